@@ -1,0 +1,29 @@
+// Status codes become diagnostic lines, IOSTAT values, END and EOR results,
+// or the end of the program.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include "core/lub.h"
+#include "core/status.h"
+
+namespace zr {
+
+// Actions of report_unit_failure on the unit.
+enum FailureAction : int { ACT_NONE = 0, ACT_RELEASE = 1, ACT_RESET = 2, ACT_CLOSE = 3 };
+
+// A catalog message for status s with n inserts; returns 0 unless fatal
+// (a fatal status does not return).
+int32_t report_status(status_t s, int n, ...);
+// Every I/O failure after the LUB was acquired: m selects the message,
+// r the IOSTAT value. Returns the 16-bit result widened.
+int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L);
+void report_system_error(const char* prefix, uint32_t code);
+// Fatal internal consistency failure naming the source file and line.
+[[noreturn]] void internal_error(const char* file, int line);
+#define ZR_INTERNAL_ERROR() ::zr::internal_error(__FILE__, __LINE__)
+
+// The exit handler run before a fatal end (set by the lifecycle module).
+using ExitHandler = void (*)();
+void set_exit_handler(ExitHandler h);
+
+}  // namespace zr

@@ -1,0 +1,4 @@
+#pragma once
+namespace zr {
+extern const char kIdentification[];
+}

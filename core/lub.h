@@ -1,0 +1,83 @@
+// The logical unit block: everything the library knows about one unit.
+// A new LUB is all zero bytes except the unit number (unconnected, no buffer,
+// handle 0, record type and carriage control undecided).
+#pragma once
+#include <cstdint>
+#include "zetrun/types.h"
+
+namespace zr {
+
+struct FormatState;
+struct RegistryEntry;
+
+// First flag word.
+constexpr uint32_t F1_CONNECTED = 1u << 0;
+constexpr uint32_t F1_FORMATTED = 1u << 8;
+constexpr uint32_t F1_ERR_RETURN = 1u << 19;   // IOSTAT= or ERR= in the running statement
+constexpr uint32_t F1_END_RETURN = 1u << 20;   // END= in the running statement
+constexpr uint32_t F1_CLASSIC = 1u << 22;      // classic-defaults option
+constexpr uint32_t F1_EOF_CONDITION = 1u << 25;
+constexpr uint32_t F1_BIT26 = 1u << 26;
+
+// Second flag word.
+constexpr uint32_t F2_PENDING_PROMPT = 1u << 2;  // record in the buffer goes out without a line end
+constexpr uint32_t F2_STD_SEMANTICS = 1u << 8;
+constexpr uint32_t F2_EOR_RETURN = 1u << 12;     // EOR= in the running statement
+constexpr uint32_t F2_AS_OPENED = 1u << 19;      // cleared when a record is written
+constexpr uint32_t F2_QUIET_CONVERSION = 1u << 20;
+
+// Third flag word.
+constexpr uint32_t F3_NAME_PROMPT = 1u << 9;
+constexpr uint32_t F3_COMPAT = 1u << 10;
+constexpr uint32_t F3_COMPAT_UNFORMATTED = 1u << 11;
+constexpr uint32_t F3_BLOCKED = 1u << 13;
+constexpr uint32_t F3_TRUE_IS_ONE = 1u << 14;
+
+// Record types.
+enum : uint8_t { RT_UNDECIDED = 0, RT_FIXED = 1, RT_VARIABLE = 2, RT_SEGMENTED = 3,
+                 RT_VARIABLE4 = 4, RT_STREAM = 5, RT_STREAM_LF = 6, RT_STREAM_CR = 7 };
+// Carriage control.
+enum : uint8_t { CC_UNDECIDED = 0, CC_FORTRAN = 1, CC_LIST = 2, CC_NONE = 3 };
+
+struct LUB {
+  uint32_t busy;               // recursion guard of a hash-chained LUB
+  LUB* next;                   // hash chain or anonymous stack
+  char* buffer_start;          // record buffer
+  char* current;               // next byte of the record to transfer
+  char* buffer_end;            // end of usable record space
+  char* record_start;          // first byte of the current record's data
+  char* high_water;            // furthest byte written in the record, or null
+  void* assoc_var;             // ASSOCIATEVARIABLE
+  FormatState* format_block;   // owned per-unit format state
+  FormatState* format_state;   // transfer state in use
+  char* file_name;             // heap copy, or an internal-file statement name
+  zr_word* stmt_block;         // caller's statement block while held
+  RegistryEntry* registry;     // file name registry entry
+  int32_t record_number;       // 1 at the initial point, INT32_MIN at end of file
+  uint32_t max_record;
+  uint32_t handle;             // OS handle; 0 or 0xFFFFFFFF when none
+  uint32_t last_sys_error;
+  uint32_t buffer_capacity;
+  uint32_t record_length;      // bytes per record including overhead
+  uint32_t recl;               // RECL in the user's units
+  int32_t unit;
+  uint32_t file_kind;          // 1..11 from FORM and ACCESS
+  uint32_t block_size;
+  int32_t device;              // device table code, -1 for an ordinary file
+  uint16_t ld_width;           // list-directed line width
+  int16_t name_length;         // nonzero when file_name is a heap copy
+  uint8_t record_type;
+  uint8_t organization;
+  uint8_t carriage_control;
+  uint8_t assoc_type;
+  uint8_t delimiter;
+  uint8_t stmt_kind;
+  uint32_t flags1, flags2, flags3;
+
+  // ---- Per-connection state of the connection, record and transfer modules.
+  // Each module adds its fields below, under a comment naming the module.
+};
+
+constexpr int32_t kEndOfFileRecord = INT32_MIN;
+
+}  // namespace zr

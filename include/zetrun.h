@@ -1,0 +1,9 @@
+/* zetrun: Fortran run-time library, public C interface.
+ * Every exported entry point is declared in one of the headers below. */
+#ifndef ZETRUN_H
+#define ZETRUN_H
+
+#include "zetrun/types.h"
+#include "zetrun/core.h"
+
+#endif

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the library and runs every test in three configurations:
+# native x86_64, i386 (-m32) and x86_64 under AddressSanitizer + UBSan.
+# Usage: scripts/test.sh [native|m32|asan ...]   (default: all three)
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+jobs=$(nproc)
+configs=("$@"); [ ${#configs[@]} -eq 0 ] && configs=(native m32 asan)
+status=0
+for c in "${configs[@]}"; do
+  case $c in
+    native) flags=() ;;
+    m32)    flags=(-DZR_M32=ON) ;;
+    asan)   flags=(-DZR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
+    *) echo "unknown configuration $c"; exit 2 ;;
+  esac
+  b="$top/build/$c"
+  echo "=== configuration $c ==="
+  cmake -S "$top" -B "$b" "${flags[@]}" >/dev/null
+  cmake --build "$b" -j "$jobs"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  if ! (cd "$b" && ctest -j "$jobs" --output-on-failure --timeout 600); then status=1; fi
+done
+exit $status
