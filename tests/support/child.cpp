@@ -1,0 +1,90 @@
+#include "support/child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zt {
+
+namespace {
+
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* dst[2] = {&out, &err};
+  int open = 2;
+  char buf[4096];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        dst[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ChildResult run_in_child(const std::function<void()>& fn, const std::string* input) {
+  ChildResult r;
+  int po[2], pe[2], pi[2] = {-1, -1};
+  if (pipe(po) != 0 || pipe(pe) != 0) return r;
+  if (input && pipe(pi) != 0) return r;
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    dup2(po[1], 1);
+    dup2(pe[1], 2);
+    if (input) {
+      dup2(pi[0], 0);
+      close(pi[0]);
+      close(pi[1]);
+    } else {
+      int nul = open("/dev/null", O_RDONLY);
+      dup2(nul, 0);
+      close(nul);
+    }
+    close(po[0]); close(po[1]); close(pe[0]); close(pe[1]);
+    fn();
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  close(po[1]);
+  close(pe[1]);
+  if (input) {
+    close(pi[0]);
+    // The input is small: the pipe buffer holds it, so no writer thread.
+    size_t done = 0;
+    while (done < input->size()) {
+      ssize_t n = write(pi[1], input->data() + done, input->size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(pi[1]);
+  }
+  drain(po[0], pe[0], r.out, r.err);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (WIFEXITED(st)) r.exit_code = WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
+  return r;
+}
+
+std::string first_line(const std::string& text) {
+  size_t n = text.find('\n');
+  std::string line = text.substr(0, n);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace zt
