@@ -12,7 +12,25 @@ struct RegistryEntry;
 
 // First flag word.
 constexpr uint32_t F1_CONNECTED = 1u << 0;
+// Connection settings made by the open request (io/open_request).
+constexpr uint32_t F1_READ_ONLY = 1u << 1;
+constexpr uint32_t F1_WRITE_ONLY = 1u << 2;
+constexpr uint32_t F1_READONLY_GIVEN = 1u << 3;
+constexpr uint32_t F1_SHARED = 1u << 4;
+constexpr uint32_t F1_SCRATCH = 1u << 5;
+constexpr uint32_t F1_STATUS_OLD = 1u << 6;
+constexpr uint32_t F1_APPEND = 1u << 7;        // sequential access with append
 constexpr uint32_t F1_FORMATTED = 1u << 8;
+constexpr uint32_t F1_BINARY = 1u << 9;        // FORM='BINARY'
+constexpr uint32_t F1_UNFORMATTED = 1u << 10;  // FORM='UNFORMATTED', plain form
+constexpr uint32_t F1_COMPAT_FORM = 1u << 11;  // FORM='UNFORMATTED', compatible (blocked) form
+constexpr uint32_t F1_DIRECT = 1u << 12;
+constexpr uint32_t F1_KEYED = 1u << 13;
+constexpr uint32_t F1_BLANK_NULL = 1u << 14;   // blanks in numeric input are ignored
+constexpr uint32_t F1_RECL_DEFAULTED = 1u << 15;  // no RECL given: records may grow
+constexpr uint32_t F1_PAD = 1u << 17;          // short input records are padded
+constexpr uint32_t F1_DEFINED = 1u << 18;      // prepared by DEFINE FILE
+constexpr uint32_t F1_CONVERT = 1u << 27;      // unformatted numbers are converted
 constexpr uint32_t F1_ERR_RETURN = 1u << 19;   // IOSTAT= or ERR= in the running statement
 constexpr uint32_t F1_END_RETURN = 1u << 20;   // END= in the running statement
 constexpr uint32_t F1_CLASSIC = 1u << 22;      // classic-defaults option
@@ -20,13 +38,27 @@ constexpr uint32_t F1_EOF_CONDITION = 1u << 25;
 constexpr uint32_t F1_BIT26 = 1u << 26;
 
 // Second flag word.
+constexpr uint32_t F2_BIG_ENDIAN = 1u << 1;     // big-endian numbers and length words
 constexpr uint32_t F2_PENDING_PROMPT = 1u << 2;  // record in the buffer goes out without a line end
 constexpr uint32_t F2_STD_SEMANTICS = 1u << 8;
 constexpr uint32_t F2_EOR_RETURN = 1u << 12;     // EOR= in the running statement
 constexpr uint32_t F2_AS_OPENED = 1u << 19;      // cleared when a record is written
 constexpr uint32_t F2_QUIET_CONVERSION = 1u << 20;
+constexpr uint32_t F2_COMPAT = 1u << 27;         // compatibility option
+constexpr uint32_t F2_COMPAT_STATUS = 1u << 28;  // failures report the second status of a pair
 
 // Third flag word.
+// Dispositions and share mode set by the open request (io/open_request).
+constexpr uint32_t F3_DISP_DELETE = 1u << 0;
+constexpr uint32_t F3_DISP_PRINT = 1u << 1;
+constexpr uint32_t F3_DISP_SUBMIT = 1u << 2;
+constexpr uint32_t F3_SHARE_COMPAT = 1u << 3;   // COMPAT or DENYNONE
+constexpr uint32_t F3_SHARE_DENYRD = 1u << 4;
+constexpr uint32_t F3_SHARE_DENYRW = 1u << 5;
+constexpr uint32_t F3_SHARE_DENYWR = 1u << 6;
+constexpr uint32_t F3_SHARE_MASK = 0x78u;
+constexpr uint32_t F3_RECL_WORDS = 1u << 7;     // RECL counts 4-byte units
+constexpr uint32_t F3_REOPEN_CLOSING = 1u << 8; // closed by an OPEN of another file
 constexpr uint32_t F3_NAME_PROMPT = 1u << 9;
 constexpr uint32_t F3_COMPAT = 1u << 10;
 constexpr uint32_t F3_COMPAT_UNFORMATTED = 1u << 11;
@@ -76,6 +108,11 @@ struct LUB {
 
   // ---- Per-connection state of the connection, record and transfer modules.
   // Each module adds its fields below, under a comment naming the module.
+
+  // io/open_request: conversion kind of unformatted numbers (0 IEEE,
+  // 1 MOR G, 2 MOR D, 3 IBM, 4 CRAY, 5 FDX, 6 FGX) with F1_CONVERT and
+  // F2_BIG_ENDIAN.
+  uint8_t convert_kind;
 };
 
 constexpr int32_t kEndOfFileRecord = INT32_MIN;

@@ -1,0 +1,128 @@
+// The open request: the decoded specifiers of an OPEN statement, or the
+// codes of an implicit open, and their application to a unit (access, form,
+// record type, organization, carriage control, blank and pad handling,
+// delimiter, record length, sharing, dispositions, file kind, conversion)
+// with the checks of their combinations.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "core/lub.h"
+#include "core/status.h"
+#include "zetrun/types.h"
+
+namespace zr {
+
+// Specifier codes. A character value is looked up by its text; an integer
+// value is taken as the code itself and checked when the request is applied.
+enum : int32_t { ACC_SEQUENTIAL = 1, ACC_DIRECT = 2, ACC_APPEND = 3, ACC_KEYED = 4 };
+enum : int32_t { BLANK_ZERO = 1, BLANK_NULL = 2 };
+enum : int32_t { CARR_FORTRAN = 1, CARR_LIST = 2, CARR_NONE = 3 };
+// DISPOSE codes are the DISP_ codes of io/close.h (1 SAVE/KEEP .. 6 SUBMIT/DELETE).
+enum : int32_t { FORM_FORMATTED = 1, FORM_UNFORMATTED = 2, FORM_BINARY_ALT = 3, FORM_BINARY = 4 };
+enum : int32_t { ORG_SEQUENTIAL = 1, ORG_RELATIVE = 2, ORG_INDEXED = 3 };
+// RECORDTYPE codes are the RT_ codes of core/lub.h (an integer 4 acts as 2).
+enum : int32_t { STAT_OLD = 1, STAT_NEW = 2, STAT_SCRATCH = 3, STAT_UNKNOWN = 4, STAT_REPLACE = 5 };
+enum : int32_t {
+  CONV_BIG_ENDIAN = 1, CONV_LITTLE_ENDIAN = 2, CONV_MORD = 3, CONV_MORG = 4, CONV_IBM = 5,
+  CONV_CRAY = 6, CONV_FDX = 7, CONV_FGX = 8, CONV_NATIVE = 9,
+};
+enum : int32_t { ACTION_READ = 1, ACTION_READWRITE = 2, ACTION_WRITE = 3 };  // ACTION and MODE
+enum : int32_t { DELIM_APOSTROPHE = 1, DELIM_NONE = 2, DELIM_QUOTE = 3 };
+enum : int32_t { PAD_NO = 1, PAD_YES = 2 };
+enum : int32_t { POS_APPEND = 1, POS_ASIS = 2, POS_REWIND = 3 };
+enum : int32_t { SHR_COMPAT = 1, SHR_DENYNONE = 2, SHR_DENYRD = 3, SHR_DENYRW = 4, SHR_DENYWR = 5 };
+
+// Conversion kinds kept in LUB::convert_kind.
+enum : uint8_t { CK_IEEE = 0, CK_MORG = 1, CK_MORD = 2, CK_IBM = 3, CK_CRAY = 4, CK_FDX = 5, CK_FGX = 6 };
+
+// File kind codes (LUB::file_kind).
+enum : uint32_t {
+  FK_TERMINAL = 1, FK_FMT_DIRECT = 2, FK_FMT_SEQ = 3, FK_BIN_DIRECT = 4, FK_BIN_SEQ = 5,
+  FK_UNF_DIRECT = 6, FK_COMPAT_SEQ = 7, FK_FMT_KEYED = 8, FK_UNF_KEYED = 9, FK_BIN_KEYED = 10,
+  FK_UNF_SEQ = 11,
+};
+
+// A USEROPEN function: (file name, &desired access, &share mode, &zero,
+// &creation disposition, &attributes, &zero, &unit number, name length).
+// It returns a file descriptor, which the connection turns into a handle.
+using UserOpenFn = int32_t (*)(const char*, uint32_t*, uint32_t*, uint32_t*, uint32_t*,
+                               uint32_t*, uint32_t*, int32_t*, zr_word);
+
+// Every field is 0 when its specifier is absent; an implicit open sets only
+// access, status, form and implicit (and, for a unit prepared by DEFINE
+// FILE, recl, maxrec and the associated variable).
+struct OpenRequest {
+  int32_t access;
+  void* assoc_var;             // ASSOCIATEVARIABLE address
+  int32_t assoc_type;          // its item type code
+  int32_t blank;
+  int32_t blocksize;
+  int32_t buffercount;
+  int32_t carriagecontrol;
+  int32_t convert;
+  const char* defaultfile;
+  zr_word defaultfile_len;
+  int32_t dispose;
+  const char* file;
+  zr_word file_len;
+  int32_t form;
+  int32_t maxrec;
+  int32_t organization;
+  int32_t readonly;            // nonzero when READONLY was given
+  int32_t recl;
+  int32_t recordtype;
+  int32_t shared;              // nonzero when SHARED was given
+  int32_t status;
+  int32_t extra[3];            // keyword codes 54, 55, 56: kept, no effect
+  UserOpenFn useropen;
+  int32_t action;
+  int32_t delim;
+  int32_t pad;
+  int32_t position;
+  int32_t recl_in_bytes;       // RECL came with keyword code 65
+  int32_t implicit;            // set only by the implicit open
+  int32_t iofocus_given;
+  int32_t iofocus;
+  int32_t mode;
+  int32_t share;
+  const char* title;
+  zr_word title_len;
+};
+
+// The keyword value tables of the coded specifiers.
+enum class Specifier : uint8_t {
+  Access, Blank, CarriageControl, Dispose, Form, Organization, RecordType, Status, Convert,
+  Action, Delim, Pad, Position, Share,
+};
+
+// Looks a character value up in the specifier's table: upper case, trailing
+// blanks removed (one character always stays), leading blanks kept, then an
+// exact match. Stores the code and returns 0, or returns 0xC000002D (error
+// 45) when no row matches. ACTION's table also serves MODE.
+status_t lookup_keyword_value(Specifier s, const char* text, size_t len, int32_t* code);
+
+// Applies the request to the unconnected LUB L after its file name has been
+// settled: every setting of the unit with the checks of their combinations,
+// in order; the first failure ends it. The option bits of the statement are
+// already in L. Returns 0 or the failure status (the compatibility option's
+// second status where a failure has two).
+status_t apply_open_request(const OpenRequest* req, LUB* L);
+
+// Sets the convert flag, big-endian flag and conversion kind of an
+// unformatted, binary or compatible unformatted unit from CONVERT= and then
+// from the variable FORT_CONVERTn, which overrides it. Called once the
+// buffers are sized. Returns 0 or 0xC000002E for a bad variable value.
+status_t apply_convert(const OpenRequest* req, LUB* L);
+
+// The file kind code that FORM and ACCESS give (FK_ codes); form is the
+// form setting of L (F1_FORMATTED, F1_UNFORMATTED, F1_COMPAT_FORM or
+// F1_BINARY) and access the settled ACC_ code.
+uint32_t file_kind_of(uint32_t form_flag, int32_t access);
+
+// The status of a failure that has a second status under the compatibility
+// option: second when L reports second statuses, else first.
+inline status_t pick_status(const LUB* L, status_t first, status_t second) {
+  return (L->flags2 & F2_COMPAT_STATUS) ? second : first;
+}
+
+}  // namespace zr
