@@ -36,6 +36,7 @@ constexpr uint32_t F1_END_RETURN = 1u << 20;   // END= in the running statement
 constexpr uint32_t F1_CLASSIC = 1u << 22;      // classic-defaults option
 constexpr uint32_t F1_EOF_CONDITION = 1u << 25;
 constexpr uint32_t F1_BIT26 = 1u << 26;
+constexpr uint32_t F1_RECORD_HELD = 1u << 29;  // a delivered input record is in the buffer (io/record_input)
 
 // Second flag word.
 constexpr uint32_t F2_BIG_ENDIAN = 1u << 1;     // big-endian numbers and length words
@@ -113,6 +114,21 @@ struct LUB {
   // 1 MOR G, 2 MOR D, 3 IBM, 4 CRAY, 5 FDX, 6 FGX) with F1_CONVERT and
   // F2_BIG_ENDIAN.
   uint8_t convert_kind;
+
+  // io/record_input, io/record_output: bytes read from the file beyond the
+  // delivered record (the file position is read_ahead_count bytes ahead of
+  // the unit), the positions past a short input record's data that the
+  // format interpreter holds as padding, and the straight read of an
+  // unformatted FIXED record into the single item that receives it (the
+  // transfer sets item_direct, item_address and item_size; the reader sets
+  // item_direct_done when it did so).
+  char* read_ahead;
+  uint32_t read_ahead_count;
+  uint32_t record_excess;
+  void* item_address;
+  uint32_t item_size;
+  uint8_t item_direct;
+  uint8_t item_direct_done;
 };
 
 constexpr int32_t kEndOfFileRecord = INT32_MIN;

@@ -1,0 +1,52 @@
+// Sequential record input: the record reader splits the file's bytes into
+// records by the unit's record type, keeps the bytes read beyond a record
+// for the next call, grows the buffer where the record type allows it, and
+// recognises end of file and the end-of-file marks. Every sequential READ,
+// BACKSPACE and the file name prompt read through it; the direct record read
+// shares file_read.
+//
+// Read-ahead: L->read_ahead points at the first byte in the buffer that was
+// read from the file but not yet delivered, L->read_ahead_count says how many
+// there are; the system's file position is that far ahead of the unit's
+// logical position (sync_position of io/record_output.h gives them back).
+// A delivered record lies from L->current (its first byte) to L->buffer_end,
+// and F1_RECORD_HELD is set.
+#pragma once
+#include <cstdint>
+#include "core/lub.h"
+#include "core/status.h"
+
+namespace zr {
+
+// End of file, a zero-byte read or an end-of-file mark (error 24).
+// kEndOfFile of core/status.h.
+// A system read error, or a record shorter than its header says (error 39).
+constexpr status_t kReadError = severe(39);
+// A record that does not fit and may not grow, or a failed growth (error 22).
+constexpr status_t kRecordTooLong = severe(22);
+
+// The end-of-file mark byte (Ctrl+Z).
+constexpr uint8_t kEofMarkByte = 26;
+
+// Delivers the next record of L. Returns 0 with the record's data between
+// L->current and L->buffer_end; kEndOfFile at end of file or at an
+// end-of-file mark (the mark also advances L->record_number and clears
+// as-opened); kReadError, kRecordTooLong, or kWriteError when the line feed
+// owed by a FORTRAN carriage-control record could not be written first.
+// An unformatted FIXED record goes straight into the item's storage when
+// L->item_direct asks for it and the sizes match; L->item_direct_done then
+// says so.
+status_t read_record(LUB* L);
+
+// One system read of up to count bytes into dest; *got receives the count
+// read. Returns true on success (a zero count is end of file). On failure
+// plat::last_error() holds the reason (38 at end of file).
+bool file_read(uint32_t handle, void* dest, uint32_t count, uint32_t* got);
+
+// Provided by the unformatted transfers: writes the end byte of a
+// blocked-form file when a record is in progress there (F2_BLOCKED_RECORD)
+// and clears that state; 0 when nothing was pending. The reader calls it
+// before it reads from such a file.
+status_t finish_blocked_output(LUB* L);
+
+}  // namespace zr
