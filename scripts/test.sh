@@ -19,7 +19,7 @@ for c in "${configs[@]}"; do
   echo "=== configuration $c ==="
   cmake -S "$top" -B "$b" "${flags[@]}" >/dev/null
   cmake --build "$b" -j "$jobs"
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1
   if ! (cd "$b" && ctest -j "$jobs" --output-on-failure --timeout 600); then status=1; fi
 done
 exit $status
