@@ -37,10 +37,18 @@ constexpr uint32_t F1_CLASSIC = 1u << 22;      // classic-defaults option
 constexpr uint32_t F1_EOF_CONDITION = 1u << 25;
 constexpr uint32_t F1_BIT26 = 1u << 26;
 constexpr uint32_t F1_RECORD_HELD = 1u << 29;  // a delivered input record is in the buffer (io/record_input)
+// Connection state (io/connect).
+constexpr uint32_t F1_DISK_FILE = 1u << 23;    // the handle is a disk file: seekable
+constexpr uint32_t F1_TRUNCATE_AFTER_WRITE = 1u << 31;  // the next write cuts the file after the record
 
 // Second flag word.
 constexpr uint32_t F2_BIG_ENDIAN = 1u << 1;     // big-endian numbers and length words
 constexpr uint32_t F2_PENDING_PROMPT = 1u << 2;  // record in the buffer goes out without a line end
+// Connection state (io/connect, io/close).
+constexpr uint32_t F2_BLOCKED_START = 1u << 5;    // blocked-form file: nothing written or read yet
+constexpr uint32_t F2_USEROPEN_ACTIVE = 1u << 6;  // the OPEN is calling its USEROPEN function
+constexpr uint32_t F2_TO_BE_FREED = 1u << 7;      // the closer's caller removes the LUB afterwards
+constexpr uint32_t F2_BLOCKED_RECORD = 1u << 9;   // blocked form: written records await the end byte
 constexpr uint32_t F2_STD_SEMANTICS = 1u << 8;
 constexpr uint32_t F2_EOR_RETURN = 1u << 12;     // EOR= in the running statement
 constexpr uint32_t F2_AS_OPENED = 1u << 19;      // cleared when a record is written
