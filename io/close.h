@@ -33,4 +33,8 @@ status_t close_unit(LUB* L, int how);
 // naming the file. Called by the exit handler.
 void close_all_units();
 
+// Notes that a unit has been connected, so that close_all_units has work.
+// Called by connect_unit on every successful connection.
+void note_unit_connected();
+
 }  // namespace zr

@@ -40,11 +40,14 @@ status_t connect_unit(OpenRequest* req, LUB* L);
 // defaultfile are the FILE= and DEFAULTFILE= texts (null when absent).
 // Writes a NUL-terminated name into out (at least kFileNameBuffer bytes).
 // *must_open is true when the name is to be opened by the system, false when
-// a standard handle has been stored in L->handle instead. Used by OPEN on a
-// connected unit and by INQUIRE by file name as well as by connect_unit.
-status_t resolve_file_name(LUB* L, uint32_t status, const char* file, size_t file_len,
+// it stands for a standard handle, which is then stored in *std_handle
+// (when given). L itself is not changed, so OPEN on a connected unit and
+// INQUIRE by file name can use this as well as connect_unit. With STATUS
+// SCRATCH a new empty temporary file is created and named; a caller that
+// does not connect the unit to it deletes it.
+status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size_t file_len,
                            const char* defaultfile, size_t defaultfile_len, char* out,
-                           bool* must_open);
+                           bool* must_open, uint32_t* std_handle);
 
 // The device code of a name, or kDevNone. On a match the name is cut at its
 // last "." in place ("PRN.LST" becomes "PRN").
@@ -53,10 +56,11 @@ int32_t device_code_of(char* name);
 // Gets a file name for L from the next command-line argument or, when they
 // are used up, from the console; writes it NUL-terminated into out (at least
 // kFileNameBuffer bytes) and its length into *len.
-status_t file_name_prompt(LUB* L, char* out, size_t* len);
+status_t file_name_prompt(const LUB* L, char* out, size_t* len);
 
 // Sets the command-line arguments the name prompt takes file names from
-// (argv[1] .. argv[argc-1]); called by the run-time start-up.
+// (argv[1] .. argv[argc-1]); called by the run-time start-up. Without it the
+// prompt uses the process's own command line.
 void set_prompt_arguments(int argc, char** argv);
 
 }  // namespace zr

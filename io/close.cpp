@@ -1,0 +1,331 @@
+// The CLOSE statement, the close worker with the file dispositions, and
+// closing every unit when the program ends.
+#include "io/close.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/diagnostics.h"
+#include "core/item_descriptor.h"
+#include "core/statement.h"
+#include "core/unit_table.h"
+#include "io/file_registry.h"
+#include "io/open_request.h"
+#include "io/record_input.h"
+#include "io/record_output.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+#include "zetrun/io.h"
+
+namespace zr {
+namespace {
+
+constexpr status_t kCloseError = severe(28);
+constexpr status_t kInconsistent = severe(46);
+constexpr status_t kDispositionModified = info(5);
+
+// Keyword code of CLOSE's STATUS= (or DISPOSE=).
+constexpr int kKeyDispose = 12;
+
+// The name a closed unit's messages show.
+constexpr char kUnknownName[] = "\"Unknown\"";
+
+// End byte of a blocked-form file.
+constexpr unsigned char kBlockedEnd = 130;
+
+// A unit has been connected since the last close_all_units.
+bool g_units_opened = false;
+
+bool is_std_handle(uint32_t h) {
+  return h == plat::std_handle(0) || h == plat::std_handle(1) || h == plat::std_handle(2);
+}
+
+bool valid_handle(uint32_t h) { return h != plat::kNoHandle && h != plat::kInvalidHandle; }
+
+// The print command: "PRN", the system's own name for the default printer,
+// is the spooler's default destination.
+bool print_file(const char* name) {
+  const char* device = plat::get_env("FOR_DEFAULT_PRINT_DEVICE");
+  if (!device || !*device) device = "PRN";
+  const char* with_device[] = {"lp", "-d", device, "--", name, nullptr};
+  const char* to_default[] = {"lp", "--", name, nullptr};
+  bool prn = (device[0] == 'P' || device[0] == 'p') && (device[1] == 'R' || device[1] == 'r') &&
+             (device[2] == 'N' || device[2] == 'n') && device[3] == '\0';
+  int st = 0;
+  return plat::run_program(prn ? to_default : with_device, true, &st);
+}
+
+// Runs the file as a command file, without waiting; with remove the file is
+// deleted once the commands have succeeded.
+bool submit_file(const char* name, bool remove) {
+  const char* argv[] = {"/bin/sh", "--", name, nullptr};
+  return plat::run_program(argv, false, nullptr, remove ? name : nullptr);
+}
+
+// A 32-bit keyword value given as a number, read at its own size.
+int32_t integer_value(const Item& item) {
+  switch (type_info(item.type).size) {
+    case 1: return *static_cast<const int8_t*>(item.data);
+    case 2: return *static_cast<const int16_t*>(item.data);
+    default: {
+      int32_t v;
+      std::memcpy(&v, item.data, sizeof v);
+      return v;
+    }
+  }
+}
+
+// Decodes CLOSE's keyword list; its only keyword is the disposition.
+status_t decode_close_keywords(const char* desc, zr_word* values, int* disposition) {
+  if (!desc) return kOk;
+  for (;;) {
+    Item item{};
+    ArrayRecord arr{};
+    int key = 0;
+    status_t s = decode_keyword_item(&desc, &values, &item, &arr, &key);
+    if (s) return s;
+    if (item.type == TC_END || item.type == TC_END_CALL) return kOk;
+    if (key != kKeyDispose) return kInvalidArgument;
+    if (item.type == TC_CHAR) {
+      int32_t code = 0;
+      s = lookup_keyword_value(Specifier::Dispose, static_cast<const char*>(item.data),
+                               static_cast<size_t>(item.length), &code);
+      if (s) return s;
+      *disposition = code;
+    } else {
+      *disposition = integer_value(item);
+    }
+  }
+}
+
+// Leaves L reset for a new connection: only the fields that tie it to the
+// unit table and to the running statement stay.
+void reset_lub(LUB* L) {
+  const uint32_t busy = L->busy;
+  LUB* const next = L->next;
+  zr_word* const block = L->stmt_block;
+  const int32_t unit = L->unit;
+  const uint8_t kind = L->stmt_kind;
+  const uint32_t f1 = L->flags1 & (F1_ERR_RETURN | F1_END_RETURN);
+  const uint32_t f2 = L->flags2 & (F2_EOR_RETURN | F2_QUIET_CONVERSION);
+  std::memset(static_cast<void*>(L), 0, sizeof *L);
+  L->busy = busy;
+  L->next = next;
+  L->stmt_block = block;
+  L->unit = unit;
+  L->stmt_kind = kind;
+  L->flags1 = f1;
+  L->flags2 = f2;
+}
+
+}  // namespace
+
+// Used until the unformatted transfers provide theirs: writes the end byte
+// that a blocked-form file needs after its last record.
+[[gnu::weak]] status_t finish_blocked_output(LUB* L) {
+  if (!(L->flags2 & F2_BLOCKED_RECORD)) return kOk;
+  L->flags2 &= ~F2_BLOCKED_RECORD;
+  if (!file_write(L->handle, &kBlockedEnd, 1)) {
+    L->last_sys_error = plat::last_error();
+    return kWriteError;
+  }
+  return kOk;
+}
+
+void note_unit_connected() { g_units_opened = true; }
+
+status_t close_worker(int disposition, LUB* L) {
+  // An unknown disposition leaves the unit as it is.
+  if (disposition < DISP_NONE || disposition > DISP_SUBMIT_DELETE) return kInvalidArgument;
+  status_t last = kOk;
+  L->flags1 &= ~F1_PAD;
+
+  // What the unit still owes its file.
+  if (L->flags2 & F2_BLOCKED_RECORD) {
+    if (finish_blocked_output(L) != kOk) last = kCloseError;
+    L->flags2 &= ~F2_BLOCKED_RECORD;
+  }
+  RegistryEntry* e = entry_of(L);
+  if (e && L->carriage_control == CC_FORTRAN && line_end_owed(e)) {
+    if (!write_owed_line_feed(L)) last = kCloseError;
+    e->cr_mark = 0;
+    e->open_line_mark = 0;
+  }
+  if (L->flags1 & F1_FORMATTED) {
+    if (e) {
+      e->pending_record = 0;
+      e->reposition = 0;
+      // The entry may outlive this unit: it must not point to it.
+      if (e->owner == L) e->owner = nullptr;
+      if (e->last_writer == L) e->last_writer = nullptr;
+    }
+    unregister_unit(L);
+  }
+
+  // A disposition given here replaces those of the OPEN.
+  const bool scratch = (L->flags1 & F1_SCRATCH) != 0;
+  if (disposition != DISP_NONE) {
+    L->flags3 &= ~(F3_DISP_DELETE | F3_DISP_PRINT | F3_DISP_SUBMIT);
+    const bool deleting = disposition == DISP_DELETE || disposition == DISP_PRINT_DELETE ||
+                          disposition == DISP_SUBMIT_DELETE;
+    if (scratch && disposition != DISP_DELETE) last = kInconsistent;
+    if (deleting) {
+      if (L->flags1 & F1_READONLY_GIVEN) last = kInconsistent;
+      else L->flags3 |= F3_DISP_DELETE;
+    }
+    if (disposition == DISP_PRINT || disposition == DISP_PRINT_DELETE) L->flags3 |= F3_DISP_PRINT;
+    if (disposition == DISP_SUBMIT || disposition == DISP_SUBMIT_DELETE)
+      L->flags3 |= F3_DISP_SUBMIT;
+  }
+
+  // The handle; the process's standard handles stay open, and bytes read
+  // ahead from standard input are given back to the next reader.
+  const uint32_t h = L->handle;
+  if (valid_handle(h)) {
+    if (is_std_handle(h)) {
+      if (h == plat::std_handle(0) && L->read_ahead_count > 0) {
+        if (plat::seek_file(h, -static_cast<int64_t>(L->read_ahead_count), 1) < 0) {
+          L->last_sys_error = plat::last_error();
+          last = kCloseError;
+        }
+        L->read_ahead_count = 0;
+      }
+    } else if (!plat::close_file(h)) {
+      L->last_sys_error = plat::last_error();
+      last = kCloseError;
+    }
+  }
+  L->handle = plat::kNoHandle;
+  const char* name = L->file_name;
+  const bool named = name && L->name_length != 0;
+  // A scratch file goes with its connection.
+  if (scratch && named) plat::delete_file(name);
+
+  // Dispositions: submit, print, delete.
+  if (named) {
+    uint32_t& f3 = L->flags3;
+    if (f3 & F3_DISP_SUBMIT) {
+      const bool remove = (f3 & F3_DISP_DELETE) != 0;
+      f3 &= ~F3_DISP_DELETE;
+      if (!submit_file(name, remove)) {
+        L->last_sys_error = plat::last_error();
+        last = kCloseError;
+      }
+    }
+    if (f3 & F3_DISP_PRINT) {
+      bool modified = false;
+      if (f3 & F3_DISP_DELETE) {
+        f3 &= ~F3_DISP_DELETE;
+        modified = true;
+      }
+      if (!print_file(name)) {
+        L->last_sys_error = plat::last_error();
+        last = kCloseError;
+      } else if (modified && last == kOk) {
+        last = kDispositionModified;
+      }
+    }
+    if ((f3 & F3_DISP_DELETE) && !scratch) {
+      if (!plat::delete_file(name)) {
+        L->last_sys_error = plat::last_error();
+        last = kCloseError;
+      }
+    }
+  }
+
+  // The name, the buffer and the format state.
+  if (named) std::free(L->file_name);
+  L->file_name = const_cast<char*>(kUnknownName);
+  L->name_length = 0;
+  std::free(L->buffer_start);
+  L->buffer_start = L->current = L->buffer_end = nullptr;
+  L->record_start = L->high_water = nullptr;
+  L->read_ahead = nullptr;
+  L->read_ahead_count = 0;
+  L->buffer_capacity = 0;
+  if (L->format_block) std::free(L->format_block);
+  L->format_block = L->format_state = nullptr;
+
+  if (L->flags2 & F2_TO_BE_FREED) {
+    L->flags1 &= ~F1_CONNECTED;
+  } else {
+    reset_lub(L);
+  }
+  return last;
+}
+
+status_t close_unit(LUB* L, int how) {
+  const int32_t unit = L->unit;
+  if (how) L->flags2 |= F2_TO_BE_FREED;
+  status_t s = close_worker(DISP_NONE, L);
+  if (s) report_unit_failure(ACT_NONE, s, s, L);
+  if (how) {
+    status_t r = remove_lub(unit);
+    if (r && !s) s = r;
+  }
+  return s;
+}
+
+void close_all_units() {
+  // Cleared before the walk: a fatal report during it runs the exit
+  // handler again, which must not walk the table a second time.
+  if (!g_units_opened) return;
+  g_units_opened = false;
+  int32_t cursor = kWalkStart;
+  for (;;) {
+    LUB* L = nullptr;
+    status_t s = next_lub(&L, &cursor, SK_CLOSE);
+    if (s == kRecursiveIo) continue;  // held by an unfinished statement
+    if (cursor == kWalkStart) break;
+    if (!L) ZR_INTERNAL_ERROR();
+    const int32_t unit = L->unit;
+    if (L->flags1 & F1_CONNECTED) {
+      L->flags2 |= F2_TO_BE_FREED;
+      s = close_worker(DISP_NONE, L);
+      if (s) {
+        L->flags1 &= ~F1_CONNECTED;
+        report_status(s, 2, static_cast<int>(unit), L->file_name ? L->file_name : kUnknownName);
+      }
+    }
+    if (remove_lub(unit) != kOk) ZR_INTERNAL_ERROR();
+  }
+}
+
+}  // namespace zr
+
+using namespace zr;
+
+// CLOSE (unit [, STATUS= | DISPOSE=] [, IOSTAT=] [, ERR=]).
+ZR_API int32_t for_close(zr_word* block, zr_word unit_arg, uint32_t control, const char* desc,
+                         zr_word* values) {
+  const int32_t unit = static_cast<int32_t>(unit_arg);
+  int32_t result = 0;
+  LUB* L = begin_statement(block, unit, control, SK_CLOSE, &result);
+  if (!L) return result;
+
+  // CLOSE of a unit that is not connected only forgets the unit.
+  if (!(L->flags1 & F1_CONNECTED)) {
+    status_t s = remove_lub(unit);
+    if (s) return report_unit_failure(ACT_RELEASE, s, s, L);
+    if (block) block[1] = 0;
+    return 0;
+  }
+
+  int disposition = DISP_NONE;
+  status_t s = decode_close_keywords(desc, values, &disposition);
+  if (s) return report_unit_failure(ACT_RELEASE, s, s, L);
+
+  L->flags2 |= F2_TO_BE_FREED;
+  s = close_worker(disposition, L);
+  if (L->flags1 & F1_CONNECTED) {
+    // Refused before anything was done: the unit stays connected.
+    L->flags2 &= ~F2_TO_BE_FREED;
+    return report_unit_failure(ACT_RELEASE, s, s, L);
+  }
+  int32_t r = 0;
+  if (s) r = report_unit_failure(ACT_NONE, s, s, L);
+  status_t rm = remove_lub(unit);
+  if (rm) return report_unit_failure(ACT_RELEASE, rm, rm, L);
+  if (block) block[1] = 0;
+  return r;
+}

@@ -1,0 +1,794 @@
+// Connecting a unit: its file name, the device table, the system open with
+// access, sharing and creation settings, positioning, record length, buffers
+// and the file name registry.
+#include "io/connect.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/diagnostics.h"
+#include "core/format_state.h"
+#include "core/unit_table.h"
+#include "io/close.h"
+#include "io/file_registry.h"
+#include "io/open_request.h"
+#include "io/record_input.h"
+#include "io/record_output.h"
+#include "platform/platform.h"
+#include "platform/process.h"
+
+namespace zr {
+namespace {
+
+// Statuses of this module.
+constexpr status_t kNameError = severe(43);           // file name specification error
+constexpr status_t kTerminalMismatch = severe(553);   // device for a non-terminal kind
+constexpr status_t kNotOnDisk = severe(51);           // direct access to a device or pipe
+constexpr status_t kNoSeek = severe(120);             // operation requires seek ability
+constexpr status_t kOpenFailure = severe(30);
+constexpr status_t kOpenFailureCompat = severe(603);
+
+// Longest name kept from FILE=, an environment variable or a path join.
+constexpr size_t kMaxName = 256;
+// Longest DEFAULTFILE= text.
+constexpr size_t kMaxDefaultFile = 255;
+
+// The device table. Names are compared without regard to case; path is the
+// system file that stands for a device opened by name.
+struct Device {
+  const char* name;
+  int32_t code;
+  const char* path;
+};
+constexpr Device kDevices[] = {
+    {"CON", kDevConout, "/dev/tty"},     {"USER", kDevWindow, "/dev/tty"},
+    {"PRN", kDevByName, "/dev/lp0"},     {"COM1", kDevSerial, "/dev/ttyS0"},
+    {"COM2", kDevByName, "/dev/ttyS1"},  {"COM3", kDevByName, "/dev/ttyS2"},
+    {"COM4", kDevByName, "/dev/ttyS3"},  {"LPT1", kDevByName, "/dev/lp0"},
+    {"LPT2", kDevByName, "/dev/lp1"},    {"LPT3", kDevByName, "/dev/lp2"},
+    {"LPT4", kDevByName, "/dev/lp3"},    {"NUL", kDevNull, "/dev/null"},
+    {"AUX", kDevSerial, "/dev/ttyS0"},   {"ERR", kDevStderr, "/dev/tty"},
+    {"LINE", kDevSerial, "/dev/ttyS0"},  {"CONOUT$", kDevConout, "/dev/tty"},
+    {"CONIN$", kDevConin, "/dev/tty"},
+};
+static_assert(sizeof kDevices / sizeof kDevices[0] == 17);
+
+// The values a USEROPEN function receives, in the numbering its interface
+// has always used.
+constexpr uint32_t kGenericRead = 0x80000000u;
+constexpr uint32_t kGenericWrite = 0x40000000u;
+constexpr uint32_t kAttrNormal = 0x80u;
+constexpr uint32_t kAttrHidden = 0x2u;
+constexpr uint32_t kFlagDeleteOnClose = 0x04000000u;
+constexpr uint32_t kFlagRandomAccess = 0x10000000u;
+
+// Option bits a fresh LUB of the name prompt takes from the unit it serves.
+constexpr uint32_t kOptions1 = F1_CLASSIC;
+constexpr uint32_t kOptions2 = F2_STD_SEMANTICS | F2_COMPAT | F2_COMPAT_STATUS;
+constexpr uint32_t kOptions3 = F3_NAME_PROMPT | F3_COMPAT | F3_COMPAT_UNFORMATTED | F3_BLOCKED |
+                               F3_TRUE_IS_ONE;
+
+bool compat(const LUB* L) { return (L->flags3 & F3_COMPAT) != 0; }
+
+int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+bool same_text_nocase(const char* a, size_t n, const char* b) {
+  size_t m = std::strlen(b);
+  if (n != m) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+const Device* find_device(const char* base, size_t n) {
+  for (const Device& d : kDevices)
+    if (same_text_nocase(base, n, d.name)) return &d;
+  return nullptr;
+}
+
+// Copies at most max characters of text into out and strips leading blanks
+// and trailing blanks and NULs. Returns the length.
+size_t copy_stripped(const char* text, size_t len, size_t max, char* out) {
+  if (len > max) len = max;
+  size_t b = 0;
+  while (b < len && text[b] == ' ') ++b;
+  size_t e = len;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\0')) --e;
+  // A NUL inside the text ends it.
+  size_t n = 0;
+  while (b + n < e && text[b + n] != '\0') ++n;
+  std::memcpy(out, text + b, n);
+  out[n] = '\0';
+  return n;
+}
+
+size_t strip_in_place(char* s) {
+  size_t n = std::strlen(s);
+  char tmp[kFileNameBuffer];
+  n = copy_stripped(s, n, kMaxName, tmp);
+  std::memcpy(s, tmp, n + 1);
+  return n;
+}
+
+// The variable that names the file of a special unit (-4 .. -1).
+const char* special_unit_variable(int32_t u) {
+  switch (u) {
+    case -4: return "FOR_READ";
+    case -3: return "FOR_ACCEPT";
+    case -2: return "FOR_TYPE";
+    default: return "FOR_PRINT";
+  }
+}
+
+// Command-line arguments the name prompt hands out, and the next one.
+int g_argc = 0;
+char** g_argv = nullptr;
+int g_next_arg = 1;
+
+// Maps the system error of a failed open to its status.
+status_t open_failure_status(const LUB* L, uint32_t err) {
+  switch (err) {
+    case 2: case 3: return pick_status(L, severe(29), severe(602));
+    case 4: return pick_status(L, kOpenFailure, kOpenFailureCompat);
+    case 5: case 19: return pick_status(L, severe(9), severe(600));
+    case 15: case 20: return severe(42);
+    case 80: case 183: return pick_status(L, severe(10), severe(601));
+    case 123: case 161: case 206: return kNameError;
+    default: return kOpenFailure;
+  }
+}
+
+}  // namespace
+
+void set_prompt_arguments(int argc, char** argv) {
+  g_argc = argc;
+  g_argv = argv;
+}
+
+int32_t device_code_of(char* name) {
+  size_t len = std::strlen(name);
+  const char* dot = std::strrchr(name, '.');
+  size_t base = dot ? static_cast<size_t>(dot - name) : len;
+  bool ext = dot && dot[1] != '\0';
+  if (base != 3 && base != 4 && base != 6 && base != 7) return kDevNone;
+  const Device* d = find_device(name, base);
+  if (!d) return kDevNone;
+  if (ext) {
+    // With an extension ERR, LPTn, LINE, USER and the console's own names
+    // are ordinary files; the others stay devices (PRN.LST is the printer).
+    int c = upper(static_cast<unsigned char>(name[0]));
+    if (c == 'E' || c == 'L' || c == 'U') return kDevNone;
+    if (d->code == kDevConin || std::strcmp(d->name, "CONOUT$") == 0) return kDevNone;
+  }
+  if (dot) name[base] = '\0';
+  return d->code;
+}
+
+status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size_t file_len,
+                           const char* defaultfile, size_t defaultfile_len, char* out,
+                           bool* must_open, uint32_t* std_handle) {
+  const int32_t u = L->unit;
+  const bool prompt = (L->flags3 & F3_NAME_PROMPT) != 0;
+  const bool classic = (L->flags1 & F1_CLASSIC) != 0;
+  const bool scratch = status == STAT_SCRATCH;
+  int std_which = -1;  // standard handle wanted: 0 input, 1 output, 2 error
+  char name[kFileNameBuffer];
+  name[0] = '\0';
+
+  if (scratch) {
+    std::strcpy(name, "SCRATCH");
+  } else if (u >= -4 && u <= -1 && (!prompt || classic)) {
+    const char* v = plat::get_env(special_unit_variable(u));
+    if (v) {
+      copy_stripped(v, std::strlen(v), kMaxName, name);
+    } else {
+      std_which = u <= -3 ? 0 : 1;
+    }
+  } else if (file) {
+    size_t n = file_len < kMaxName ? file_len : kMaxName;
+    std::memcpy(name, file, n);
+    name[n] = '\0';
+  } else {
+    char var[24];
+    std::snprintf(var, sizeof var, "FORT%d", u);
+    const char* v = plat::get_env(var);
+    if (v) {
+      size_t n = std::strlen(v);
+      if (n > kMaxName) n = kMaxName;
+      std::memcpy(name, v, n);
+      name[n] = '\0';
+    } else if (u == 0) {
+      std_which = 2;
+    } else if (u == 5) {
+      std_which = 0;
+    } else if (u == 6) {
+      std_which = 1;
+    } else if (!prompt) {
+      std::snprintf(name, sizeof name, "fort.%d", u);
+    }
+  }
+
+  *must_open = true;
+  if (std_handle) *std_handle = plat::kNoHandle;
+  auto take_std = [&](int which) {
+    plat::handle_t h = plat::std_handle(which);
+    std::strcpy(name, which == 0 ? "CONIN$" : "CONOUT$");
+    // A process without that standard handle opens the console by name.
+    if (h == plat::kNoHandle || h == plat::kInvalidHandle) return;
+    *must_open = false;
+    if (std_handle) *std_handle = h;
+  };
+
+  if (std_which >= 0) {
+    take_std(std_which);
+    std::strcpy(out, name);
+    return kOk;
+  }
+
+  size_t n = strip_in_place(name);
+  if (n == 0 && prompt) {
+    status_t s = file_name_prompt(L, name, &n);
+    if (s) return s;
+  }
+
+  if (!scratch) {
+    int32_t dev = device_code_of(name);
+    if (dev == kDevConout || dev == kDevWindow) {
+      take_std(1);
+    } else if (dev == kDevConin) {
+      take_std(0);
+    } else if (dev == kDevStderr) {
+      take_std(2);
+    }
+    if (dev != kDevNone) {
+      // Devices keep their names and get no path.
+      std::strcpy(out, name);
+      return kOk;
+    }
+  }
+
+  // An ordinary file: complete its path.
+  const bool has_default = defaultfile != nullptr;
+  char prefix[kFileNameBuffer];
+  size_t plen = 0;
+  if (has_default) {
+    if (defaultfile_len > kMaxDefaultFile) return kNameError;
+    plen = copy_stripped(defaultfile, defaultfile_len, kMaxDefaultFile, prefix);
+  }
+
+  if (scratch) {
+    char dir[kFileNameBuffer];
+    if (has_default) {
+      std::strcpy(dir, prefix);
+    } else if (compat(L)) {
+      std::strcpy(dir, ".");
+    } else if (plat::temp_path(dir, sizeof dir) == 0) {
+      std::strcpy(dir, "/tmp/");
+    }
+    char tmp[kFileNameBuffer];
+    if (plat::temp_file_name(dir[0] ? dir : ".", "FOR", tmp, sizeof tmp) == 0)
+      return open_failure_status(L, plat::last_error());
+    const char* t = tmp;
+    if (compat(L) && !has_default && std::strncmp(t, "./", 2) == 0) t += 2;
+    std::strcpy(out, t);
+    return kOk;
+  }
+
+  if (!compat(L) || has_default) {
+    if (has_default) {
+      bool slash = plen > 0 && prefix[plen - 1] != '/';
+      size_t total = plen + (slash ? 1 : 0) + n;
+      if (total > kMaxName) return kNameError;
+      char joined[kFileNameBuffer];
+      std::memcpy(joined, prefix, plen);
+      if (slash) joined[plen] = '/';
+      std::memcpy(joined + plen + (slash ? 1 : 0), name, n + 1);
+      std::strcpy(name, joined);
+    } else if (n > 0) {
+      char full[kFileNameBuffer];
+      uint32_t m = plat::full_path(name, full, sizeof full);
+      if (m > 0 && m < kMaxName) std::strcpy(name, full);
+    }
+  }
+  std::strcpy(out, name);
+  return kOk;
+}
+
+status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
+  // Command-line arguments first, each taken once for the whole run.
+  if (!g_argv) {
+    g_argc = plat::argument_count();
+    g_argv = plat::argument_vector();
+  }
+  while (g_argv && g_next_arg < g_argc) {
+    const char* a = g_argv[g_next_arg++];
+    if (!a) continue;
+    size_t n = copy_stripped(a, std::strlen(a), kMaxName, out);
+    if (n > 0) {
+      *len = n;
+      return kOk;
+    }
+  }
+
+  // The console dialogue, with units 6 and 5 held so that no other
+  // statement uses them meanwhile.
+  zr_word slot6 = 6, slot5 = 5;
+  bool held6 = false, held5 = false;
+  status_t s = kOk;
+  if (L->unit != 6) {
+    s = acquire_lub(6, &slot6, nullptr, L->stmt_kind);
+    if (s) return s;
+    held6 = true;
+  }
+  if (L->unit != 5) {
+    s = acquire_lub(5, &slot5, nullptr, L->stmt_kind);
+    if (s) {
+      if (held6) release_lub(6);
+      return s;
+    }
+    held5 = true;
+  }
+
+  LUB* out_lub = static_cast<LUB*>(std::calloc(1, sizeof(LUB)));
+  LUB* in_lub = static_cast<LUB*>(std::calloc(1, sizeof(LUB)));
+  bool out_open = false, in_open = false;
+  if (!out_lub || !in_lub) s = kNoMemory;
+  auto setup = [&](LUB* T, int32_t u, const char* name) {
+    T->unit = u;
+    T->flags1 = L->flags1 & kOptions1;
+    T->flags2 = L->flags2 & kOptions2;
+    T->flags3 = L->flags3 & kOptions3;
+    OpenRequest r{};
+    r.file = name;
+    r.file_len = static_cast<zr_word>(std::strlen(name));
+    r.access = ACC_SEQUENTIAL;
+    r.form = FORM_FORMATTED;
+    r.status = STAT_UNKNOWN;
+    return connect_unit(&r, T);
+  };
+  if (!s) {
+    s = setup(out_lub, 6, "CONOUT$");
+    out_open = s == kOk;
+  }
+  if (!s) {
+    out_lub->carriage_control = CC_NONE;
+    s = setup(in_lub, 5, "CONIN$");
+    in_open = s == kOk;
+  }
+  size_t n = 0;
+  while (!s) {
+    if (start_output_record(out_lub) != kOk) {
+      s = kWriteError;
+      break;
+    }
+    char text[96];
+    int k = std::snprintf(text, sizeof text,
+                          "File name missing or blank - please enter file name\r\nUNIT %d? ",
+                          static_cast<int>(L->unit));
+    size_t room = static_cast<size_t>(out_lub->buffer_end - out_lub->current);
+    size_t m = static_cast<size_t>(k) < room ? static_cast<size_t>(k) : room;
+    std::memcpy(out_lub->current, text, m);
+    out_lub->current += m;
+    out_lub->flags2 |= F2_PENDING_PROMPT;
+    s = put_record(out_lub);
+    if (s) break;
+    s = read_record(in_lub);
+    if (s) break;
+    n = copy_stripped(in_lub->current, static_cast<size_t>(in_lub->buffer_end - in_lub->current),
+                      kMaxName, out);
+    if (n > 0) break;
+  }
+  for (LUB* T : {out_lub, in_lub}) {
+    if (!T) continue;
+    if ((T == out_lub && out_open) || (T == in_lub && in_open)) {
+      T->flags2 |= F2_TO_BE_FREED;
+      close_worker(DISP_NONE, T);
+    }
+    std::free(T);
+  }
+  if (held6) release_lub(6);
+  if (held5) release_lub(5);
+  if (!s) *len = n;
+  return s;
+}
+
+namespace {
+
+// Undoes what a failed connection set up, keeping the file name for the
+// message. A standard handle is dropped, never closed.
+void undo_connection(LUB* L, bool opened, bool scratch_created) {
+  if (L->registry) unregister_unit(L);
+  if (opened && L->handle != plat::kNoHandle && L->handle != plat::kInvalidHandle)
+    plat::close_file(L->handle);
+  if (scratch_created && L->file_name) plat::delete_file(L->file_name);
+  L->handle = plat::kNoHandle;
+  std::free(L->buffer_start);
+  L->buffer_start = L->current = L->buffer_end = nullptr;
+  L->buffer_capacity = 0;
+  if (L->format_block) {
+    std::free(L->format_block);
+    L->format_block = L->format_state = nullptr;
+  }
+}
+
+// Writes out a record that another unit of the same file left held open,
+// so that it comes before anything the new unit does.
+void write_held_record(RegistryEntry* e) {
+  if (!e || !e->pending_record || !e->owner) return;
+  LUB* O = e->owner;
+  if ((O->flags2 & F2_PENDING_PROMPT) && O->carriage_control == CC_FORTRAN && O->buffer_start) {
+    char& c = O->buffer_start[kFortranReserve];
+    if (c == ' ') c = '$';
+    else if (c == '+') c = '\0';
+    O->flags2 &= ~F2_PENDING_PROMPT;
+  }
+  status_t s = put_record(O);
+  e->pending_record = 0;
+  if (s) {
+    report_unit_failure(ACT_NONE, s, s, O);
+    return;
+  }
+  O->record_number++;
+  O->flags2 &= ~F2_AS_OPENED;
+}
+
+// Length words of VARIABLE records in the unit's byte order.
+uint32_t length_word(const LUB* L, const unsigned char* p) {
+  if (L->flags2 & F2_BIG_ENDIAN)
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+}
+
+// After a move to the end of the file: if the file ends with the
+// end-of-file mark of its record type, move back before it so that the
+// next record replaces it.
+status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
+  uint32_t n;
+  switch (L->record_type) {
+    case RT_FIXED: n = L->record_length; break;
+    case RT_VARIABLE: case RT_VARIABLE4: n = 9; break;
+    case RT_SEGMENTED: n = 4; break;
+    case RT_STREAM: n = 1; break;
+    case RT_STREAM_CR: n = L->carriage_control == CC_LIST ? 3 : 2; break;
+    case RT_STREAM_LF: n = 2; break;
+    default: return kOk;
+  }
+  if (n == 0 || size < static_cast<int64_t>(n)) return kOk;
+  unsigned char small[16];
+  unsigned char* buf = n <= sizeof small ? small : static_cast<unsigned char*>(std::malloc(n));
+  if (!buf) return kNoMemory;
+  status_t s = kOk;
+  const int64_t at = size - n;
+  uint32_t got = 0;
+  bool mark = false;
+  if (plat::seek_file(L->handle, at, 0) < 0) {
+    L->last_sys_error = plat::last_error();
+    s = kOpenFailure;
+  } else if (!file_read(L->handle, buf, n, &got)) {
+    L->last_sys_error = plat::last_error();
+    s = kOpenFailure;
+  } else if (got == n) {
+    switch (L->record_type) {
+      case RT_FIXED: {
+        const unsigned char fill = (L->flags1 & F1_FORMATTED) ? ' ' : 0;
+        mark = buf[0] == kEofMarkByte;
+        for (uint32_t i = 1; mark && i < n; ++i) mark = buf[i] == fill;
+        break;
+      }
+      case RT_VARIABLE: case RT_VARIABLE4:
+        mark = length_word(L, buf + 5) == 1 && buf[4] == kEofMarkByte;
+        break;
+      case RT_SEGMENTED:
+        mark = buf[0] == 1 && buf[1] == 0 && buf[2] == kEofMarkByte;
+        break;
+      default:
+        mark = buf[0] == kEofMarkByte;
+        break;
+    }
+  }
+  if (!s) {
+    int64_t to = mark ? at : size;
+    if (plat::seek_file(L->handle, to, 0) < 0) {
+      L->last_sys_error = plat::last_error();
+      s = kNoSeek;
+    }
+  }
+  if (buf != small) std::free(buf);
+  return s;
+}
+
+// Places a file opened by name as POSITION= says.
+status_t position_at_connection(const OpenRequest& r, LUB* L) {
+  switch (r.position) {
+    case POS_REWIND:
+      L->flags1 &= ~F1_APPEND;
+      L->record_number = 1;
+      L->flags2 &= ~F2_AS_OPENED;
+      return kOk;
+    case POS_APPEND: {
+      L->flags1 &= ~F1_APPEND;
+      L->flags2 &= ~F2_AS_OPENED;
+      L->record_number = kEndOfFileRecord;
+      if (r.status == STAT_REPLACE || !(L->flags1 & F1_DISK_FILE)) return kOk;
+      int64_t size = plat::seek_file(L->handle, 0, 2);
+      if (size < 0) {
+        L->last_sys_error = plat::last_error();
+        if (plat::seek_file(L->handle, 0, 1) == 0) return kOk;
+        return kNoSeek;
+      }
+      return skip_back_over_eof_mark(L, size);
+    }
+    default:
+      L->flags2 |= F2_AS_OPENED;
+      return kOk;
+  }
+}
+
+}  // namespace
+
+status_t connect_unit(OpenRequest* req, LUB* L) {
+  OpenRequest r = *req;
+  const bool cmp = compat(L);
+  const bool classic = (L->flags1 & F1_CLASSIC) != 0;
+
+  // 1. Under the compatibility option an explicit OPEN without FILE= and
+  //    STATUS= opens a scratch file.
+  if (cmp && !r.implicit && !r.file && r.status == 0) r.status = STAT_SCRATCH;
+
+  // 2. The file name.
+  char name[kFileNameBuffer];
+  bool must_open = true;
+  uint32_t std_h = plat::kNoHandle;
+  status_t s = resolve_file_name(L, static_cast<uint32_t>(r.status), r.file,
+                                 static_cast<size_t>(r.file_len), r.defaultfile,
+                                 static_cast<size_t>(r.defaultfile_len), name, &must_open, &std_h);
+  if (s) return s;
+  const bool scratch_created = r.status == STAT_SCRATCH;
+  auto store_name = [&](const char* text) -> bool {
+    size_t n = std::strlen(text);
+    char* copy = static_cast<char*>(std::malloc(n + 1));
+    if (!copy) return false;
+    std::memcpy(copy, text, n + 1);
+    if (L->name_length != 0) std::free(L->file_name);
+    L->file_name = copy;
+    L->name_length = static_cast<int16_t>(n);
+    return true;
+  };
+  if (!store_name(name)) {
+    if (scratch_created) plat::delete_file(name);
+    return kNoMemory;
+  }
+  if (L->record_number == 0) L->record_number = 1;
+  if (!must_open) L->handle = std_h;
+  bool opened = false;
+  auto fail = [&](status_t st) {
+    undo_connection(L, opened, scratch_created);
+    return st;
+  };
+
+  // 3. The unit's settings from the request.
+  s = apply_open_request(&r, L);
+  if (s) return fail(s);
+
+  // 4. Creation values.
+  uint32_t access = plat::ACCESS_READ | plat::ACCESS_WRITE;
+  if (L->flags1 & F1_READ_ONLY) access = plat::ACCESS_READ;
+  if (L->flags1 & F1_WRITE_ONLY) access = plat::ACCESS_WRITE;
+  uint32_t share = plat::SHARE_READ;
+  if (r.shared || cmp) {
+    share |= plat::SHARE_WRITE;
+    L->flags1 |= F1_SHARED;
+  }
+  if (r.share == SHR_DENYRD) share &= ~plat::SHARE_READ;
+  if (r.share == SHR_DENYWR) {
+    share &= ~plat::SHARE_WRITE;
+    L->flags1 &= ~F1_SHARED;
+  }
+  if (r.share == SHR_DENYRW) {
+    share = 0;
+    L->flags1 &= ~F1_SHARED;
+  }
+  uint32_t creation;
+  switch (r.status) {
+    case STAT_OLD: creation = plat::OPEN_EXISTING; break;
+    case STAT_NEW: creation = plat::CREATE_NEW; break;
+    case STAT_SCRATCH: creation = plat::CREATE_ALWAYS; break;
+    case STAT_REPLACE: creation = plat::OPEN_ALWAYS; break;
+    default:
+      creation = plat::OPEN_ALWAYS;
+      if ((L->flags1 & F1_READ_ONLY) && !(cmp && !r.readonly)) creation = plat::OPEN_EXISTING;
+      break;
+  }
+  if (creation == plat::OPEN_EXISTING) L->flags1 |= F1_STATUS_OLD;
+  uint32_t attributes = kAttrNormal;
+  if (L->flags1 & F1_SCRATCH) attributes |= kAttrHidden | kFlagDeleteOnClose;
+  if ((L->flags1 & F1_DIRECT) || L->organization == ORG_RELATIVE) attributes |= kFlagRandomAccess;
+
+  // 5. Devices.
+  if (same_text_nocase(name, std::strlen(name), "USER")) {
+    std::strcpy(name, "CON");
+    if (!store_name(name)) return fail(kNoMemory);
+  }
+  char probe[kFileNameBuffer];
+  std::strcpy(probe, name);
+  int32_t dev = r.status == STAT_SCRATCH ? kDevNone : device_code_of(probe);
+  const char* open_path = name;
+  if (dev != kDevNone) {
+    if (L->file_kind == FK_FMT_SEQ) L->file_kind = FK_TERMINAL;
+    if (cmp) {
+      if (L->file_kind == FK_TERMINAL || L->file_kind == FK_BIN_SEQ) {
+        creation = plat::OPEN_EXISTING;
+        L->flags1 |= F1_STATUS_OLD;
+      } else {
+        return fail(kTerminalMismatch);
+      }
+    }
+    if (dev == kDevWindow) dev = kDevConout;
+    if (dev == kDevSerial && std::strcmp(name, "COM1") != 0) {
+      std::strcpy(name, "COM1");
+      if (!store_name(name)) return fail(kNoMemory);
+    }
+    for (const Device& d : kDevices)
+      if (same_text_nocase(probe, std::strlen(probe), d.name)) open_path = d.path;
+  }
+
+  // 6-8. The handle.
+  if (must_open) {
+    const bool user = r.useropen != nullptr;
+    auto open_once = [&](uint32_t acc) -> plat::handle_t {
+      if (!user) return plat::open_file(open_path, acc, share, creation);
+      L->flags2 |= F2_USEROPEN_ACTIVE;
+      uint32_t a = ((acc & plat::ACCESS_READ) ? kGenericRead : 0) |
+                   ((acc & plat::ACCESS_WRITE) ? kGenericWrite : 0);
+      uint32_t sh = share, zero = 0, cr = creation, at = attributes;
+      int32_t unit = L->unit;
+      int32_t fd = r.useropen(name, &a, &sh, &zero, &cr, &at, &zero, &unit,
+                              static_cast<zr_word>(std::strlen(name)));
+      if (fd < 0) {
+        plat::note_errno_error();
+        return plat::kInvalidHandle;
+      }
+      return plat::handle_from_fd(fd);
+    };
+    plat::handle_t h = open_once(access);
+    if (h == plat::kInvalidHandle) {
+      // A file that may not be written is opened for reading instead,
+      // unless the program asked for a particular access.
+      const int32_t act = r.action ? r.action : r.mode;
+      const bool asked = classic || (L->flags1 & (F1_READ_ONLY | F1_WRITE_ONLY)) ||
+                         act == ACTION_READ || act == ACTION_WRITE || (cmp && act == ACTION_READWRITE);
+      const uint32_t err = plat::last_error();
+      if (!asked && (err == plat::ERR_ACCESS_DENIED || err == plat::ERR_WRITE_PROTECT || cmp)) {
+        h = open_once(plat::ACCESS_READ);
+        if (h != plat::kInvalidHandle) {
+          L->flags1 |= F1_READ_ONLY | F1_READONLY_GIVEN;
+        } else if (cmp) {
+          h = open_once(plat::ACCESS_WRITE);
+          if (h != plat::kInvalidHandle) L->flags1 |= F1_WRITE_ONLY;
+        }
+        if (h == plat::kInvalidHandle) plat::set_last_error(err);
+      }
+    }
+    if (h == plat::kInvalidHandle || h == plat::kNoHandle) {
+      L->last_sys_error = plat::last_error();
+      return fail(open_failure_status(L, L->last_sys_error));
+    }
+    L->handle = h;
+    opened = true;
+  }
+
+  // 9. Disk file or not.
+  const uint32_t type = plat::file_type(L->handle);
+  if (type == plat::TYPE_DISK) L->flags1 |= F1_DISK_FILE;
+  else L->flags1 &= ~F1_DISK_FILE;
+
+  // 10. Carriage control left open by the request.
+  const bool formatted = (L->flags1 & F1_FORMATTED) != 0;
+  const bool direct = (L->flags1 & F1_DIRECT) != 0;
+  if (L->carriage_control == CC_UNDECIDED) {
+    if (L->record_type == RT_FIXED) {
+      L->carriage_control = (cmp && formatted && direct) ? CC_LIST : CC_NONE;
+    } else if (!cmp) {
+      L->carriage_control = (formatted && type == plat::TYPE_CHAR && classic) ? CC_FORTRAN : CC_LIST;
+    } else {
+      L->carriage_control =
+          (L->file_kind == FK_TERMINAL || (formatted && type == plat::TYPE_CHAR)) ? CC_FORTRAN
+                                                                                  : CC_LIST;
+    }
+  }
+
+  // 11. Record length with terminator and carriage-control room.
+  if (L->carriage_control != CC_NONE && L->record_type != RT_FIXED) L->record_length += 1;
+  if (L->carriage_control == CC_FORTRAN && L->record_type != RT_FIXED) L->record_length += 5;
+  if (classic && direct && L->organization == ORG_RELATIVE) L->record_length += 1;
+  if (cmp && formatted && direct) L->record_length += 2;
+
+  // 12. The registry; direct access needs a disk file.
+  if (formatted) {
+    s = register_unit(L);
+    if (s) return fail(s);
+    write_held_record(entry_of(L));
+  }
+  if (direct && !(L->flags1 & F1_DISK_FILE)) return fail(kNotOnDisk);
+
+  // The byte order of length words must be settled before an end-of-file
+  // mark at the end of the file can be recognised.
+  if (!formatted) {
+    s = apply_convert(&r, L);
+    if (s) return fail(s);
+  }
+
+  // 13. Truncation and POSITION= for files opened by name.
+  if (must_open) {
+    if (r.status == STAT_REPLACE) {
+      if (plat::seek_file(L->handle, 0, 0) < 0 || !plat::truncate_file(L->handle)) {
+        L->last_sys_error = plat::last_error();
+        return fail(kWriteError);
+      }
+      L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
+    }
+    s = position_at_connection(r, L);
+    if (s) return fail(s);
+  }
+
+  // 14. ACCESS='APPEND' moves to the end; other disk files are cut after
+  //     their next write.
+  if (L->flags1 & F1_APPEND) {
+    if (L->flags1 & F1_DISK_FILE) {
+      if (plat::seek_file(L->handle, 0, 2) < 0) {
+        L->last_sys_error = plat::last_error();
+        return fail(kNoSeek);
+      }
+      L->record_number = kEndOfFileRecord;
+      L->flags2 &= ~F2_AS_OPENED;
+    }
+  } else if ((L->flags1 & F1_DISK_FILE) && !(cmp && direct)) {
+    L->flags1 |= F1_TRUNCATE_AFTER_WRITE;
+  }
+
+  // 15. List-directed line width.
+  if (r.recl != 0) {
+    L->ld_width = static_cast<uint16_t>(L->record_length);
+  } else if (L->carriage_control == CC_FORTRAN) {
+    L->ld_width = static_cast<uint16_t>((cmp ? 80 : 81) + (L->record_type != RT_FIXED ? 4 : 0));
+  } else {
+    L->ld_width = cmp ? 79 : 80;
+  }
+
+  // 16. Buffers.
+  uint64_t count = r.buffercount > 0 ? static_cast<uint64_t>(r.buffercount) : 1;
+  uint64_t block = r.blocksize > 0 ? static_cast<uint64_t>(r.blocksize) : 0;
+  if (cmp && block > 0x7FFFFE00u) block = 0x7FFFFE00u;
+  if (block == 0) block = cmp ? 1024 : 8192;
+  else block = (block + 511) / 512 * 512;
+  uint64_t capacity = block * count;
+  if (capacity < L->record_length) capacity = L->record_length;
+  if (capacity > 0x7FFFFFFFu) return fail(kNoMemory);
+  L->block_size = static_cast<uint32_t>(block);
+  if (formatted) {
+    auto* fs = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
+    if (!fs) return fail(kNoMemory);
+    fs->lub = L;
+    L->format_block = L->format_state = fs;
+  }
+  // One byte more than the capacity so that a full record can always be
+  // ended with a NUL by readers that want one.
+  char* buf = static_cast<char*>(std::malloc(static_cast<size_t>(capacity) + 1));
+  if (!buf) return fail(kNoMemory);
+  L->buffer_start = L->current = buf;
+  L->buffer_capacity = static_cast<uint32_t>(capacity);
+  L->buffer_end = buf + L->record_length;
+  L->device = dev;
+
+  // 17. A blocked-form file opened at its start; connected.
+  if (L->file_kind == FK_COMPAT_SEQ && must_open && plat::seek_file(L->handle, 0, 1) == 0)
+    L->flags2 |= F2_BLOCKED_START;
+  L->flags1 |= F1_CONNECTED;
+  note_unit_connected();
+  return kOk;
+}
+
+}  // namespace zr
