@@ -51,6 +51,11 @@ constexpr uint32_t F2_TO_BE_FREED = 1u << 7;      // the closer's caller removes
 constexpr uint32_t F2_BLOCKED_RECORD = 1u << 9;   // blocked form: written records await the end byte
 constexpr uint32_t F2_STD_SEMANTICS = 1u << 8;
 constexpr uint32_t F2_EOR_RETURN = 1u << 12;     // EOR= in the running statement
+// Per-statement bits of formatted sequential statements (core/statement).
+constexpr uint32_t F2_STMT_BIT14 = 1u << 14;     // control-flag bit 22
+constexpr uint32_t F2_STMT_BIT15 = 1u << 15;     // control-flag bit 23
+constexpr uint32_t F2_REINTERPRET = 1u << 16;    // mismatched items used as another type
+constexpr uint32_t F2_NO_BLANK_BEFORE_CHAR = 1u << 21;  // list-directed output option
 constexpr uint32_t F2_AS_OPENED = 1u << 19;      // cleared when a record is written
 constexpr uint32_t F2_QUIET_CONVERSION = 1u << 20;
 constexpr uint32_t F2_COMPAT = 1u << 27;         // compatibility option

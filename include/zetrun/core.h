@@ -4,4 +4,8 @@
 
 #include "types.h"
 
+/* Returns the reentrancy mode in force and, unless *mode is 3 (a query),
+ * selects the library's one mode, 0 (single-threaded I/O). */
+ZR_API int32_t for_set_reentrancy(const int32_t* mode);
+
 #endif

@@ -1,0 +1,79 @@
+#include "core/statement.h"
+
+#include "core/diagnostics.h"
+
+namespace zr {
+
+namespace {
+
+// Bits that live only while a statement runs.
+constexpr uint32_t kStatementBits1 = F1_ERR_RETURN | F1_END_RETURN;
+constexpr uint32_t kStatementBits2 =
+    F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 | F2_STMT_BIT15 | F2_REINTERPRET;
+
+inline uint32_t put_bit(uint32_t word, uint32_t bit, bool on) { return on ? word | bit : word & ~bit; }
+
+}  // namespace
+
+LUB* begin_statement(zr_word* block, int32_t unit, uint32_t control, int kind,
+                     int32_t* result) {
+  zr_word slot = unit;
+  status_t s = acquire_lub(unit, &slot, block, kind);
+  if (s != kOk) {
+    if ((s & kSevSevere) == 0) {
+      // A held record of another unit could not be written: the error
+      // reporter has dealt with it and s is its result already.
+      *result = static_cast<int16_t>(s);
+      return nullptr;
+    }
+    if (control & CF_ERR_RETURN) {
+      *result = static_cast<int32_t>(error_number(s));
+      return nullptr;
+    }
+    report_status(s, 2, unit, "unknown");
+    *result = static_cast<int32_t>(error_number(s));
+    return nullptr;
+  }
+  LUB* L = reinterpret_cast<LUB*>(slot);
+  L->flags1 = put_bit(L->flags1, F1_ERR_RETURN, control & CF_ERR_RETURN);
+  L->flags1 = put_bit(L->flags1, F1_END_RETURN, control & CF_END_RETURN);
+  L->flags2 = put_bit(L->flags2, F2_EOR_RETURN, control & CF_EOR_RETURN);
+  L->flags2 = put_bit(L->flags2, F2_QUIET_CONVERSION, control & CF_QUIET_CONVERSION);
+  return L;
+}
+
+void record_formatted_sequential_bits(LUB* L, uint32_t control) {
+  L->flags2 = put_bit(L->flags2, F2_STMT_BIT14, control & CF_BIT22);
+  L->flags2 = put_bit(L->flags2, F2_STMT_BIT15, control & CF_BIT23);
+  L->flags2 = put_bit(L->flags2, F2_REINTERPRET, control & CF_REINTERPRET);
+}
+
+void record_connection_options(LUB* L, uint32_t control, bool conversion) {
+  L->flags1 = put_bit(L->flags1, F1_CLASSIC, control & CF_CLASSIC);
+  L->flags2 = put_bit(L->flags2, F2_STD_SEMANTICS, control & CF_STD_SEMANTICS);
+  L->flags2 = put_bit(L->flags2, F2_NO_BLANK_BEFORE_CHAR, control & CF_NO_BLANK_BEFORE_CHAR);
+  bool compat = control & CF_COMPAT;
+  L->flags2 = put_bit(L->flags2, F2_COMPAT | F2_COMPAT_STATUS, compat);
+  L->flags3 = put_bit(L->flags3, F3_COMPAT, compat);
+  L->flags3 = put_bit(L->flags3, F3_NAME_PROMPT, control & CF_NAME_PROMPT);
+  L->flags3 = put_bit(L->flags3, F3_COMPAT_UNFORMATTED | F3_BLOCKED,
+                      control & CF_COMPAT_UNFORMATTED);
+  L->flags3 = put_bit(L->flags3, F3_TRUE_IS_ONE, control & CF_TRUE_IS_ONE);
+  if (conversion) {
+    uint32_t kind = (control & CF_CONVERT_KIND_MASK) >> CF_CONVERT_KIND_SHIFT;
+    bool big_endian = control & CF_BIG_ENDIAN;
+    // 0 and 255 both mean "no compiled default" unless big-endian is asked for.
+    bool convert = big_endian || (kind != 0 && kind != 255);
+    L->flags1 = put_bit(L->flags1, F1_CONVERT, convert);
+    L->flags2 = put_bit(L->flags2, F2_BIG_ENDIAN, big_endian);
+    L->convert_kind = convert ? static_cast<uint8_t>(kind) : 0;
+  }
+}
+
+void end_statement(LUB* L) {
+  L->flags1 &= ~kStatementBits1;
+  L->flags2 &= ~kStatementBits2;
+  release_lub(L->unit);
+}
+
+}  // namespace zr

@@ -1,0 +1,57 @@
+// The file name registry: one entry per file name to which at least one
+// formatted unit is connected. The entry counts those units and carries the
+// line state they share (a record held open by one of them, a line end still
+// owed, a read that moved the shared file).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "core/lub.h"
+#include "core/status.h"
+
+namespace zr {
+
+constexpr uint32_t kRegistryChains = 521;
+
+struct RegistryEntry {
+  RegistryEntry* next;      // neighbours in the chain, ascending by name
+  RegistryEntry* previous;
+  char* file_name;          // heap copy of the key, NUL-terminated
+  LUB* owner;               // the unit whose output record is held open, if any
+  LUB* last_writer;         // last unit that wrote a FORTRAN carriage-control record
+  uint32_t chain_index;
+  uint32_t ref_count;       // formatted units connected to the name
+  uint8_t cr_mark;          // last FORTRAN record ended with a carriage return; its line feed is owed
+  uint8_t open_line_mark;   // last record was written without a line end; a line feed is owed
+  uint8_t pending_record;   // the owner's record is held open in its buffer
+  uint8_t reposition;       // a READ moved the shared file; the next WRITE synchronises first
+  uint8_t line_start;       // the console cursor is known to be at the start of a line
+};
+
+// A line end is owed when either line-end mark is set.
+inline bool line_end_owed(const RegistryEntry* e) { return e->cr_mark || e->open_line_mark; }
+
+// The chain of a name of len bytes (0..520).
+uint32_t registry_chain_index(const char* name, size_t len);
+
+// Links L to the entry of its key, creating the entry when needed, and sets
+// L->registry. The key is L's file name (NUL-terminated), except that a
+// terminal unit named "CON", and a unit named "CONIN$" on a character
+// device, use "CONOUT$" so that console input and output share one entry.
+// Writes nothing: a held record of the entry is the caller's to write out.
+// Returns 0, 0xC0000029 without memory, or 0xC0000030 when L has no name.
+status_t register_unit(LUB* L);
+
+// Drops L's reference; the entry is freed with its last unit. Clears
+// L->registry. Nothing happens when L is not registered.
+void unregister_unit(LUB* L);
+
+// L's entry, or null.
+inline RegistryEntry* entry_of(const LUB* L) { return L->registry; }
+
+// First entry of chain i (ascending by name), or null.
+RegistryEntry* registry_chain_head(uint32_t i);
+
+// Sets the chains' lock words to 0 (resource-lock initialisation).
+void clear_registry_locks();
+
+}  // namespace zr
