@@ -1,17 +1,68 @@
 // The per-unit transfer state of formatted, list-directed and namelist
-// statements. Its first word points back to the owning LUB; the format
-// interpreter and the list-directed and namelist transfers own the rest.
+// statements, owned by the LUB. Its first word points back to the LUB. The
+// format interpreter keeps its place in the compiled format here across the
+// calls of one statement; the statement clears it at its start.
 #pragma once
 #include <cstdint>
+#include "zetrun/types.h"
 
 namespace zr {
 
 struct LUB;
 
+// Flags of the format state.
+constexpr uint32_t FS_BN = 0x1;                 // blanks in numeric input are ignored
+constexpr uint32_t FS_BZ = 0x2;                 // blanks are zeros
+constexpr uint32_t FS_SP = 0x4;                 // plus signs are written
+constexpr uint32_t FS_SS = 0x8;                 // plus signs are suppressed
+constexpr uint32_t FS_S = 0x10;                 // default sign mode
+constexpr uint32_t FS_MINIMAL = 0x40;           // minimal-width F and G output
+constexpr uint32_t FS_NO_DQ_EXPONENT = 0x4000;  // real input: D and Q are no exponent letters
+constexpr uint32_t FS_SIGN_ENDS = 0x8000;       // real input: a sign does not start an exponent
+constexpr uint32_t FS_OVERFLOW_ERROR = 0x10000;
+constexpr uint32_t FS_SCALE_WITH_EXPONENT = 0x40000;
+constexpr uint32_t FS_UNDERFLOW_ERROR = 0x80000;
+constexpr uint32_t FS_DATA_REACHED = 0x200000;  // a data edit descriptor since start or reversion
+constexpr uint32_t FS_RUNTIME_FORMAT = 0x2000000;  // compiled at run time; released at statement end
+constexpr uint32_t FS_LIST_DIRECTED = 0x4000000;   // list-directed and namelist input
+constexpr uint32_t FS_NO_G_ZERO_RULE = 0x8000000;
+constexpr uint32_t FS_VARIABLE_SEEN = 0x10000000;  // an entry with variable expressions reached
+constexpr uint32_t FS_TERMINAL_SCAN = 0x20000000;  // the call has no further item
+constexpr uint32_t FS_NO_RANGE_ERRORS = 0x40000000;
+constexpr uint32_t FS_EMPTY_FORMAT = 0x80000000u;  // format start directly followed by format end
+
+constexpr int kMaxGroupDepth = 8;
+
+// A variable format expression routine (slot form 10): called with the
+// context word that follows it in the table, it returns the value.
+using VarExprRoutine = int32_t (*)(zr_word context);
+
 struct FormatState {
-  LUB* lub;                 // owner
-  // Fields of the format interpreter and the list/namelist transfers follow.
-  uintptr_t reserved[15];
+  LUB* lub;                       // owner
+  const uint8_t* format_start;    // the format start entry
+  const uint8_t* current;         // next entry to interpret
+  int32_t repeat;                 // repeat count of the current descriptor
+  int32_t group_count[kMaxGroupDepth];  // remaining repetitions per depth
+  int32_t group_loop[kMaxGroupDepth];   // offset of the first entry inside each group
+  int32_t w;                      // width; P scale; T/TL/TR column count; literal length
+  const char* literal;            // text of the current literal (inside the format)
+  int16_t d;                      // digits after the point, or minimum digits
+  int16_t e;                      // exponent digits
+  int8_t scale;                   // current kP
+  int8_t depth;                   // group nesting depth
+  int32_t reversion;              // offset of the group start where reversion resumes
+  uint8_t code;                   // edit code of the descriptor just returned
+  uint32_t flags;
+  // Statement-provided: the table of variable-expression arguments (form 3
+  // slot: address of an INTEGER(4); form 10: routine, then its context).
+  const zr_word* var_table;
+  // Input padding: while excess_mode is on, positions past the record's data
+  // are held as a count instead of moving the position past the data end.
+  bool excess_mode;
+  uint32_t excess;
+  // Fields of the statement modules (formatted, list-directed, namelist)
+  // follow.
+  uintptr_t statement[16];
 };
 
 }  // namespace zr

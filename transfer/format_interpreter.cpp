@@ -1,0 +1,230 @@
+// The format interpreter.
+#include "transfer/format_interpreter.h"
+
+#include <cstring>
+
+#include "io/record_output.h"
+#include "transfer/compiled_format.h"
+
+namespace zr::fmt {
+namespace {
+
+constexpr uint32_t kSignModes = FS_SP | FS_SS | FS_S;
+constexpr uint32_t kBlankModes = FS_BN | FS_BZ;
+constexpr int32_t kMaxValue = 32767;
+
+// The value of one variable-expression reference.
+int32_t eval(const FormatState* fs, const VarRef& r) {
+  const zr_word* t = fs->var_table;
+  if (!t) return 0;
+  if (r.form == 3) return *reinterpret_cast<const int32_t*>(t[r.index]);
+  if (r.form == 10) {
+    auto routine = reinterpret_cast<VarExprRoutine>(t[r.index]);
+    return routine(t[r.index + 1]);
+  }
+  return 0;
+}
+
+// Evaluates the flagged fields of an entry and checks their ranges.
+status_t eval_variables(FormatState* fs, Entry& en) {
+  bool check = !(fs->flags & FS_NO_RANGE_ERRORS);
+  if (en.var_flags & VX_REPEAT) {
+    int32_t v = eval(fs, en.var[0]);
+    int32_t lo = (en.code == EC_X || en.code == EC_TL || en.code == EC_TR) ? 0 : 1;
+    if (check && (v < lo || v > kMaxValue)) return kVarExprRange;
+    en.repeat = v;
+  }
+  if (en.var_flags & VX_W) {
+    int32_t v = eval(fs, en.var[1]);
+    if (check && en.code != EC_P && (v < 0 || v > kMaxValue)) return kVarExprRange;
+    en.w = v;
+  }
+  if (en.var_flags & VX_D) {
+    int32_t v = eval(fs, en.var[2]);
+    if (check && (v < 0 || v > kMaxValue)) return kVarExprRange;
+    en.d = uint8_t(v);  // the state keeps 16 bits; the entry field is only a carrier
+    fs->d = int16_t(v);
+  }
+  if (en.var_flags & VX_E) {
+    int32_t v = eval(fs, en.var[3]);
+    if (check && (v < 0 || v > 255)) return kVarExprRange;
+    en.e = uint8_t(v);
+  }
+  return kOk;
+}
+
+// End of the record's data on input (the delivered record ends at
+// buffer_end), or the furthest position written on output.
+char* data_end(const LUB* L) { return L->buffer_end; }
+
+}  // namespace
+
+void begin_format(LUB* L, const uint8_t* compiled) {
+  FormatState* fs = L->format_state;
+  std::memset(fs, 0, sizeof *fs);
+  fs->lub = L;
+  fs->format_start = compiled;
+  fs->current = compiled;
+}
+
+status_t move_forward(LUB* L, int64_t n) {
+  FormatState* fs = L->format_state;
+  if (n <= 0) return kOk;
+  if (fs->excess_mode) {
+    int64_t room = data_end(L) - L->current;
+    if (n > room) {
+      fs->excess += uint32_t(n - room);
+      L->current = data_end(L);
+    } else {
+      L->current += n;
+    }
+    return kOk;
+  }
+  if (L->current + n >= L->buffer_end) {
+    int64_t need = (L->current + n) - L->buffer_end + 1;
+    if (need < 512) need = 512;
+    if (grow_record_buffer(L, uint32_t(need)) != kOk) {
+      if (L->current + n > L->buffer_end) return kOverflowsRecord;
+    }
+  }
+  L->current += n;
+  return kOk;
+}
+
+status_t move_to_column(LUB* L, int64_t column) {
+  FormatState* fs = L->format_state;
+  if (L->high_water == nullptr || L->current > L->high_water) L->high_water = L->current;
+  if (fs->excess_mode) {
+    fs->excess = 0;
+    char* target = L->record_start + (column > 0 ? column - 1 : 0);
+    if (target > data_end(L)) {
+      fs->excess = uint32_t(target - data_end(L));
+      L->current = data_end(L);
+    } else {
+      L->current = target;
+    }
+    return kOk;
+  }
+  L->current = L->record_start;
+  return move_forward(L, column > 0 ? column - 1 : 0);
+}
+
+void move_back(LUB* L, int64_t n) {
+  FormatState* fs = L->format_state;
+  if (L->high_water == nullptr || L->current > L->high_water) L->high_water = L->current;
+  if (fs->excess_mode && fs->excess) {
+    uint32_t k = n < int64_t(fs->excess) ? uint32_t(n) : fs->excess;
+    fs->excess -= k;
+    n -= k;
+  }
+  if (n > L->current - L->record_start) n = L->current - L->record_start;
+  L->current -= n;
+}
+
+status_t next_descriptor(LUB* L) {
+  FormatState* fs = L->format_state;
+  // The transfer has tested the data-reached flag at the format end it was
+  // given; counting starts again from the reversion point.
+  if (fs->code == EC_FORMAT_END) fs->flags &= ~FS_DATA_REACHED;
+  for (;;) {
+    const uint8_t* here = fs->current;
+    Entry en;
+    if (!decode_entry(here, en) || en.code == EC_INVALID || en.code >= EC_COUNT) return kFormatSyntax;
+    if (en.var_flags & 0x0F) {
+      bool first = !(fs->flags & FS_VARIABLE_SEEN);
+      fs->flags |= FS_VARIABLE_SEEN;
+      if ((fs->flags & FS_TERMINAL_SCAN) && (first || is_data_code(en.code))) {
+        fs->code = EC_INVALID;  // resumed by the next call
+        return kOk;
+      }
+      fs->d = en.d;
+      if (status_t s = eval_variables(fs, en)) return s;
+    }
+    fs->current = here + en.size;
+    int32_t offset = int32_t(here - fs->format_start);
+    switch (en.code) {
+      case EC_FORMAT_START:
+        fs->flags &= ~FS_DATA_REACHED;
+        fs->reversion = 0;
+        fs->format_start = here;
+        if (fs->current[0] == EC_FORMAT_END ||
+            (fs->current[0] >= kFirstShortOpcode && kShortOpcodes[fs->current[0] - kFirstShortOpcode].code == EC_FORMAT_END))
+          fs->flags |= FS_EMPTY_FORMAT;
+        continue;
+      case EC_FORMAT_END:
+        fs->depth = 0;
+        fs->current = fs->format_start + fs->reversion;
+        fs->code = EC_FORMAT_END;
+        fs->flags &= ~FS_TERMINAL_SCAN;
+        return kOk;
+      case EC_GROUP_START: {
+        if (fs->depth >= kMaxGroupDepth) return kFormatSyntax;
+        ++fs->depth;
+        if (fs->depth == 1) fs->reversion = offset;
+        fs->group_loop[fs->depth - 1] = int32_t(fs->current - fs->format_start);
+        fs->group_count[fs->depth - 1] = en.repeat;
+        continue;
+      }
+      case EC_GROUP_END:
+        if (fs->depth <= 0) return kFormatSyntax;
+        if (fs->group_count[fs->depth - 1] <= 1) {
+          --fs->depth;
+        } else {
+          --fs->group_count[fs->depth - 1];
+          fs->current = fs->format_start + fs->group_loop[fs->depth - 1];
+        }
+        continue;
+      case EC_BN: case EC_BZ:
+        fs->flags = (fs->flags & ~kBlankModes) | (en.code == EC_BN ? FS_BN : FS_BZ);
+        continue;
+      case EC_SP: case EC_SS: case EC_S:
+        fs->flags = (fs->flags & ~kSignModes) | (en.code == EC_SP ? FS_SP : en.code == EC_SS ? FS_SS : FS_S);
+        continue;
+      case EC_P:
+        if (en.w < -128 || en.w > 127) return kFormatSyntax;
+        fs->scale = int8_t(en.w);
+        continue;
+      case EC_X:
+        if (status_t s = move_forward(L, en.repeat)) return s;
+        continue;
+      case EC_TR:
+        if (status_t s = move_forward(L, en.w)) return s;
+        continue;
+      case EC_T:
+        if (status_t s = move_to_column(L, en.w)) return s;
+        continue;
+      case EC_TL:
+        move_back(L, en.w);
+        continue;
+      case EC_LITERAL:
+        fs->literal = en.text;
+        fs->w = en.length;
+        fs->repeat = 1;
+        fs->code = EC_LITERAL;
+        break;
+      case EC_Q: case EC_DOLLAR: case EC_COLON: case EC_SLASH:
+        fs->code = en.code;
+        fs->repeat = en.repeat;
+        fs->w = en.w;
+        break;
+      default:
+        fs->flags |= FS_DATA_REACHED;
+        fs->code = en.code;
+        fs->repeat = en.repeat;
+        fs->w = en.w;
+        if (!(en.var_flags & VX_D)) fs->d = en.d;
+        fs->e = en.e;
+        switch (en.code) {
+          case EC_I: case EC_L: case EC_O: case EC_Z: case EC_B:
+          case EC_IW: case EC_OW: case EC_ZW: case EC_BW:
+            fs->d = 1;
+            break;
+        }
+        break;
+    }
+    fs->flags &= ~FS_TERMINAL_SCAN;
+    return kOk;
+  }
+}
+
+}  // namespace zr::fmt

@@ -1,0 +1,39 @@
+// Walks the compiled format of the running statement: carries out the
+// control entries (groups, blank and sign modes, scale factor, tabbing) and
+// stops at the next entry the transfer must handle (a data edit descriptor,
+// a literal, "/", ":", "$", Q or the format end).
+#pragma once
+#include <cstdint>
+#include "core/format_state.h"
+#include "core/lub.h"
+#include "core/status.h"
+
+namespace zr::fmt {
+
+constexpr status_t kFormatSyntax = severe(62);     // invalid entry or scale factor
+constexpr status_t kTypeMismatch = severe(61);     // format/variable-type mismatch
+constexpr status_t kVarExprRange = severe(68);     // variable format expression value error
+constexpr status_t kOverflowsRecord = severe(66);  // output statement overflows record
+constexpr status_t kInfiniteLoop = severe(60);
+
+// Clears L's format state and points it at the compiled format.
+void begin_format(LUB* L, const uint8_t* compiled);
+
+// Advances to the next descriptor the transfer handles. On success the
+// format state holds its edit code, repeat, w, d, e and, for a literal, its
+// text. During a terminal scan it may return 0 with code 0 (EC_INVALID)
+// when it stopped in front of an entry with variable expressions; the
+// transfer resumes there in its next call.
+status_t next_descriptor(LUB* L);
+
+// Record positioning shared with the transfers: moves the record position
+// forward by n columns (X, TR), to column n (T) or back by n (TL). On output
+// the record grows when the move passes the end of the buffer.
+status_t move_forward(LUB* L, int64_t n);
+status_t move_to_column(LUB* L, int64_t column);
+void move_back(LUB* L, int64_t n);
+
+// True for the data edit descriptors (19..51 without the literal).
+constexpr bool is_data_code(uint8_t c) { return c >= 19 && c <= 51 && c != 28; }
+
+}  // namespace zr::fmt

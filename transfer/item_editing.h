@@ -1,0 +1,41 @@
+// Item editing: one item to one text field under one edit descriptor, and
+// back. Formatted, list-directed and namelist transfers all edit through
+// these two routines, with the descriptor in the unit's format state.
+#pragma once
+#include <cstdint>
+#include "core/format_state.h"
+#include "core/lub.h"
+#include "core/status.h"
+
+namespace zr::fmt {
+
+constexpr status_t kOutputConversion = error(63);
+constexpr status_t kInputConversion = severe(64);
+
+// One element as the transfers hand it over: the value's address, its type
+// code and its length in bytes (for a complex type the length of one part,
+// with addr pointing at that part).
+struct EditItem {
+  void* addr;
+  int type;
+  int32_t length;
+};
+
+// Fills in the w, d, e of a descriptor given without width, by item type,
+// and checks that the descriptor suits the item. Under the reinterpretation
+// option (F2_REINTERPRET) a mismatched numeric item is retyped instead.
+// Returns 0 or kTypeMismatch.
+status_t prepare_descriptor(LUB* L, EditItem& item, bool input);
+
+// The field has fs->w positions.
+status_t item_output_editing(LUB* L, const EditItem& item, char* field);
+status_t item_input_editing(LUB* L, const char* field, const EditItem& item);
+
+// Type classes used by the transfers.
+constexpr bool is_integer_type(int t) { return t >= 5 && t <= 12; }
+constexpr bool is_logical_type(int t) { return t >= 13 && t <= 17; }
+constexpr bool is_real_type(int t) { return t >= 25 && t <= 51; }
+constexpr bool is_complex_type(int t) { return t == 28 || t == 29 || t == 31 || (t >= 40 && t <= 44); }
+constexpr bool is_character_type(int t) { return t == 56 || t == 57; }
+
+}  // namespace zr::fmt
