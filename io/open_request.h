@@ -119,6 +119,10 @@ status_t apply_convert(const OpenRequest* req, LUB* L);
 // F1_BINARY) and access the settled ACC_ code.
 uint32_t file_kind_of(uint32_t form_flag, int32_t access);
 
+// The file kind code the request would give L (invalid codes read as
+// absent); used to compare an OPEN with a unit's existing connection.
+uint32_t request_file_kind(const OpenRequest* req, const LUB* L);
+
 // The status of a failure that has a second status under the compatibility
 // option: second when L reports second statuses, else first.
 inline status_t pick_status(const LUB* L, status_t first, status_t second) {

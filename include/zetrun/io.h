@@ -1,0 +1,21 @@
+/* zetrun: file statements (OPEN and its companions). */
+#ifndef ZETRUN_IO_H
+#define ZETRUN_IO_H
+
+#include "types.h"
+
+/* OPEN. block: the statement block (two words); unit: the unit number, by
+ * value; flags: the control-flag word (bit 0: IOSTAT= or ERR= present);
+ * desc, addr: the keyword list (4-byte entries: item descriptor, keyword
+ * code, unused byte; a type-1 descriptor ends it) and its value list.
+ * Returns 0, or the error number when bit 0 is set; without bit 0 a failure
+ * is reported and a severe one ends the program. */
+ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                        zr_word* addr);
+
+/* CLOSE. Arguments as for for_open; the only keyword is 12, STATUS= (or
+ * DISPOSE=) with the disposition. */
+ZR_API int32_t for_close(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                         zr_word* addr);
+
+#endif

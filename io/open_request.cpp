@@ -1,0 +1,461 @@
+// Applying an open request to a unit: the meaning of every OPEN specifier on
+// the LUB, the defaults of the absent ones and the checks of their
+// combinations, and the CONVERT setting with its FORT_CONVERTn override.
+#include "io/open_request.h"
+
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "io/close.h"
+#include "platform/platform.h"
+
+namespace zr {
+
+namespace {
+
+constexpr status_t kInconsistent = severe(46);   // inconsistent OPEN/CLOSE parameters
+constexpr status_t kKeywordValue = severe(45);   // keyword value error in OPEN statement
+constexpr status_t kBadRecl = severe(37);        // inconsistent record length
+constexpr status_t kIofocus = severe(562);
+constexpr status_t kTitle = severe(564);
+
+// ---- Keyword value tables -------------------------------------------------
+
+struct KeywordRow {
+  const char* text;
+  int32_t code;
+};
+
+constexpr KeywordRow kAccessRows[] = {
+    {"SEQUENTIAL", ACC_SEQUENTIAL}, {"DIRECT", ACC_DIRECT}, {"APPEND", ACC_APPEND},
+    {"KEYED", ACC_KEYED}};
+constexpr KeywordRow kBlankRows[] = {{"ZERO", BLANK_ZERO}, {"NULL", BLANK_NULL}};
+constexpr KeywordRow kCarriageRows[] = {
+    {"FORTRAN", CARR_FORTRAN}, {"LIST", CARR_LIST}, {"NONE", CARR_NONE}};
+constexpr KeywordRow kDisposeRows[] = {
+    {"SAVE", DISP_KEEP}, {"KEEP", DISP_KEEP}, {"DELETE", DISP_DELETE}, {"PRINT", DISP_PRINT},
+    {"SUBMIT", DISP_SUBMIT}, {"PRINT/DELETE", DISP_PRINT_DELETE},
+    {"SUBMIT/DELETE", DISP_SUBMIT_DELETE}};
+constexpr KeywordRow kFormRows[] = {
+    {"FORMATTED", FORM_FORMATTED}, {"UNFORMATTED", FORM_UNFORMATTED}, {"BINARY", FORM_BINARY}};
+constexpr KeywordRow kOrganizationRows[] = {
+    {"SEQUENTIAL", ORG_SEQUENTIAL}, {"RELATIVE", ORG_RELATIVE}, {"INDEXED", ORG_INDEXED}};
+constexpr KeywordRow kRecordTypeRows[] = {
+    {"FIXED", RT_FIXED}, {"VARIABLE", RT_VARIABLE}, {"SEGMENTED", RT_SEGMENTED},
+    {"STREAM", RT_STREAM}, {"STREAM_LF", RT_STREAM_LF}, {"STREAM_CR", RT_STREAM_CR}};
+constexpr KeywordRow kStatusRows[] = {
+    {"OLD", STAT_OLD}, {"NEW", STAT_NEW}, {"SCRATCH", STAT_SCRATCH}, {"UNKNOWN", STAT_UNKNOWN},
+    {"REPLACE", STAT_REPLACE}};
+constexpr KeywordRow kConvertRows[] = {
+    {"BIG_ENDIAN", CONV_BIG_ENDIAN}, {"LITTLE_ENDIAN", CONV_LITTLE_ENDIAN}, {"MORD", CONV_MORD},
+    {"MORG", CONV_MORG}, {"IBM", CONV_IBM}, {"CRAY", CONV_CRAY}, {"FDX", CONV_FDX},
+    {"FGX", CONV_FGX}, {"NATIVE", CONV_NATIVE}};
+constexpr KeywordRow kActionRows[] = {
+    {"READ", ACTION_READ}, {"READWRITE", ACTION_READWRITE}, {"WRITE", ACTION_WRITE}};
+constexpr KeywordRow kDelimRows[] = {
+    {"APOSTROPHE", DELIM_APOSTROPHE}, {"NONE", DELIM_NONE}, {"QUOTE", DELIM_QUOTE}};
+constexpr KeywordRow kPadRows[] = {{"NO", PAD_NO}, {"YES", PAD_YES}};
+constexpr KeywordRow kPositionRows[] = {
+    {"APPEND", POS_APPEND}, {"ASIS", POS_ASIS}, {"REWIND", POS_REWIND}};
+constexpr KeywordRow kShareRows[] = {
+    {"COMPAT", SHR_COMPAT}, {"DENYNONE", SHR_DENYNONE}, {"DENYRD", SHR_DENYRD},
+    {"DENYRW", SHR_DENYRW}, {"DENYWR", SHR_DENYWR}};
+
+// Indexed by Specifier.
+constexpr std::span<const KeywordRow> kTables[] = {
+    kAccessRows, kBlankRows, kCarriageRows, kDisposeRows, kFormRows, kOrganizationRows,
+    kRecordTypeRows, kStatusRows, kConvertRows, kActionRows, kDelimRows, kPadRows,
+    kPositionRows, kShareRows};
+static_assert(std::size(kTables) == static_cast<size_t>(Specifier::Share) + 1);
+
+constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// ---- FORT_CONVERTn values ---------------------------------------------------
+
+struct ConvertEnv {
+  const char* text;
+  bool convert;
+  bool big_endian;
+  uint8_t kind;
+};
+
+constexpr ConvertEnv kConvertEnv[] = {
+    {"NATIVE", false, false, CK_IEEE}, {"LITTLE_ENDIAN", false, false, CK_IEEE},
+    {"BIG_ENDIAN", true, true, CK_IEEE}, {"MORD", true, false, CK_MORD},
+    {"MORG", true, false, CK_MORG},     {"FDX", true, false, CK_FDX},
+    {"FGX", true, false, CK_FGX},       {"IBM", true, true, CK_IBM},
+    {"CRAY", true, true, CK_CRAY}};
+
+// ---- Defaults of an absent RECL ---------------------------------------------
+
+struct ReclDefault {
+  uint32_t record_length;
+  uint32_t recl;
+};
+constexpr ReclDefault kReclBinary = {1024, 65536};   // binary and compatible unformatted
+constexpr ReclDefault kReclCompatFormatted = {1024, 1024};
+constexpr ReclDefault kReclUnformatted = {2048, 510};
+constexpr ReclDefault kReclFormatted = {133, 132};
+
+// The largest record length in bytes a unit may have; a RECL whose byte count
+// would exceed it is refused rather than wrapping around.
+constexpr uint64_t kMaxRecordLength = 0x7FFFFFF0u;
+
+constexpr uint32_t kFormMask = F1_FORMATTED | F1_UNFORMATTED | F1_COMPAT_FORM | F1_BINARY;
+
+bool compat(const LUB* L) { return (L->flags3 & F3_COMPAT) != 0; }
+
+// The form flag FORM gives, or 0 for an invalid code. Absent: formatted for
+// sequential access (with or without append), else what UNFORMATTED gives.
+uint32_t form_flag_of(int32_t form, int32_t access, const LUB* L) {
+  uint32_t unformatted = (L->flags3 & F3_BLOCKED) ? F1_COMPAT_FORM : F1_UNFORMATTED;
+  switch (form) {
+    case 0:
+      return (access == ACC_DIRECT || access == ACC_KEYED) ? unformatted : F1_FORMATTED;
+    case FORM_FORMATTED: return F1_FORMATTED;
+    case FORM_UNFORMATTED: return unformatted;
+    case FORM_BINARY_ALT:
+    case FORM_BINARY: return F1_BINARY;
+    default: return 0;
+  }
+}
+
+// ---- The steps of applying a request ----------------------------------------
+
+// READONLY, then ACTION and MODE, which are read the same way.
+status_t apply_action(int32_t code, status_t invalid, LUB* L) {
+  switch (code) {
+    case 0: return kOk;
+    case ACTION_READ: L->flags1 |= F1_READ_ONLY; return kOk;
+    case ACTION_READWRITE: return (L->flags1 & F1_READ_ONLY) ? kInconsistent : kOk;
+    case ACTION_WRITE:
+      if (L->flags1 & F1_READ_ONLY) return kInconsistent;
+      L->flags1 |= F1_WRITE_ONLY;
+      return kOk;
+    default: return invalid;
+  }
+}
+
+status_t apply_access(int32_t code, LUB* L) {
+  switch (code) {
+    case 0:
+    case ACC_SEQUENTIAL: return kOk;
+    case ACC_DIRECT: L->flags1 |= F1_DIRECT; return kOk;
+    case ACC_APPEND:
+      if (L->flags1 & F1_READ_ONLY) return kInconsistent;
+      L->flags1 |= F1_APPEND;
+      return kOk;
+    case ACC_KEYED: L->flags1 |= F1_KEYED; return kOk;
+    default: return pick_status(L, kInvalidArgument, severe(572));
+  }
+}
+
+status_t apply_status(int32_t code, LUB* L) {
+  switch (code) {
+    case 0:
+    case STAT_OLD:
+    case STAT_UNKNOWN: return kOk;
+    case STAT_NEW:
+    case STAT_SCRATCH:
+    case STAT_REPLACE:
+      // Creating a file contradicts a unit that may only read it, and (in
+      // the ordinary mode) appending to it.
+      if (L->flags1 & F1_READ_ONLY) return kInconsistent;
+      if ((L->flags1 & F1_APPEND) && !compat(L)) return kInconsistent;
+      if (code == STAT_SCRATCH) L->flags1 |= F1_SCRATCH;
+      return kOk;
+    default: return pick_status(L, kInvalidArgument, severe(570));
+  }
+}
+
+status_t apply_dispose(int32_t code, LUB* L) {
+  if (static_cast<uint32_t>(code) > DISP_SUBMIT_DELETE) return kInvalidArgument;
+  if (code == DISP_NONE) return kOk;
+  bool deletes = code == DISP_DELETE || code == DISP_PRINT_DELETE || code == DISP_SUBMIT_DELETE;
+  // A scratch file can only be deleted; a read-only unit can't delete.
+  if (code != DISP_DELETE && (L->flags1 & F1_SCRATCH)) return kInconsistent;
+  if (deletes && (L->flags1 & F1_READ_ONLY)) return kInconsistent;
+  if (deletes) L->flags3 |= F3_DISP_DELETE;
+  if (code == DISP_PRINT || code == DISP_PRINT_DELETE) L->flags3 |= F3_DISP_PRINT;
+  if (code == DISP_SUBMIT || code == DISP_SUBMIT_DELETE) L->flags3 |= F3_DISP_SUBMIT;
+  return kOk;
+}
+
+status_t apply_record_length(const OpenRequest* r, LUB* L) {
+  bool words = (L->flags1 & F1_UNFORMATTED) && !(L->flags1 & F1_DEFINED) && !r->recl_in_bytes;
+  if (words) L->flags3 |= F3_RECL_WORDS;
+  if (r->recl == 0) {
+    if (L->record_type == RT_FIXED || (L->flags1 & F1_DIRECT))
+      return pick_status(L, kBadRecl, severe(577));
+    const ReclDefault* d = &kReclFormatted;
+    if (L->flags1 & (F1_BINARY | F1_COMPAT_FORM)) d = &kReclBinary;
+    else if (L->flags1 & F1_UNFORMATTED) d = &kReclUnformatted;
+    else if (compat(L)) d = &kReclCompatFormatted;
+    L->record_length = d->record_length;
+    L->recl = d->recl;
+    L->flags1 |= F1_RECL_DEFAULTED;
+    return kOk;
+  }
+  if (r->recl < 1) return pick_status(L, kBadRecl, severe(581));
+  uint64_t bytes = static_cast<uint64_t>(r->recl) * (words ? 4 : 1);
+  switch (L->record_type) {
+    case RT_VARIABLE:
+    case RT_VARIABLE4: bytes += 8; break;   // leading and trailing length words
+    case RT_SEGMENTED: bytes += 4; break;   // one segment control word
+    case RT_STREAM_LF:
+    case RT_STREAM_CR:
+      if (L->carriage_control == CC_NONE) bytes += 1;
+      break;
+    default: break;
+  }
+  if (bytes > kMaxRecordLength) return pick_status(L, kBadRecl, severe(581));
+  L->recl = static_cast<uint32_t>(r->recl);
+  L->record_length = static_cast<uint32_t>(bytes);
+  return kOk;
+}
+
+status_t apply_blank(int32_t code, LUB* L) {
+  switch (code) {
+    case 0:
+      if (!(L->flags1 & F1_CLASSIC)) L->flags1 |= F1_BLANK_NULL;
+      return kOk;
+    case BLANK_NULL: L->flags1 |= F1_BLANK_NULL; return kOk;
+    case BLANK_ZERO: L->flags1 &= ~F1_BLANK_NULL; return kOk;
+    default: return pick_status(L, kInvalidArgument, severe(573));
+  }
+}
+
+status_t apply_delim(int32_t code, LUB* L) {
+  if (code != 0 && !(L->flags1 & F1_FORMATTED)) return pick_status(L, kInconsistent, severe(750));
+  switch (code) {
+    case 0:
+    case DELIM_NONE: L->delimiter = 0; return kOk;
+    case DELIM_APOSTROPHE: L->delimiter = '\''; return kOk;
+    case DELIM_QUOTE: L->delimiter = '"'; return kOk;
+    default: return pick_status(L, kInvalidArgument, severe(751));
+  }
+}
+
+status_t apply_pad(int32_t code, LUB* L) {
+  if (code != 0 && !(L->flags1 & F1_FORMATTED)) return pick_status(L, kInconsistent, severe(752));
+  switch (code) {
+    case PAD_NO: L->flags1 &= ~F1_PAD; return kOk;
+    case 0:
+    case PAD_YES:
+      // Padding follows the standard-semantics option of the program.
+      if (L->flags2 & F2_STD_SEMANTICS) L->flags1 |= F1_PAD;
+      else L->flags1 &= ~F1_PAD;
+      return kOk;
+    default: return pick_status(L, kInvalidArgument, severe(753));
+  }
+}
+
+status_t apply_share(int32_t code, LUB* L) {
+  L->flags3 &= ~F3_SHARE_MASK;
+  switch (code) {
+    case 0:
+    case SHR_COMPAT:
+    case SHR_DENYNONE: L->flags3 |= F3_SHARE_COMPAT; return kOk;
+    case SHR_DENYRD: L->flags3 |= F3_SHARE_DENYRD; return kOk;
+    case SHR_DENYRW: L->flags3 |= F3_SHARE_DENYRW; return kOk;
+    case SHR_DENYWR: L->flags3 |= F3_SHARE_DENYWR; return kOk;
+    default: return pick_status(L, kInvalidArgument, severe(575));
+  }
+}
+
+int32_t settled_access(const LUB* L) {
+  if (L->flags1 & F1_DIRECT) return ACC_DIRECT;
+  if (L->flags1 & F1_KEYED) return ACC_KEYED;
+  return ACC_SEQUENTIAL;
+}
+
+}  // namespace
+
+status_t lookup_keyword_value(Specifier s, const char* text, size_t len, int32_t* code) {
+  size_t n = len;
+  while (n > 1 && text[n - 1] == ' ') --n;
+  for (const KeywordRow& row : kTables[static_cast<size_t>(s)]) {
+    size_t i = 0;
+    while (i < n && row.text[i] != '\0' && upper(text[i]) == row.text[i]) ++i;
+    if (i == n && row.text[i] == '\0') {
+      *code = row.code;
+      return kOk;
+    }
+  }
+  return kKeywordValue;
+}
+
+uint32_t file_kind_of(uint32_t form_flag, int32_t access) {
+  // Columns: sequential, direct, keyed.
+  int col = access == ACC_DIRECT ? 1 : access == ACC_KEYED ? 2 : 0;
+  static constexpr uint32_t kFormatted[] = {FK_FMT_SEQ, FK_FMT_DIRECT, FK_FMT_KEYED};
+  static constexpr uint32_t kUnformatted[] = {FK_UNF_SEQ, FK_UNF_DIRECT, FK_UNF_KEYED};
+  static constexpr uint32_t kCompat[] = {FK_COMPAT_SEQ, FK_UNF_DIRECT, FK_UNF_KEYED};
+  static constexpr uint32_t kBinary[] = {FK_BIN_SEQ, FK_BIN_DIRECT, FK_BIN_KEYED};
+  switch (form_flag) {
+    case F1_UNFORMATTED: return kUnformatted[col];
+    case F1_COMPAT_FORM: return kCompat[col];
+    case F1_BINARY: return kBinary[col];
+    default: return kFormatted[col];
+  }
+}
+
+uint32_t request_file_kind(const OpenRequest* req, const LUB* L) {
+  int32_t access = req->access == ACC_DIRECT || req->access == ACC_KEYED ? req->access
+                                                                          : ACC_SEQUENTIAL;
+  uint32_t form = form_flag_of(req->form, access, L);
+  return file_kind_of(form ? form : F1_FORMATTED, access);
+}
+
+status_t apply_open_request(const OpenRequest* r, LUB* L) {
+  status_t s;
+  const bool cmp = compat(L);
+
+  // 1. READONLY, ACTION, MODE.
+  if (r->readonly) L->flags1 |= F1_READ_ONLY | F1_READONLY_GIVEN;
+  if ((s = apply_action(r->action, pick_status(L, kInvalidArgument, severe(749)), L))) return s;
+  if ((s = apply_action(r->mode, pick_status(L, kInvalidArgument, severe(571)), L))) return s;
+
+  // 2-4. ACCESS, STATUS, DISPOSE.
+  if ((s = apply_access(r->access, L))) return s;
+  if ((s = apply_status(r->status, L))) return s;
+  if ((s = apply_dispose(r->dispose, L))) return s;
+  const int32_t access = settled_access(L);
+  const bool direct_or_keyed = access != ACC_SEQUENTIAL;
+
+  // 5. FORM.
+  uint32_t form = form_flag_of(r->form, access, L);
+  if (form == 0) return pick_status(L, kInvalidArgument, severe(574));
+  L->flags1 = (L->flags1 & ~kFormMask) | form;
+  const bool formatted = form == F1_FORMATTED;
+
+  // 6. RECORDTYPE given.
+  if (static_cast<uint32_t>(r->recordtype) > RT_STREAM_CR) return kInvalidArgument;
+  uint8_t rt = static_cast<uint8_t>(r->recordtype == RT_VARIABLE ? RT_VARIABLE4 : r->recordtype);
+  if ((rt == RT_SEGMENTED || rt == RT_VARIABLE4) && (formatted || direct_or_keyed))
+    return kInconsistent;
+  L->record_type = rt;
+
+  // 7. CARRIAGECONTROL.
+  if (r->carriagecontrol != 0) {
+    if (static_cast<uint32_t>(r->carriagecontrol) > CARR_NONE)
+      return pick_status(L, kInvalidArgument, severe(754));
+    L->carriage_control = static_cast<uint8_t>(r->carriagecontrol);
+  } else if (cmp && formatted && access == ACC_DIRECT) {
+    L->carriage_control = CC_LIST;
+  } else if (rt == RT_FIXED || rt == RT_VARIABLE4 || !formatted) {
+    L->carriage_control = CC_NONE;
+  } else {
+    L->carriage_control = CC_UNDECIDED;   // settled by the connection once the file type is known
+  }
+
+  // 8. ORGANIZATION.
+  switch (r->organization) {
+    case 0: L->organization = access == ACC_KEYED ? ORG_INDEXED : ORG_SEQUENTIAL; break;
+    case ORG_SEQUENTIAL:
+      if (access == ACC_KEYED || (access == ACC_DIRECT && rt != RT_FIXED)) return kInconsistent;
+      L->organization = ORG_SEQUENTIAL;
+      break;
+    case ORG_RELATIVE:
+      if (access == ACC_KEYED) return kInconsistent;
+      L->organization = ORG_RELATIVE;
+      break;
+    case ORG_INDEXED:
+      if (access == ACC_DIRECT || (L->flags1 & F1_APPEND)) return kInconsistent;
+      L->organization = ORG_INDEXED;
+      break;
+    default: return kInvalidArgument;
+  }
+  const bool record_org = direct_or_keyed || L->organization == ORG_RELATIVE ||
+                          L->organization == ORG_INDEXED;
+
+  // 9. RECORDTYPE absent.
+  if (rt == RT_UNDECIDED) {
+    if (record_org) rt = RT_FIXED;
+    else if (form == F1_BINARY || form == F1_COMPAT_FORM) rt = RT_STREAM;
+    else if (form == F1_UNFORMATTED) rt = RT_VARIABLE4;
+    else rt = L->carriage_control == CC_NONE ? RT_STREAM : RT_STREAM_LF;
+    L->record_type = rt;
+  }
+
+  // 10. Record type against access, form and carriage control.
+  if (record_org && rt != RT_FIXED) return kInconsistent;
+  if (form == F1_COMPAT_FORM && access == ACC_SEQUENTIAL && rt != RT_STREAM) return kInconsistent;
+  if (rt == RT_VARIABLE4 && L->carriage_control != CC_NONE) return kInconsistent;
+
+  // 11. Sharing (the connection derives the share mode).
+  if (r->shared || cmp) L->flags1 |= F1_SHARED;
+
+  // 12-13. BLANK, RECL.
+  if ((s = apply_blank(r->blank, L))) return s;
+  if ((s = apply_record_length(r, L))) return s;
+
+  // 14. Associated variable, maximum record number.
+  if (r->assoc_var) {
+    L->assoc_var = r->assoc_var;
+    L->assoc_type = static_cast<uint8_t>(r->assoc_type);
+  }
+  L->max_record = static_cast<uint32_t>(r->maxrec);
+
+  // 15-18. DELIM, PAD, POSITION, SHARE.
+  if ((s = apply_delim(r->delim, L))) return s;
+  if ((s = apply_pad(r->pad, L))) return s;
+  if (static_cast<uint32_t>(r->position) > POS_REWIND)
+    return pick_status(L, kInvalidArgument, severe(748));
+  if (r->position != 0 && direct_or_keyed) return kInconsistent;
+  if ((s = apply_share(r->share, L))) return s;
+
+  // 19. File kind.
+  L->file_kind = file_kind_of(form, access);
+
+  // 20. There are no window units.
+  if (r->iofocus_given) return kIofocus;
+  if (r->title) return kTitle;
+  return kOk;
+}
+
+status_t apply_convert(const OpenRequest* r, LUB* L) {
+  if (L->flags1 & F1_FORMATTED) return kOk;
+  auto set = [L](bool convert, bool big_endian) {
+    L->flags1 = convert ? (L->flags1 | F1_CONVERT) : (L->flags1 & ~F1_CONVERT);
+    L->flags2 = big_endian ? (L->flags2 | F2_BIG_ENDIAN) : (L->flags2 & ~F2_BIG_ENDIAN);
+  };
+  const bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
+  switch (r->convert) {
+    case CONV_BIG_ENDIAN: set(true, true); break;
+    case CONV_LITTLE_ENDIAN: set(false, false); L->convert_kind = CK_IEEE; break;
+    case CONV_MORD: set(true, big); L->convert_kind = CK_MORD; break;
+    case CONV_MORG: set(true, big); L->convert_kind = CK_MORG; break;
+    case CONV_IBM: set(true, true); L->convert_kind = CK_IBM; break;
+    case CONV_CRAY: set(true, true); L->convert_kind = CK_CRAY; break;
+    case CONV_FDX: set(true, big); L->convert_kind = CK_FDX; break;
+    case CONV_FGX: set(true, big); L->convert_kind = CK_FGX; break;
+    case CONV_NATIVE: set(false, big); break;
+    default: break;   // absent: the program's compiled default stays
+  }
+
+  char name[32];
+  std::snprintf(name, sizeof name, "FORT_CONVERT%d", static_cast<int>(L->unit));
+  const char* value = plat::get_env(name);
+  if (!value) return kOk;
+  char text[21];
+  size_t n = 0;
+  while (n < 20 && value[n] != '\0') {
+    text[n] = upper(value[n]);
+    ++n;
+  }
+  text[n] = '\0';
+  L->convert_kind = CK_IEEE;
+  set(true, false);
+  for (const ConvertEnv& e : kConvertEnv) {
+    if (std::string_view(e.text) == std::string_view(text, n)) {
+      set(e.convert, e.big_endian);
+      L->convert_kind = e.kind;
+      return kOk;
+    }
+  }
+  return kInconsistent;
+}
+
+}  // namespace zr
