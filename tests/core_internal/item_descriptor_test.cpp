@@ -148,7 +148,7 @@ TEST(ItemDescriptor, InvalidTypesAndFormsTwoAndNineAreInternalFailures) {
 }
 
 TEST(ItemDescriptor, ArraysWithBoundsAreWalkedInArrayElementOrder) {
-  char base[64];
+  char base[64] = {};
   struct Case {
     const char* what;
     zt::Items items;
@@ -186,8 +186,9 @@ TEST(ItemDescriptor, ArraysWithBoundsAreWalkedInArrayElementOrder) {
     EXPECT_EQ(d.item.length, c.length) << c.what;
     EXPECT_EQ(d.item.elem_len, c.elem_len) << c.what;
     EXPECT_EQ(offsets(d), c.offsets) << c.what;
-    if (d.arr.form >= zt::F_BOUNDS)
+    if (d.arr.form >= zt::F_BOUNDS) {
       EXPECT_EQ(d.words_used, 2 + (d.arr.form == zt::F_BOUNDS_LEN) + 3 * size_t(d.arr.rank)) << c.what;
+    }
   }
 }
 
@@ -223,7 +224,7 @@ TEST(ItemDescriptor, DerivedTypeBracketsAndKeywordEntries) {
 
 TEST(ItemDescriptor, DataItemFollows) {
   int32_t x = 0;
-  char c[4];
+  char c[4] = {};
   struct Case {
     const char* what;
     zt::Items items;
