@@ -73,6 +73,11 @@ bool file_write(uint32_t handle, const void* data, uint32_t count);
 // formatted unit the new space is blank.
 status_t grow_record_buffer(LUB* L, uint32_t k);
 
+// Reallocates L's buffer to capacity bytes (it may move); every pointer into
+// it (current, buffer_end, record_start, high_water, read_ahead) follows.
+// Does not change the record length. False when the memory cannot be had.
+bool resize_record_buffer(LUB* L, uint32_t capacity);
+
 // Marks L's record as held open: it becomes the registry entry's owner and
 // the entry's pending-record byte is set. L's next start_output_record
 // continues the record; another unit's statement on the same file first

@@ -1,0 +1,292 @@
+// The sequential record reader: records by record type from files, pipes and
+// the console, with the read-ahead kept in the buffer between calls.
+#include "io/record_input.h"
+
+#include <cstring>
+#include <thread>
+#include "io/file_registry.h"
+#include "io/record_output.h"
+#include "platform/platform.h"
+
+namespace zr {
+
+namespace {
+
+constexpr uint32_t kOperationAborted = 995;  // a console read cut short by Ctrl+C
+constexpr char kLF = 10;
+constexpr char kCR = 13;
+
+bool is_formatted(const LUB* L) { return (L->flags1 & F1_FORMATTED) != 0; }
+
+// One read into dest. 0 with *got (0 at end of file), kEndOfFile or
+// kReadError with the system error kept in L.
+status_t read_some(LUB* L, char* dest, uint32_t count, uint32_t* got) {
+  *got = 0;
+  bool ok = file_read(L->handle, dest, count, got);
+  uint32_t err = plat::last_error();
+  // Let the console control handler run before the outcome is acted on.
+  if (err == kOperationAborted) std::this_thread::yield();
+  if (ok) return kOk;
+  L->last_sys_error = err;
+  return err == plat::ERR_HANDLE_EOF ? kEndOfFile : kReadError;
+}
+
+// Moves the read-ahead bytes to the buffer start.
+void compact(LUB* L) {
+  if (L->read_ahead != L->buffer_start && L->read_ahead_count)
+    std::memmove(L->buffer_start, L->read_ahead, L->read_ahead_count);
+  L->read_ahead = L->buffer_start;
+}
+
+// Reads after the read-ahead bytes (already at the buffer start) until at
+// least need bytes are there or the file has no more. A pipe or terminal may
+// deliver a record in pieces, so one short read does not end the record.
+status_t read_until(LUB* L, uint32_t need) {
+  while (L->read_ahead_count < need) {
+    uint32_t got;
+    uint32_t room = L->buffer_capacity - L->read_ahead_count;
+    status_t st = read_some(L, L->buffer_start + L->read_ahead_count, room, &got);
+    if (st != kOk) return st;
+    if (got == 0) break;
+    L->read_ahead_count += got;
+  }
+  return kOk;
+}
+
+uint32_t load_length_word(const unsigned char* p, bool big_endian) {
+  if (big_endian) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+void end_of_file_mark(LUB* L) {
+  L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+  L->flags2 &= ~F2_AS_OPENED;
+}
+
+// An unformatted FIXED record that exactly fills the statement's single
+// item is read into the item's storage without passing through the buffer.
+bool straight_to_item(const LUB* L) {
+  return !is_formatted(L) && L->item_direct && L->read_ahead_count == 0 &&
+         L->item_address && L->item_size == L->record_length &&
+         L->item_size == L->buffer_capacity;
+}
+
+status_t read_straight(LUB* L) {
+  char* dest = static_cast<char*>(L->item_address);
+  uint32_t n = L->item_size, have = 0;
+  while (have < n) {
+    uint32_t got;
+    status_t st = read_some(L, dest + have, n - have, &got);
+    if (st != kOk) return st;
+    if (got == 0) break;
+    have += got;
+  }
+  if (have == 0) return kEndOfFile;
+  if (have < n) return kReadError;
+  L->item_direct_done = 1;
+  L->read_ahead = L->buffer_start;
+  L->read_ahead_count = 0;
+  L->current = L->buffer_start;
+  L->buffer_end = L->buffer_start;
+  L->flags1 |= F1_RECORD_HELD;
+  return kOk;
+}
+
+// FIXED, VARIABLE and SEGMENTED: records whose size is known from the
+// record length or from a header in front of them.
+status_t read_counted(LUB* L) {
+  const uint8_t rt = L->record_type;
+  const bool fixed = rt == RT_FIXED, segmented = rt == RT_SEGMENTED;
+  const uint32_t h = fixed ? 0 : segmented ? 2 : 4;
+  uint32_t overhead = fixed ? 0 : segmented ? 2 : 8;
+  const bool may_grow = !fixed && !segmented;
+
+  if (fixed && straight_to_item(L)) return read_straight(L);
+
+  if (L->read_ahead_count < h) {
+    compact(L);
+    status_t st = read_until(L, h);
+    if (st != kOk) return st;
+    if (L->read_ahead_count < h) return kEndOfFile;
+  }
+
+  uint64_t n;
+  const unsigned char* ra = reinterpret_cast<const unsigned char*>(L->read_ahead);
+  if (fixed) {
+    n = L->record_length;
+  } else if (segmented) {
+    uint32_t m = uint32_t(ra[0]) | uint32_t(ra[1]) << 8;
+    if (m == 1) {
+      // 1, 0, 26, 0 is the end-of-file mark; the read-ahead stays on it.
+      if (L->read_ahead_count < 3) {
+        compact(L);
+        status_t st = read_until(L, 3);
+        if (st != kOk) return st;
+        ra = reinterpret_cast<const unsigned char*>(L->read_ahead);
+      }
+      if (L->read_ahead_count >= 3 && ra[2] == kEofMarkByte) {
+        end_of_file_mark(L);
+        return kEndOfFile;
+      }
+    }
+    if (m & 1) overhead += 1;
+    n = uint64_t(m) + 2 + (m & 1);
+  } else {
+    n = uint64_t(load_length_word(ra, (L->flags2 & F2_BIG_ENDIAN) != 0)) + 8;
+  }
+
+  if (L->read_ahead_count < n) {
+    compact(L);
+    if (n > L->buffer_capacity) {
+      if (!may_grow || n + 4 > UINT32_MAX) return kRecordTooLong;
+      uint32_t cap = static_cast<uint32_t>(n + 4);
+      if (!resize_record_buffer(L, cap)) return kRecordTooLong;
+      L->record_length = cap;
+    }
+    status_t st = read_until(L, static_cast<uint32_t>(n));
+    if (st != kOk) return st;
+    if (L->read_ahead_count == 0) return kEndOfFile;
+    if (L->read_ahead_count < n) return kReadError;
+  }
+
+  char* p = L->read_ahead;
+  L->current = p + h;
+  L->buffer_end = p + n - (overhead - h);
+  L->read_ahead = p + n;
+  L->read_ahead_count -= static_cast<uint32_t>(n);
+  L->flags1 |= F1_RECORD_HELD;
+  return kOk;
+}
+
+// STREAM: each read is a record; a held record is delivered until consumed.
+status_t read_stream(LUB* L) {
+  if ((L->flags1 & F1_RECORD_HELD) && L->current < L->buffer_end) return kOk;
+  uint32_t got;
+  status_t st = read_some(L, L->buffer_start, L->buffer_capacity, &got);
+  if (st != kOk) return st;
+  if (got == 0) return kEndOfFile;
+  L->current = L->buffer_start;
+  L->buffer_end = L->buffer_start + got;
+  L->read_ahead = L->buffer_start;
+  L->read_ahead_count = 0;
+  L->flags1 |= F1_RECORD_HELD;
+  return kOk;
+}
+
+// Delivers [first, term) as the record; the read-ahead continues after term.
+void deliver_line(LUB* L, char* first, char* term) {
+  char* data_end = L->read_ahead + L->read_ahead_count;
+  L->current = first;
+  L->buffer_end = term;
+  L->read_ahead = term + 1;
+  L->read_ahead_count = static_cast<uint32_t>(data_end - (term + 1));
+  L->flags1 |= F1_RECORD_HELD;
+}
+
+// STREAM_LF and STREAM_CR: records end at a terminator byte.
+status_t read_terminated(LUB* L) {
+  const char t = L->record_type == RT_STREAM_LF ? kLF : kCR;
+  if (L->read_ahead_count) {
+    char* hit = static_cast<char*>(std::memchr(L->read_ahead, t, L->read_ahead_count));
+    if (hit) {
+      deliver_line(L, L->read_ahead, hit);
+      return kOk;
+    }
+  }
+  compact(L);
+  const bool complete_short =
+      (L->flags2 & F2_COMPAT) && (is_formatted(L) || L->file_kind == 1);
+  for (;;) {
+    uint32_t room = L->buffer_capacity - L->read_ahead_count;
+    if (room == 0) {
+      // An unterminated line fills the buffer: double it and read on.
+      uint64_t cap = L->buffer_capacity ? uint64_t(L->buffer_capacity) * 2 : 512;
+      if (cap > UINT32_MAX || !resize_record_buffer(L, static_cast<uint32_t>(cap)))
+        return kRecordTooLong;
+      L->record_length = L->buffer_capacity;
+      continue;
+    }
+    char* dest = L->buffer_start + L->read_ahead_count;
+    uint32_t got;
+    status_t st = read_some(L, dest, room, &got);
+    if (st != kOk) return st;
+    // Nothing more: an unterminated last line is not a record.
+    if (got == 0) return kEndOfFile;
+    if (complete_short && got < room && dest[got - 1] != t) dest[got++] = t;
+    L->read_ahead_count += got;
+    char* hit = static_cast<char*>(std::memchr(dest, t, got));
+    if (hit) {
+      deliver_line(L, L->buffer_start, hit);
+      return kOk;
+    }
+  }
+}
+
+}  // namespace
+
+// Temporary default until the unformatted transfers define the real one:
+// nothing is pending.
+__attribute__((weak)) status_t finish_blocked_output(LUB*) { return kOk; }
+
+bool file_read(uint32_t handle, void* dest, uint32_t count, uint32_t* got) {
+  plat::set_last_error(0);
+  return plat::read_file(handle, dest, count, got);
+}
+
+status_t read_record(LUB* L) {
+  if (L->file_kind == 7 && (L->flags2 & F2_BLOCKED_RECORD)) {
+    status_t st = finish_blocked_output(L);
+    if (st != kOk) return st;
+  }
+
+  RegistryEntry* e = entry_of(L);
+  if (e) {
+    // The line feed a FORTRAN record left owed goes out before the read; a
+    // line left open by a prompt is ended by the input itself.
+    if (is_formatted(L) && e->cr_mark) {
+      if (!write_owed_line_feed(L)) return kWriteError;
+      e->cr_mark = 0;
+    }
+    e->open_line_mark = 0;
+    e->line_start = 0;
+  }
+
+  if (!L->read_ahead) {
+    L->read_ahead = L->buffer_start;
+    L->read_ahead_count = 0;
+  }
+
+  status_t st;
+  switch (L->record_type) {
+    case RT_FIXED:
+    case RT_VARIABLE:
+    case RT_VARIABLE4:
+    case RT_SEGMENTED:
+      st = read_counted(L);
+      break;
+    case RT_STREAM_LF:
+    case RT_STREAM_CR:
+      st = read_terminated(L);
+      break;
+    default:  // STREAM, undecided
+      st = read_stream(L);
+      break;
+  }
+  if (st != kOk) return st;
+
+  L->record_excess = 0;
+  if (L->record_type == RT_STREAM_LF && L->buffer_end > L->current && L->buffer_end[-1] == kCR)
+    --L->buffer_end;  // a line ended by CR LF
+  if (L->record_type == RT_FIXED && (L->flags2 & F2_COMPAT) && is_formatted(L) &&
+      (L->flags1 & F1_DIRECT) && L->buffer_end - L->current >= 2)
+    L->buffer_end -= 2;  // the record's own CR LF
+
+  if (L->buffer_end - L->current == 1 && static_cast<uint8_t>(*L->current) == kEofMarkByte &&
+      (is_formatted(L) || L->record_type == RT_VARIABLE4)) {
+    end_of_file_mark(L);
+    return kEndOfFile;
+  }
+  return kOk;
+}
+
+}  // namespace zr

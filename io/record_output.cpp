@@ -1,0 +1,448 @@
+// Formatted record output: record preparation, completion by record type,
+// carriage control, held records and owed line ends, and the shared write,
+// position and growth primitives.
+#include "io/record_output.h"
+
+#include <cstdlib>
+#include <cstring>
+#include "core/diagnostics.h"
+#include "io/file_registry.h"
+#include "platform/platform.h"
+
+namespace zr {
+
+namespace {
+
+constexpr char kLF = 10;
+constexpr char kCR = 13;
+constexpr char kFF = 12;
+
+bool is_formatted(const LUB* L) { return (L->flags1 & F1_FORMATTED) != 0; }
+bool compat_on(const LUB* L) { return (L->flags2 & F2_COMPAT) != 0; }
+// Formatted direct records under the compatibility option end in CR LF
+// inside the record length.
+bool compat_formatted_direct(const LUB* L) {
+  return compat_on(L) && is_formatted(L) && (L->flags1 & F1_DIRECT);
+}
+bool pending_prompt(const LUB* L) { return (L->flags2 & F2_PENDING_PROMPT) != 0; }
+bool is_stream_text(uint8_t rt) { return rt == RT_STREAM_LF || rt == RT_STREAM_CR; }
+
+uint32_t record_length_of(const LUB* L) {
+  const char* end = L->high_water ? L->high_water : L->current;
+  return static_cast<uint32_t>(end - L->buffer_start);
+}
+
+status_t write_failed(LUB* L) {
+  L->last_sys_error = plat::last_error();
+  return kWriteError;
+}
+
+}  // namespace
+
+bool resize_record_buffer(LUB* L, uint32_t cap) {
+  // Offsets are taken before the block moves; the old addresses are dead
+  // afterwards.
+  char* old = L->buffer_start;
+  char** fields[] = {&L->current, &L->buffer_end, &L->record_start, &L->high_water, &L->read_ahead};
+  ptrdiff_t offsets[5];
+  for (int i = 0; i < 5; ++i) offsets[i] = *fields[i] ? *fields[i] - old : -1;
+  char* p = static_cast<char*>(std::realloc(old, cap));
+  if (!p) return false;
+  L->buffer_start = p;
+  for (int i = 0; i < 5; ++i) *fields[i] = offsets[i] < 0 ? nullptr : p + offsets[i];
+  L->buffer_capacity = cap;
+  return true;
+}
+
+namespace {
+
+// Room for the terminator bytes after a record that fills its buffer (a
+// FIXED record as long as the buffer still gets its line feed). Does not
+// change the record length.
+status_t ensure_capacity(LUB* L, uint32_t need) {
+  if (need <= L->buffer_capacity) return kOk;
+  return resize_record_buffer(L, need) ? kOk : kNoMemory;
+}
+
+// The physical write of a finished record.
+status_t write_out(LUB* L, const char* first, uint32_t count) {
+  bool ok = file_write(L->handle, first, count);
+  L->flags1 &= ~F1_BIT26;
+  if (!ok) return write_failed(L);
+  if (L->flags1 & F1_TRUNCATE_AFTER_WRITE) {
+    // Only a disk file has an end to set; a device or pipe just drops the
+    // request instead of failing every later write.
+    if ((L->flags1 & F1_DISK_FILE) && !plat::truncate_file(L->handle)) return write_failed(L);
+    L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
+  }
+  return kOk;
+}
+
+// ---- FORTRAN carriage control.
+
+// Classes of carriage-control characters.
+enum CcClass : int { CCX_OTHER, CCX_ZERO, CCX_ONE, CCX_PLUS, CCX_DOLLAR, CCX_NUL };
+
+CcClass class_of(unsigned char c) {
+  switch (c) {
+    case '0': return CCX_ZERO;
+    case '1': return CCX_ONE;
+    case '+': return CCX_PLUS;
+    case '$': return CCX_DOLLAR;
+    case 0: return CCX_NUL;
+    default: return CCX_OTHER;
+  }
+}
+
+// What the record leaves behind on the shared line.
+enum Outcome : int { OUT_ENDED, OUT_OPEN, OUT_CONSOLE_SETTLED };
+
+// The bytes written in front of the text, by class and by column:
+// [owed, compatibility off], [owed, on], [not owed, off], [not owed, on].
+struct FortranRow {
+  const char* prefix[4];
+  bool cr;          // a carriage return follows the text
+  Outcome outcome;
+};
+
+constexpr FortranRow kGeneralRule[6] = {
+    {{"\n", "\n", "", ""}, true, OUT_ENDED},                           // blank, others
+    {{"\n\n", "\n\r\n", "\n", "\r\n"}, true, OUT_ENDED},               // 0
+    {{"\f", "\n\f\r \r", "\f", "\f\r \r"}, true, OUT_ENDED},           // 1
+    {{"", "", "", ""}, true, OUT_ENDED},                               // +
+    {{"\n", "\n", "", ""}, false, OUT_OPEN},                           // $
+    {{"", "", "", ""}, false, OUT_OPEN},                               // zero byte
+};
+
+// A record written while one is held on the console: the held text is
+// already on the screen, so nothing but the owed line feeds goes in front.
+constexpr const char* kHeldOnConsole[6][4] = {
+    {"\n", "\n", "", ""},
+    {"\n\n", "\n\r\n", "", ""},
+    {"\f", "\n\f\r \r", "", ""},
+    {"", "", "", ""},
+    {"\n", "\n", "", ""},
+    {"", "", "", ""},
+};
+
+static_assert(kFF == '\f');
+
+status_t put_fortran(LUB* L, uint32_t n) {
+  RegistryEntry* e = entry_of(L);
+  char* b = L->buffer_start;
+  const uint32_t text = kFortranReserve + 1;  // first byte after the control character
+  unsigned char c = n > kFortranReserve ? static_cast<unsigned char>(b[kFortranReserve]) : ' ';
+  uint32_t d = n > text ? n - text : 0;
+  CcClass k = class_of(c);
+  bool owed = e && line_end_owed(e);
+  bool compat = compat_on(L);
+  bool console = writes_to_console(L);
+  bool pending = e && e->pending_record;
+  bool line_start = e && e->line_start;
+  int column = (owed ? 0 : 2) + (compat ? 1 : 0);
+
+  const char* prefix = "";
+  uint32_t plen = 0;
+  bool cr;
+  Outcome outcome;
+  bool self = false;  // the control character itself goes in front
+  if (console && (L->flags2 & F2_STD_SEMANTICS) && (pending || line_start)) {
+    bool printing = k <= CCX_PLUS;
+    if (pending) {
+      if (printing && compat && line_start) self = true;
+      else prefix = kHeldOnConsole[k][column];
+      cr = false;
+      outcome = OUT_CONSOLE_SETTLED;
+    } else if (printing) {
+      self = compat;
+      cr = true;
+      outcome = OUT_ENDED;
+    } else {
+      cr = false;
+      outcome = OUT_OPEN;
+    }
+  } else {
+    const FortranRow& row = kGeneralRule[k];
+    prefix = row.prefix[column];
+    cr = row.cr;
+    outcome = row.outcome;
+  }
+  if (self) {
+    b[kFortranReserve] = static_cast<char>(c);
+    plen = 1;
+  } else {
+    plen = static_cast<uint32_t>(std::strlen(prefix));
+    std::memcpy(b + text - plen, prefix, plen);
+  }
+  if (cr) b[text + d] = kCR;
+
+  status_t st = write_out(L, b + text - plen, plen + d + (cr ? 1 : 0));
+  if (st != kOk || !e) return st;
+  switch (outcome) {
+    case OUT_ENDED:
+      e->cr_mark = 1;
+      e->open_line_mark = 0;
+      e->last_writer = L;
+      e->line_start = 0;
+      break;
+    case OUT_OPEN:
+      e->cr_mark = 0;
+      e->open_line_mark = 1;
+      e->last_writer = L;
+      e->line_start = 0;
+      break;
+    case OUT_CONSOLE_SETTLED:
+      e->cr_mark = 0;
+      e->open_line_mark = 0;
+      e->line_start = 1;
+      break;
+  }
+  return kOk;
+}
+
+// ---- LIST and NONE carriage control.
+
+status_t put_list(LUB* L, uint32_t n) {
+  RegistryEntry* e = entry_of(L);
+  bool console = writes_to_console(L);
+  bool pending = e && e->pending_record;
+  if (e && line_end_owed(e)) {
+    if (!(e->line_start && console)) {
+      if (!file_write(L->handle, &kLF, 1)) return write_failed(L);
+    }
+    e->cr_mark = 0;
+    e->open_line_mark = 0;
+  }
+  bool no_lf = compat_formatted_direct(L) || L->record_type == RT_STREAM_LF ||
+               pending_prompt(L) || (pending && console);
+  if (!no_lf) L->buffer_start[n++] = kLF;
+  L->flags2 &= ~F2_PENDING_PROMPT;
+  if (console && e) e->line_start = pending ? 1 : 0;
+  return write_out(L, L->buffer_start, n);
+}
+
+status_t put_none(LUB* L, uint32_t n) {
+  RegistryEntry* e = entry_of(L);
+  if (e && writes_to_console(L)) e->line_start = e->pending_record ? 1 : 0;
+  return write_out(L, L->buffer_start, n);
+}
+
+void store_length_word(char* p, uint32_t v, bool big_endian) {
+  for (int i = 0; i < 4; ++i) {
+    int shift = big_endian ? 8 * (3 - i) : 8 * i;
+    p[i] = static_cast<char>((v >> shift) & 0xFF);
+  }
+}
+
+}  // namespace
+
+bool file_write(uint32_t handle, const void* data, uint32_t count) {
+  uint32_t put = 0;
+  return plat::write_file(handle, data, count, &put);
+}
+
+bool writes_to_console(const LUB* L) { return L->handle == plat::std_handle(1); }
+
+bool write_owed_line_feed(LUB* L) {
+  RegistryEntry* e = entry_of(L);
+  const LUB* w = (e && e->last_writer) ? e->last_writer : L;
+  if (file_write(w->handle, &kLF, 1)) return true;
+  L->last_sys_error = plat::last_error();
+  return false;
+}
+
+void hold_record(LUB* L) {
+  RegistryEntry* e = entry_of(L);
+  if (!e) return;
+  e->owner = L;
+  e->pending_record = 1;
+}
+
+status_t start_output_record(LUB* L) {
+  RegistryEntry* e = entry_of(L);
+  if (e && e->pending_record && e->owner == L) {
+    // The held record continues where it stopped.
+    L->high_water = nullptr;
+    e->pending_record = 0;
+    return kOk;
+  }
+  char* b = L->buffer_start;
+  uint32_t rl = L->record_length;
+  std::memset(b, ' ', rl < L->buffer_capacity ? rl : L->buffer_capacity);
+  if (sync_position(L, 0) != kOk) return kWriteError;
+
+  char* cur = b;
+  char* end = b + rl;
+  bool compat_fixed = false;
+  switch (L->record_type) {
+    case RT_FIXED:
+      if (compat_formatted_direct(L)) {
+        end -= 2;
+        compat_fixed = true;
+      }
+      break;
+    case RT_VARIABLE:
+    case RT_VARIABLE4:
+      cur = b + 4;
+      end = b + rl - 4;
+      break;
+    case RT_STREAM_LF:
+    case RT_STREAM_CR:
+      end = b + rl - 1;
+      break;
+    case RT_SEGMENTED:
+      return kInconsistentRecordType;
+    default:  // STREAM, undecided
+      break;
+  }
+  if (!compat_fixed) {
+    if (L->carriage_control == CC_LIST || L->carriage_control == CC_FORTRAN) {
+      if (!is_stream_text(L->record_type)) end -= 1;
+    }
+    if (L->carriage_control == CC_FORTRAN) cur += kFortranReserve;
+  }
+  if (end < cur) end = cur;
+  L->current = cur;
+  L->buffer_end = end;
+  L->record_start = cur;
+  L->high_water = nullptr;
+
+  if ((L->flags2 & F2_STD_SEMANTICS) && e && e->reposition &&
+      plat::file_type(L->handle) != plat::TYPE_CHAR) {
+    e->reposition = 0;
+    return sync_position(L, 0);
+  }
+  return kOk;
+}
+
+status_t put_record(LUB* L) {
+  uint32_t n = record_length_of(L);
+  if (uint64_t(n) + 4 > L->buffer_capacity && L->record_type != RT_FIXED) {
+    if (grow_record_buffer(L, 512) != kOk && grow_record_buffer(L, 4) != kOk)
+      return static_cast<status_t>(report_unit_failure(ACT_RELEASE, kRecordOverflow, kRecordOverflow, L));
+  }
+  RegistryEntry* e = entry_of(L);
+  bool console_held = e && e->pending_record && writes_to_console(L);
+  char* b = L->buffer_start;
+
+  switch (L->record_type) {
+    case RT_FIXED: {
+      uint32_t rl = L->record_length;
+      if (ensure_capacity(L, (n > rl ? n : rl) + 1) != kOk) return kNoMemory;
+      b = L->buffer_start;
+      if (n < rl) {
+        std::memset(b + n, ' ', rl - n);
+        n = rl;
+      }
+      if (compat_formatted_direct(L) && L->carriage_control != CC_FORTRAN && !pending_prompt(L) &&
+          !console_held && n >= 2) {
+        b[n - 2] = kCR;
+        b[n - 1] = kLF;
+      }
+      break;
+    }
+    case RT_VARIABLE:
+    case RT_VARIABLE4: {
+      if (ensure_capacity(L, n + 5) != kOk) return kNoMemory;
+      b = L->buffer_start;
+      uint32_t len = n >= 4 ? n - 4 : 0;
+      bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
+      store_length_word(b, len, big);
+      store_length_word(b + n, len, big);
+      n += 4;
+      break;
+    }
+    case RT_STREAM_LF:
+    case RT_STREAM_CR:
+      if (ensure_capacity(L, n + 3) != kOk) return kNoMemory;
+      b = L->buffer_start;
+      if (L->carriage_control != CC_FORTRAN && !pending_prompt(L) && !console_held) {
+        if (L->record_type == RT_STREAM_LF) b[n++] = kCR;
+        b[n++] = L->record_type == RT_STREAM_LF ? kLF : kCR;
+      }
+      break;
+    case RT_SEGMENTED:
+      // Formatted output never prepares a SEGMENTED record.
+      ZR_INTERNAL_ERROR();
+    default:  // STREAM, undecided: the bytes as they are
+      if (ensure_capacity(L, n + 1) != kOk) return kNoMemory;
+      break;
+  }
+
+  switch (L->carriage_control) {
+    case CC_FORTRAN:
+      return put_fortran(L, n);
+    case CC_LIST:
+      return put_list(L, n);
+    default:
+      return put_none(L, n);
+  }
+}
+
+status_t write_direct_record(LUB* L) {
+  // The record's length, not the current position: a record whose position
+  // was moved back (TL, T) keeps the text written beyond it.
+  uint32_t b = record_length_of(L);
+  uint32_t rl = L->record_length;
+  char* p = L->buffer_start;
+  if (b < rl) {
+    std::memset(p + b, is_formatted(L) ? ' ' : 0, rl - b);
+    b = rl;
+    if (L->carriage_control == CC_LIST && !compat_on(L)) p[b - 1] = kLF;
+  }
+  if (b > rl) b = rl;
+  if (compat_formatted_direct(L) && b >= 2) {
+    p[b - 2] = kCR;
+    p[b - 1] = kLF;
+  }
+  int64_t offset = (int64_t(L->record_number) - 1) * int64_t(rl);
+  if (plat::seek_file(L->handle, offset, 0) < 0) return write_failed(L);
+  if (!file_write(L->handle, p, b)) return write_failed(L);
+  return kOk;
+}
+
+status_t sync_position(LUB* L, int64_t delta) {
+  bool held = (L->flags1 & F1_RECORD_HELD) != 0;
+  if (!held && delta == 0) return kOk;
+  int64_t ahead = (held && L->record_type == RT_STREAM)
+                      ? int64_t(L->buffer_end - L->current)
+                      : int64_t(L->read_ahead_count);
+  if (L->flags1 & F1_DISK_FILE) {
+    if (plat::seek_file(L->handle, delta - ahead, 1) < 0) return write_failed(L);
+  }
+  L->read_ahead = nullptr;
+  L->read_ahead_count = 0;
+  L->flags1 &= ~F1_RECORD_HELD;
+  L->current = L->buffer_start;
+  L->buffer_end = L->buffer_start;
+  return kOk;
+}
+
+status_t grow_record_buffer(LUB* L, uint32_t k) {
+  if (!(L->flags1 & F1_RECL_DEFAULTED) || L->record_type == RT_FIXED ||
+      L->record_type == RT_SEGMENTED)
+    return kNoMemory;
+  bool words = !is_formatted(L) && (L->flags3 & F3_RECL_WORDS);
+  if (words) k = (k + 3) & ~3u;
+  uint32_t used = static_cast<uint32_t>(L->buffer_end - L->buffer_start);
+  if (uint64_t(used) + k < L->buffer_capacity) {
+    L->buffer_end += k;
+  } else {
+    uint64_t cap = uint64_t(L->buffer_capacity) + k;
+    if (cap > UINT32_MAX || !resize_record_buffer(L, static_cast<uint32_t>(cap))) return kNoMemory;
+    L->buffer_end += k;
+  }
+  L->record_length += k;
+  L->recl += words ? k / 4 : k;
+  if (is_formatted(L) && L->current) {
+    // The new space reads as blanks, up to and including the new end where
+    // that byte is still inside the buffer.
+    char* stop = L->buffer_end + 1;
+    char* limit = L->buffer_start + L->buffer_capacity;
+    if (stop > limit) stop = limit;
+    if (stop > L->current) std::memset(L->current, ' ', stop - L->current);
+  }
+  return kOk;
+}
+
+}  // namespace zr
