@@ -173,8 +173,11 @@ status_t close_worker(int disposition, LUB* L) {
       if (L->flags1 & F1_READONLY_GIVEN) last = kInconsistent;
       else L->flags3 |= F3_DISP_DELETE;
     }
-    if (disposition == DISP_PRINT || disposition == DISP_PRINT_DELETE) L->flags3 |= F3_DISP_PRINT;
-    if (disposition == DISP_SUBMIT || disposition == DISP_SUBMIT_DELETE)
+    // A scratch file is gone once its handle is closed: there is nothing
+    // left to print or run.
+    if (!scratch && (disposition == DISP_PRINT || disposition == DISP_PRINT_DELETE))
+      L->flags3 |= F3_DISP_PRINT;
+    if (!scratch && (disposition == DISP_SUBMIT || disposition == DISP_SUBMIT_DELETE))
       L->flags3 |= F3_DISP_SUBMIT;
   }
 
