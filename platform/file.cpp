@@ -1,0 +1,247 @@
+// Files and handles. A handle is a file descriptor + 1, so that 0 and
+// 0xFFFFFFFF are never real handles.
+//
+// Share modes are kept between every open of a regular file, in this process
+// and in others, by open-file-description locks on four groups of bytes far
+// beyond any record a program could lock: "has read access", "has write
+// access", "refuses readers", "refuses writers". Each open holds a lock in
+// the groups it belongs to and tests the groups it conflicts with. A readable
+// descriptor holds a shared lock on a group's first byte; a write-only one
+// cannot hold a shared lock, so it holds an exclusive lock on a byte of the
+// group's own of the rest. A test asks whether any lock lies in the group.
+#define _FILE_OFFSET_BITS 64
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace zr::plat {
+namespace {
+
+constexpr off_t kShareBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
+constexpr off_t kGroupSize = 256;
+enum Group { kHasRead = 0, kHasWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
+
+off_t group_start(Group g) { return kShareBase + g * kGroupSize; }
+
+// True when a lock of another open lies in group g (or locks are not
+// supported on this file system, where sharing cannot be checked: false).
+bool group_taken(int fd, Group g) {
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = group_start(g);
+  fl.l_len = kGroupSize;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+bool join_group(int fd, Group g, bool readable) {
+  struct flock fl = {};
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  if (readable) {
+    fl.l_type = F_RDLCK;
+    fl.l_start = group_start(g);
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0 || errno == EINVAL || errno == ENOLCK;
+  }
+  fl.l_type = F_WRLCK;
+  for (off_t k = 1; k < kGroupSize; ++k) {
+    fl.l_start = group_start(g) + k;
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINVAL || errno == ENOLCK) return true;  // no locks here: nothing to keep
+  }
+  return false;
+}
+
+// Applies the share rules to a new open of a regular file.
+bool take_share(int fd, uint32_t access, uint32_t share) {
+  bool rd = access & ACCESS_READ, wr = access & ACCESS_WRITE;
+  if ((rd && group_taken(fd, kDeniesRead)) || (wr && group_taken(fd, kDeniesWrite)) ||
+      (!(share & SHARE_READ) && group_taken(fd, kHasRead)) ||
+      (!(share & SHARE_WRITE) && group_taken(fd, kHasWrite))) {
+    return false;
+  }
+  bool readable = rd || !wr;  // write-only descriptors are the only unreadable ones
+  return (!rd || join_group(fd, kHasRead, readable)) &&
+         (!wr || join_group(fd, kHasWrite, readable)) &&
+         ((share & SHARE_READ) || join_group(fd, kDeniesRead, readable)) &&
+         ((share & SHARE_WRITE) || join_group(fd, kDeniesWrite, readable));
+}
+
+int fd_checked(handle_t h) {
+  int fd = fd_of(h);
+  if (fd < 0) set_last_error(ERR_INVALID_HANDLE);
+  return fd;
+}
+
+bool fail_errno(ErrnoOf what = ErrnoOf::kCall) {
+  set_last_errno(errno, what);
+  return false;
+}
+
+}  // namespace
+
+handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t creation) {
+  if (!name) {
+    set_last_error(ERR_INVALID_NAME);
+    return kInvalidHandle;
+  }
+  int flags = O_CLOEXEC;
+  bool rd = access & ACCESS_READ, wr = access & ACCESS_WRITE;
+  flags |= (rd && wr) ? O_RDWR : wr ? O_WRONLY : O_RDONLY;
+  bool truncate = false;
+  switch (creation) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT; truncate = true; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    default: set_last_error(ERR_INVALID_PARAMETER); return kInvalidHandle;
+  }
+  // Emptying an existing file waits for the share check, unless the
+  // descriptor cannot write (then only the system's own truncation can).
+  if (truncate && !wr) flags |= O_TRUNC;
+  int fd;
+  do fd = open(name, flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    fail_errno(ErrnoOf::kName);
+    return kInvalidHandle;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    fail_errno();
+    close(fd);
+    return kInvalidHandle;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    set_last_errno(EISDIR);
+    close(fd);
+    return kInvalidHandle;
+  }
+  if (S_ISREG(st.st_mode)) {
+    if (!take_share(fd, access, share)) {
+      set_last_errno(EAGAIN, ErrnoOf::kLock);
+      close(fd);
+      return kInvalidHandle;
+    }
+    if (truncate && wr && st.st_size != 0 && ftruncate(fd, 0) != 0) {
+      fail_errno();
+      close(fd);
+      return kInvalidHandle;
+    }
+  }
+  return handle_from_fd(fd);
+}
+
+bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got) {
+  if (got) *got = 0;
+  int fd = fd_checked(h);
+  if (fd < 0) return false;
+  ssize_t r;
+  do r = read(fd, buf, n);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return fail_errno();
+  if (got) *got = static_cast<uint32_t>(r);
+  return true;
+}
+
+bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
+  if (put) *put = 0;
+  int fd = fd_checked(h);
+  if (fd < 0) return false;
+  const char* p = static_cast<const char*>(buf);
+  uint32_t done = 0;
+  while (done < n) {
+    ssize_t w = write(fd, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (put) *put = done;
+      return fail_errno();
+    }
+    done += static_cast<uint32_t>(w);
+  }
+  if (put) *put = done;
+  return true;
+}
+
+int64_t seek_file(handle_t h, int64_t offset, int whence) {
+  int fd = fd_checked(h);
+  if (fd < 0) return -1;
+  int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : -1;
+  if (w < 0) {
+    set_last_error(ERR_INVALID_PARAMETER);
+    return -1;
+  }
+  off_t r = lseek(fd, static_cast<off_t>(offset), w);
+  if (r < 0) {
+    fail_errno();
+    return -1;
+  }
+  return static_cast<int64_t>(r);
+}
+
+int64_t file_size(handle_t h) {
+  int fd = fd_checked(h);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    fail_errno();
+    return -1;
+  }
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool truncate_file(handle_t h) {
+  int fd = fd_checked(h);
+  if (fd < 0) return false;
+  off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || ftruncate(fd, at) != 0) return fail_errno();
+  return true;
+}
+
+bool flush_file(handle_t h) {
+  int fd = fd_checked(h);
+  if (fd < 0) return false;
+  if (fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return true;
+  return fail_errno();
+}
+
+bool close_file(handle_t h) {
+  int fd = fd_checked(h);
+  if (fd < 0) return false;
+  // After EINTR the descriptor is gone on Linux: closing again could close
+  // another file opened meanwhile.
+  if (close(fd) != 0 && errno != EINTR) return fail_errno();
+  return true;
+}
+
+uint32_t file_type(handle_t h) {
+  int fd = fd_checked(h);
+  if (fd < 0) return TYPE_UNKNOWN;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    fail_errno();
+    return TYPE_UNKNOWN;
+  }
+  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return TYPE_DISK;
+  if (S_ISCHR(st.st_mode)) return TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return TYPE_PIPE;
+  return TYPE_UNKNOWN;
+}
+
+handle_t std_handle(int which) {
+  return which >= 0 && which <= 2 ? handle_from_fd(which) : kInvalidHandle;
+}
+
+handle_t handle_from_fd(int fd) {
+  return fd < 0 ? kInvalidHandle : static_cast<handle_t>(fd) + 1;
+}
+
+int fd_of(handle_t h) {
+  return h == kNoHandle || h == kInvalidHandle ? -1 : static_cast<int>(h - 1);
+}
+
+}  // namespace zr::plat
