@@ -142,6 +142,9 @@ struct LUB {
   uint32_t item_size;
   uint8_t item_direct;
   uint8_t item_direct_done;
+  // The read-ahead ends with a line that a short read left unterminated,
+  // which counts as complete under the compatibility option.
+  uint8_t read_ahead_line_complete;
 };
 
 constexpr int32_t kEndOfFileRecord = INT32_MIN;

@@ -173,13 +173,13 @@ status_t read_stream(LUB* L) {
   return kOk;
 }
 
-// Delivers [first, term) as the record; the read-ahead continues after term.
-void deliver_line(LUB* L, char* first, char* term) {
+// Delivers [first, end) as the record; the read-ahead continues at next.
+void deliver_line(LUB* L, char* first, char* end, char* next) {
   char* data_end = L->read_ahead + L->read_ahead_count;
   L->current = first;
-  L->buffer_end = term;
-  L->read_ahead = term + 1;
-  L->read_ahead_count = static_cast<uint32_t>(data_end - (term + 1));
+  L->buffer_end = end;
+  L->read_ahead = next;
+  L->read_ahead_count = static_cast<uint32_t>(data_end - next);
   L->flags1 |= F1_RECORD_HELD;
 }
 
@@ -187,13 +187,25 @@ void deliver_line(LUB* L, char* first, char* term) {
 status_t read_terminated(LUB* L) {
   const char t = L->record_type == RT_STREAM_LF ? kLF : kCR;
   if (L->read_ahead_count) {
-    char* hit = static_cast<char*>(std::memchr(L->read_ahead, t, L->read_ahead_count));
+    char* first = L->read_ahead;
+    char* hit = static_cast<char*>(std::memchr(first, t, L->read_ahead_count));
     if (hit) {
-      deliver_line(L, L->read_ahead, hit);
+      deliver_line(L, first, hit, hit + 1);
+      return kOk;
+    }
+    if (L->read_ahead_line_complete) {
+      char* end = first + L->read_ahead_count;
+      L->read_ahead_line_complete = 0;
+      deliver_line(L, first, end, end);
       return kOk;
     }
   }
   compact(L);
+  L->read_ahead_line_complete = 0;
+  // Under the compatibility option a short read that does not end with the
+  // terminator ends its last line anyway (a last line without a line end,
+  // console input ended without Enter). No byte is added to the buffer, so
+  // that the read-ahead count stays exactly what the file position is ahead.
   const bool complete_short =
       (L->flags2 & F2_COMPAT) && (is_formatted(L) || L->file_kind == 1);
   for (;;) {
@@ -212,13 +224,20 @@ status_t read_terminated(LUB* L) {
     if (st != kOk) return st;
     // Nothing more: an unterminated last line is not a record.
     if (got == 0) return kEndOfFile;
-    if (complete_short && got < room && dest[got - 1] != t) dest[got++] = t;
     L->read_ahead_count += got;
+    bool short_line = complete_short && got < room && dest[got - 1] != t;
     char* hit = static_cast<char*>(std::memchr(dest, t, got));
     if (hit) {
-      deliver_line(L, L->buffer_start, hit);
+      deliver_line(L, L->buffer_start, hit, hit + 1);
+      L->read_ahead_line_complete = short_line;
       return kOk;
     }
+    if (short_line) {
+      char* end = dest + got;
+      deliver_line(L, L->buffer_start, end, end);
+      return kOk;
+    }
+    // A pipe or terminal may deliver a line in pieces: read on.
   }
 }
 

@@ -412,6 +412,7 @@ status_t sync_position(LUB* L, int64_t delta) {
   }
   L->read_ahead = nullptr;
   L->read_ahead_count = 0;
+  L->read_ahead_line_complete = 0;
   L->flags1 &= ~F1_RECORD_HELD;
   L->current = L->buffer_start;
   L->buffer_end = L->buffer_start;

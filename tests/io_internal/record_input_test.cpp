@@ -163,6 +163,22 @@ TEST_F(RecordInput, ShortRecordsComeFromOneReadAndTheRestIsGivenBack) {
   EXPECT_EQ(rt::position_of(f.handle()), 4);
 }
 
+TEST_F(RecordInput, UnterminatedLastLineUnderCompatibilityKeepsThePositionExact) {
+  File f(file("compat"), "AB\nCD");
+  Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
+  u.L.flags2 |= F2_COMPAT;
+  u.L.flags1 |= F1_DISK_FILE;
+  ASSERT_EQ(read_record(&u.L), kOk);
+  EXPECT_EQ(u.record(), "AB");
+  EXPECT_EQ(u.L.read_ahead_count, 2u) << "CD, and no added terminator";
+  ASSERT_EQ(sync_position(&u.L, 0), kOk);
+  EXPECT_EQ(rt::position_of(f.handle()), 3);
+  ASSERT_EQ(read_record(&u.L), kOk);
+  EXPECT_EQ(u.record(), "CD");
+  EXPECT_EQ(rt::position_of(f.handle()), 5);
+  EXPECT_EQ(read_record(&u.L), kEndOfFile);
+}
+
 TEST_F(RecordInput, RecordsArrivingInPiecesFromASocket) {
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);  // every read returns one piece

@@ -56,7 +56,9 @@ TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
     u.L.flags2 |= c.f2;
     ASSERT_EQ(u.put(c.text), kOk);
     EXPECT_EQ(zt::read_file(f.path), c.bytes);
-    if (c.cc == CC_LIST) EXPECT_EQ(u.L.flags2 & F2_PENDING_PROMPT, 0u) << "LIST clears pending prompt";
+    if (c.cc == CC_LIST) {
+      EXPECT_EQ(u.L.flags2 & F2_PENDING_PROMPT, 0u) << "LIST clears pending prompt";
+    }
   }
 }
 
@@ -489,6 +491,52 @@ TEST_F(RecordOutput, FixedRecordFillingItsBufferStillGetsItsLineFeed) {
   u.place("ABCDEFG");
   ASSERT_EQ(put_record(&u.L), kOk);
   EXPECT_EQ(zt::read_file(f.path), "ABCDEFG \n");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Failures reported through diagnostics.
+
+TEST_F(RecordOutput, RecordThatCannotGrowForItsTerminatorIsError66) {
+  File f(file("rec.txt"));
+  static char name[] = "rec.txt";
+  auto setup = [&](Unit& u) {
+    u.L.unit = 9;
+    u.L.file_name = name;
+    u.L.name_length = 7;
+    ASSERT_EQ(start_output_record(&u.L), kOk);
+    u.place("ABCDEFGHIJKLMN");  // RECL was given: no growth
+  };
+  {
+    Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 16, 16);
+    u.L.flags1 |= F1_ERR_RETURN;
+    setup(u);
+    EXPECT_EQ(put_record(&u.L), 66u);
+    EXPECT_EQ(zt::read_file(f.path), "");
+  }
+  zt::ChildResult r = zt::run_in_child([&] {
+    Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 16, 16);
+    setup(u);
+    put_record(&u.L);
+  });
+  EXPECT_EQ(r.exit_code, 66);
+  EXPECT_EQ(zt::first_line(r.err), "forrtl: severe (66): output statement overflows record, unit 9, file rec.txt");
+}
+
+TEST_F(RecordOutput, FormattedSegmentedRecordIsAnInternalFailure) {
+  zt::ChildResult r = zt::run_in_child([] {
+    Unit u(plat::std_handle(1), RT_SEGMENTED, CC_NONE, 84);
+    u.L.current = u.L.buffer_start + 3;
+    put_record(&u.L);
+  });
+  EXPECT_EQ(r.exit_code, 8);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(zt::first_line(r.err).rfind(
+                "forrtl: severe (8): internal consistency check failure, file record_output.cpp, line ", 0),
+            0u)
+      << r.err;
 }
 
 }  // namespace
