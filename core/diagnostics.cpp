@@ -404,14 +404,6 @@ void internal_error(const char* file, int line) {
   plat::exit_process(static_cast<int32_t>(kInternalError));
 }
 
-// Used until the CLOSE module is linked in: the unit is reset (its file
-// closed, what it owned freed) and, with how set, removed from the table.
-__attribute__((weak)) status_t close_unit(LUB* L, int how) {
-  int32_t unit = L->unit;
-  reset_and_release(L);
-  return how ? remove_lub(unit) : kOk;
-}
-
 }  // namespace zr
 
 using zr::Message;
