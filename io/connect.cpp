@@ -213,9 +213,11 @@ status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size
 
   *must_open = true;
   if (std_handle) *std_handle = plat::kNoHandle;
-  auto take_std = [&](int which) {
+  // A unit's default console connection is named "CONIN$" or "CONOUT$"; a
+  // device name given for it stays as it is.
+  auto take_std = [&](int which, bool rename) {
     plat::handle_t h = plat::std_handle(which);
-    std::strcpy(name, which == 0 ? "CONIN$" : "CONOUT$");
+    if (rename) std::strcpy(name, which == 0 ? "CONIN$" : "CONOUT$");
     // A process without that standard handle opens the console by name.
     if (h == plat::kNoHandle || h == plat::kInvalidHandle) return;
     *must_open = false;
@@ -223,7 +225,7 @@ status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size
   };
 
   if (std_which >= 0) {
-    take_std(std_which);
+    take_std(std_which, true);
     std::strcpy(out, name);
     return kOk;
   }
@@ -237,11 +239,11 @@ status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size
   if (!scratch) {
     int32_t dev = device_code_of(name);
     if (dev == kDevConout || dev == kDevWindow) {
-      take_std(1);
+      take_std(1, false);
     } else if (dev == kDevConin) {
-      take_std(0);
+      take_std(0, false);
     } else if (dev == kDevStderr) {
-      take_std(2);
+      take_std(2, false);
     }
     if (dev != kDevNone) {
       // Devices keep their names and get no path.
