@@ -243,10 +243,6 @@ status_t read_terminated(LUB* L) {
 
 }  // namespace
 
-// Temporary default until the unformatted transfers define the real one:
-// nothing is pending.
-__attribute__((weak)) status_t finish_blocked_output(LUB*) { return kOk; }
-
 bool file_read(uint32_t handle, void* dest, uint32_t count, uint32_t* got) {
   plat::set_last_error(0);
   return plat::read_file(handle, dest, count, got);
