@@ -6,5 +6,6 @@
 #include "zetrun/types.h"
 #include "zetrun/core.h"
 #include "zetrun/io.h"
+#include "zetrun/services.h"
 
 #endif
