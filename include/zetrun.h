@@ -5,5 +5,7 @@
 
 #include "zetrun/types.h"
 #include "zetrun/core.h"
+#include "zetrun/cvt_int.h"
+#include "zetrun/cvt_nonnative.h"
 
 #endif
