@@ -7,5 +7,7 @@
 #include "zetrun/core.h"
 #include "zetrun/io.h"
 #include "zetrun/services.h"
+#include "zetrun/cvt_int.h"
+#include "zetrun/cvt_nonnative.h"
 
 #endif
