@@ -40,6 +40,13 @@ void stderr_write(const char* text, size_t n) {
 
 void stderr_flush() { std::fflush(stderr); }
 
+uint32_t set_error_mode(uint32_t mode) {
+  static uint32_t current = 0;
+  uint32_t old = current;
+  current = mode;
+  return old;
+}
+
 void exit_process(int code) { std::exit(code); }
 
 void abort_process() { std::abort(); }

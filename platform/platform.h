@@ -100,6 +100,10 @@ bool redirect_stderr(const char* name);
 void stderr_write(const char* text, size_t n);
 void stderr_flush();
 
+// The system's error mode (which error dialogs it shows). Linux shows none:
+// the mode is only recorded. Returns the previous mode.
+uint32_t set_error_mode(uint32_t mode);
+
 // Ends of the process. exit_process runs the process's exit processing and
 // ends with code & 0xFF as the status the parent sees; abort_process ends it
 // abnormally (SIGABRT, with a core dump where the system makes one).
