@@ -20,7 +20,6 @@ namespace zr {
 
 namespace {
 
-constexpr int kOpenKind = 6;                       // statement kind of OPEN
 constexpr status_t kDuplicateSpec = severe(21);    // duplicate file specifications
 constexpr status_t kTerminalMismatch = severe(553);
 constexpr status_t kParameterMismatch = severe(560);
@@ -318,7 +317,7 @@ ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char
                         zr_word* addr) {
   const int32_t u = static_cast<int32_t>(unit);
   int32_t result = 0;
-  LUB* L = begin_statement(block, u, flags, kOpenKind, &result);
+  LUB* L = begin_statement(block, u, flags, SK_OPEN, &result);
   if (!L) return result;
 
   // The options of a connected unit stay as its connection made them (a
@@ -348,7 +347,7 @@ ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char
     // with this statement's options.
     L->unit = u;
     L->stmt_block = block;
-    L->stmt_kind = kOpenKind;
+    L->stmt_kind = SK_OPEN;
     if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;
     record_connection_options(L, flags, true);
   }

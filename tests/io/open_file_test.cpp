@@ -248,3 +248,29 @@ TEST_F(OpenFileTest, BadFortConvertValueFailsTheOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace zt;
+
+TEST(OpenUnitNumber, RejectedUnitNumberIsReturnedOrEndsTheProgram) {
+  EXPECT_EQ(open_unit(-6, CF_IOSTAT, {S(K_FILE, "never.dat")}), 32);
+  ChildResult r = run_in_child([] { open_unit(-6, 0, {S(K_FILE, "never.dat")}); });
+  EXPECT_EQ(r.exit_code, 32);
+  EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -6, file unknown\r\n");
+}
+
+TEST_F(OpenFileTest, ReadonlyAndActionReadKeepTheFileFromDeletion) {
+  write_file(file("r.dat"), "data\n");
+  // READONLY is remembered for CLOSE, which refuses to delete the file.
+  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "r.dat"), I(K_READONLY, 1)}), 0);
+  EXPECT_EQ(close_unit(kUnit, CF_IOSTAT, {S(K_DISPOSE, "DELETE")}), 46);
+  EXPECT_EQ(read_file(file("r.dat")), "data\n");
+  // ACTION='READ' refuses a DELETE disposition at OPEN already.
+  EXPECT_EQ(open_unit(kUnit, CF_IOSTAT,
+                      {S(K_FILE, "r.dat"), S(K_ACTION, "READ"), S(K_DISPOSE, "DELETE")}),
+            46);
+  EXPECT_EQ(read_file(file("r.dat")), "data\n");
+}
+
+}  // namespace
