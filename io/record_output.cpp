@@ -15,7 +15,6 @@ namespace {
 
 constexpr char kLF = 10;
 constexpr char kCR = 13;
-constexpr char kFF = 12;
 
 bool is_formatted(const LUB* L) { return (L->flags1 & F1_FORMATTED) != 0; }
 bool compat_on(const LUB* L) { return (L->flags2 & F2_COMPAT) != 0; }
@@ -124,8 +123,6 @@ constexpr const char* kHeldOnConsole[6][4] = {
     {"\n", "\n", "", ""},
     {"", "", "", ""},
 };
-
-static_assert(kFF == '\f');
 
 status_t put_fortran(LUB* L, uint32_t n) {
   RegistryEntry* e = entry_of(L);
