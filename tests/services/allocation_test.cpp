@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "support/child.h"
 #include "zetrun.h"
@@ -70,7 +71,8 @@ TEST(Allocation, FailuresWithoutStatAreSevere) {
   for (const Fatal& c : cases) {
     zt::ChildResult r = zt::run_in_child(c.run);
     EXPECT_EQ(r.exit_code, c.status) << c.what;
-    EXPECT_EQ(zt::first_line(r.err), c.line) << c.what;
+    // The line is the last thing written (a sanitizer may warn before it).
+    EXPECT_NE(r.err.find(std::string(c.line) + "\r\n"), std::string::npos) << c.what << ": " << r.err;
   }
 }
 
