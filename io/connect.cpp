@@ -320,13 +320,16 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
   zr_word slot6 = 6, slot5 = 5;
   bool held6 = false, held5 = false;
   status_t s = kOk;
+  // The hold writes out a record held open on the console first, as the
+  // statement being served would.
+  const int kind = L->stmt_kind ? L->stmt_kind : SK_OPEN;
   if (L->unit != 6) {
-    s = acquire_lub(6, &slot6, nullptr, L->stmt_kind);
+    s = acquire_lub(6, &slot6, nullptr, kind);
     if (s) return s;
     held6 = true;
   }
   if (L->unit != 5) {
-    s = acquire_lub(5, &slot5, nullptr, L->stmt_kind);
+    s = acquire_lub(5, &slot5, nullptr, kind);
     if (s) {
       if (held6) release_lub(6);
       return s;
