@@ -28,7 +28,7 @@ constexpr status_t kTitle = severe(564);
 
 // ---- Keyword codes ------------------------------------------------------------
 
-// How a keyword's value is taken and where it goes.
+// How a keyword's value is taken.
 enum class Value : uint8_t {
   None,       // not a keyword of OPEN
   Table,      // keyword value table (character) or the code itself (integer)
@@ -39,54 +39,69 @@ enum class Value : uint8_t {
   Function,   // the item's address is a function
 };
 
+// Which text field a Value::Text keyword fills.
+enum class TextField : uint8_t { None, File, DefaultFile, Title };
+
 struct Keyword {
   Value how;
-  Specifier table;   // for Value::Table
+  Specifier table = Specifier::Access;    // for Value::Table
+  int32_t OpenRequest::*field = nullptr;  // Table and Integer values
+  TextField text = TextField::None;
 };
 
 constexpr int kFirstKeyword = 2, kLastKeyword = 70;
+constexpr int kKeyConvert = 52, kKeyReclBytes = 65, kKeyIofocus = 66;
 
 // Keyword codes of OPEN, indexed by code - kFirstKeyword.
 constexpr auto kKeywords = [] {
   struct {
     Keyword k[kLastKeyword - kFirstKeyword + 1];
   } t{};
-  auto set = [&t](int code, Value how, Specifier s = Specifier::Access) {
-    t.k[code - kFirstKeyword] = Keyword{how, s};
+  auto table = [&t](int code, Specifier s, int32_t OpenRequest::*f) {
+    t.k[code - kFirstKeyword] = Keyword{Value::Table, s, f};
   };
-  set(2, Value::Table, Specifier::Access);
-  set(4, Value::VarAddr);
-  set(5, Value::VarItem);
-  set(6, Value::Table, Specifier::Blank);
-  set(8, Value::Table, Specifier::CarriageControl);
-  set(10, Value::Text);                       // DEFAULTFILE
-  set(12, Value::Table, Specifier::Dispose);
-  set(13, Value::Text);                       // FILE
-  set(43, Value::Text);                       // FILE
-  set(15, Value::Table, Specifier::Form);
-  set(18, Value::Table, Specifier::Organization);
-  set(20, Value::Integer);                    // READONLY
-  set(21, Value::Integer);                    // RECL
-  set(23, Value::Table, Specifier::RecordType);
-  set(25, Value::Integer);                    // SHARED
-  set(26, Value::Table, Specifier::Status);
-  set(49, Value::Integer);                    // MAXREC
-  set(50, Value::Integer);                    // BLOCKSIZE
-  set(51, Value::Integer);                    // BUFFERCOUNT
-  set(52, Value::Table, Specifier::Convert);
-  set(54, Value::Integer);
-  set(55, Value::Integer);
-  set(56, Value::Integer);
-  set(57, Value::Function);                   // USEROPEN
-  set(58, Value::Table, Specifier::Action);
-  set(59, Value::Table, Specifier::Delim);
-  set(60, Value::Table, Specifier::Pad);
-  set(61, Value::Table, Specifier::Position);
-  set(65, Value::Integer);                    // RECL in bytes
-  set(66, Value::Integer);                    // IOFOCUS
-  set(67, Value::Table, Specifier::Action);   // MODE reads ACTION's values
-  set(68, Value::Table, Specifier::Share);
-  set(69, Value::Text);                       // TITLE
+  auto integer = [&t](int code, int32_t OpenRequest::*f) {
+    t.k[code - kFirstKeyword] = Keyword{Value::Integer, Specifier::Access, f};
+  };
+  auto text = [&t](int code, TextField f) {
+    t.k[code - kFirstKeyword] = Keyword{Value::Text, Specifier::Access, nullptr, f};
+  };
+  auto other = [&t](int code, Value how) { t.k[code - kFirstKeyword] = Keyword{how}; };
+  using R = OpenRequest;
+  table(2, Specifier::Access, &R::access);
+  other(4, Value::VarAddr);
+  other(5, Value::VarItem);
+  table(6, Specifier::Blank, &R::blank);
+  table(8, Specifier::CarriageControl, &R::carriagecontrol);
+  text(10, TextField::DefaultFile);
+  table(12, Specifier::Dispose, &R::dispose);
+  text(13, TextField::File);
+  text(43, TextField::File);
+  table(15, Specifier::Form, &R::form);
+  table(18, Specifier::Organization, &R::organization);
+  integer(20, &R::readonly);
+  integer(21, &R::recl);
+  table(23, Specifier::RecordType, &R::recordtype);
+  integer(25, &R::shared);
+  table(26, Specifier::Status, &R::status);
+  integer(49, &R::maxrec);
+  integer(50, &R::blocksize);
+  integer(51, &R::buffercount);
+  table(kKeyConvert, Specifier::Convert, &R::convert);
+  // 54, 55 and 56 are kept in the three words after STATUS.
+  integer(54, &R::extra0);
+  integer(55, &R::extra1);
+  integer(56, &R::extra2);
+  other(57, Value::Function);                              // USEROPEN
+  table(58, Specifier::Action, &R::action);
+  table(59, Specifier::Delim, &R::delim);
+  table(60, Specifier::Pad, &R::pad);
+  table(61, Specifier::Position, &R::position);
+  integer(kKeyReclBytes, &R::recl);                        // also sets recl_in_bytes
+  integer(kKeyIofocus, &R::iofocus);                       // also sets iofocus_given
+  table(67, Specifier::Action, &R::mode);                  // MODE reads ACTION's values
+  table(68, Specifier::Share, &R::share);
+  text(69, TextField::Title);
   return t;
 }();
 
@@ -111,79 +126,51 @@ status_t decode_keyword_list(const char* desc, zr_word* addr, OpenRequest* r) {
     // Type 1 ends the list; the other end codes can't continue it either.
     if (type_info(it.type).cls == TypeClass::End) return kOk;
     if (code < kFirstKeyword || code > kLastKeyword) return kInvalidArgument;
-    const Keyword k = kKeywords.k[code - kFirstKeyword];
+    const Keyword& k = kKeywords.k[code - kFirstKeyword];
     const bool chars = it.type == TC_CHAR;
     const char* text = static_cast<const char*>(it.data);
-    const size_t text_len = chars ? static_cast<size_t>(it.length) : 0;
 
-    int32_t value = 0;
     switch (k.how) {
       case Value::None: return kInvalidArgument;
-      case Value::Table:
+      case Value::Table: {
+        int32_t value = 0;
         if (chars) {
-          if ((s = lookup_keyword_value(k.table, text, text_len, &value))) return s;
+          s = lookup_keyword_value(k.table, text, static_cast<size_t>(it.length), &value);
+          if (s) return s;
         } else {
           value = integer_value(it);
-          if (code == 52 && value == 0) value = CONV_NATIVE;
+          if (code == kKeyConvert && value == 0) value = CONV_NATIVE;
+        }
+        r->*k.field = value;
+        break;
+      }
+      case Value::Integer:
+        r->*k.field = chars ? 0 : integer_value(it);
+        if (code == kKeyReclBytes) r->recl_in_bytes = 1;
+        if (code == kKeyIofocus) r->iofocus_given = 1;
+        break;
+      case Value::Text: {
+        const zr_word n = static_cast<zr_word>(chars ? static_cast<size_t>(it.length)
+                                                     : std::strlen(text));
+        switch (k.text) {
+          case TextField::File: r->file = text; r->file_len = n; break;
+          case TextField::DefaultFile: r->defaultfile = text; r->defaultfile_len = n; break;
+          case TextField::Title: r->title = text; r->title_len = n; break;
+          case TextField::None: break;
         }
         break;
-      case Value::Integer:
-        value = chars ? 0 : integer_value(it);
-        break;
-      default: break;
-    }
-
-    auto take_text = [&](const char** p, zr_word* n) {
-      *p = text;
-      *n = static_cast<zr_word>(chars ? text_len : std::strlen(text));
-    };
-    switch (code) {
-      case 2: r->access = value; break;
-      case 4:
+      }
+      case Value::VarAddr:
         std::memcpy(&r->assoc_var, it.data, sizeof(void*));
         r->assoc_type = it.type;
         break;
-      case 5:
+      case Value::VarItem:
         r->assoc_var = it.data;
         r->assoc_type = it.type;
         break;
-      case 6: r->blank = value; break;
-      case 8: r->carriagecontrol = value; break;
-      case 10: take_text(&r->defaultfile, &r->defaultfile_len); break;
-      case 12: r->dispose = value; break;
-      case 13:
-      case 43: take_text(&r->file, &r->file_len); break;
-      case 15: r->form = value; break;
-      case 18: r->organization = value; break;
-      case 20: r->readonly = value; break;
-      case 21: r->recl = value; break;
-      case 23: r->recordtype = value; break;
-      case 25: r->shared = value; break;
-      case 26: r->status = value; break;
-      case 49: r->maxrec = value; break;
-      case 50: r->blocksize = value; break;
-      case 51: r->buffercount = value; break;
-      case 52: r->convert = value; break;
-      case 54:
-      case 55:
-      case 56: r->extra[code - 54] = value; break;
-      case 57: r->useropen = reinterpret_cast<UserOpenFn>(it.data); break;
-      case 58: r->action = value; break;
-      case 59: r->delim = value; break;
-      case 60: r->pad = value; break;
-      case 61: r->position = value; break;
-      case 65:
-        r->recl = value;
-        r->recl_in_bytes = 1;
+      case Value::Function:
+        r->useropen = reinterpret_cast<UserOpenFn>(it.data);
         break;
-      case 66:
-        r->iofocus_given = 1;
-        r->iofocus = value;
-        break;
-      case 67: r->mode = value; break;
-      case 68: r->share = value; break;
-      case 69: take_text(&r->title, &r->title_len); break;
-      default: return kInvalidArgument;
     }
   }
 }

@@ -73,7 +73,7 @@ struct OpenRequest {
   int32_t recordtype;
   int32_t shared;              // nonzero when SHARED was given
   int32_t status;
-  int32_t extra[3];            // keyword codes 54, 55, 56: kept, no effect
+  int32_t extra0, extra1, extra2;   // keyword codes 54, 55, 56: kept, no effect
   UserOpenFn useropen;
   int32_t action;
   int32_t delim;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/lub.h"
 #include "core/unit_table.h"
 #include "io/open.h"
@@ -281,9 +282,12 @@ TEST_F(OpenSettings, ImplicitOpen) {
   // A direct-access READ of a unit nobody opened: no RECL, nothing created.
   ASSERT_EQ(acquire_lub(kUnit, &slot, nullptr, SK_READ), 0u);
   L = reinterpret_cast<LUB*>(slot);
-  EXPECT_EQ(implicit_open(L, ACC_DIRECT, STAT_OLD, FORM_UNFORMATTED), severe(37));
+  const status_t st = implicit_open(L, ACC_DIRECT, STAT_OLD, FORM_UNFORMATTED);
+  EXPECT_EQ(st, severe(37));
   EXPECT_FALSE(zt::file_exists(file("fort.20")));
-  release_lub(kUnit);
+  // As the statement does: the failure resets the unit and releases it.
+  L->flags1 |= F1_ERR_RETURN;
+  EXPECT_EQ(report_unit_failure(ACT_RESET, st, st, L), 37);
   reopen_clean();
 
   // A unit prepared as DEFINE FILE leaves it: RECL in bytes as given, the
