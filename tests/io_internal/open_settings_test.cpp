@@ -14,6 +14,7 @@
 #include "io/open.h"
 #include "io/open_keywords.h"
 #include "io/open_request.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -313,6 +314,69 @@ TEST_F(OpenSettings, ImplicitOpen) {
   EXPECT_EQ(L->assoc_var, &var);
   EXPECT_FALSE(L->flags1 & F1_RECL_DEFAULTED);
   release_lub(kUnit);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zr;
+using zt::I;
+using zt::S;
+
+class OpenConnected : public zt::TempDirTest {
+ protected:
+  void TearDown() override {
+    zt::close_unit(21, zt::CF_IOSTAT);
+    zt::TempDirTest::TearDown();
+  }
+};
+
+// A second OPEN of the same file changes BLANK, DELIM and PAD only: the file
+// position and every other setting stay.
+TEST_F(OpenConnected, SameFileChangesOnlyBlankDelimAndPad) {
+  zt::write_file(file("s.dat"), "0123456789\n");
+  ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT, {S(zt::K_FILE, "s.dat"), S(zt::K_POSITION, "APPEND")}),
+            0);
+  LUB* L = find_lub(21);
+  const plat::handle_t h = L->handle;
+  ASSERT_EQ(plat::seek_file(h, 0, 1), 11);
+  EXPECT_TRUE(L->flags1 & F1_BLANK_NULL);
+  ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT | (1u << 18),
+                          {S(zt::K_FILE, "s.dat"), S(zt::K_BLANK, "ZERO"), S(zt::K_DELIM, "QUOTE"),
+                           S(zt::K_PAD, "YES"), S(zt::K_POSITION, "REWIND"),
+                           S(zt::K_CARRIAGECONTROL, "FORTRAN"), I(zt::K_RECL, 7)}),
+            0);
+  EXPECT_EQ(find_lub(21), L);
+  EXPECT_EQ(L->handle, h);
+  EXPECT_EQ(plat::seek_file(h, 0, 1), 11);
+  EXPECT_FALSE(L->flags1 & F1_BLANK_NULL);
+  EXPECT_EQ(L->delimiter, '"');
+  EXPECT_TRUE(L->flags1 & F1_PAD);   // PAD='YES' follows the statement's standard semantics
+  EXPECT_EQ(L->carriage_control, CC_LIST);
+  EXPECT_EQ(L->recl, 132u);
+  ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT,
+                          {S(zt::K_FILE, "s.dat"), S(zt::K_BLANK, "NULL"), S(zt::K_DELIM, "NONE"),
+                           S(zt::K_PAD, "NO")}),
+            0);
+  EXPECT_TRUE(L->flags1 & F1_BLANK_NULL);
+  EXPECT_EQ(L->delimiter, 0);
+  EXPECT_FALSE(L->flags1 & F1_PAD);
+}
+
+// The conversion a unit was connected with survives a second OPEN of its
+// file by a statement compiled with another default.
+TEST_F(OpenConnected, SameFileKeepsTheConversion) {
+  ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT,
+                          {S(zt::K_FILE, "u.dat"), S(zt::K_FORM, "UNFORMATTED"),
+                           S(zt::K_CONVERT, "IBM")}),
+            0);
+  ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT, {S(zt::K_FILE, "u.dat"), S(zt::K_FORM, "UNFORMATTED")}),
+            0);
+  LUB* L = find_lub(21);
+  EXPECT_TRUE(L->flags1 & F1_CONVERT);
+  EXPECT_TRUE(L->flags2 & F2_BIG_ENDIAN);
+  EXPECT_EQ(L->convert_kind, CK_IBM);
 }
 
 }  // namespace
