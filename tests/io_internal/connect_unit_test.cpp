@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include "core/format_state.h"
 #include "core/unit_table.h"
 #include "io/connect.h"
@@ -201,6 +202,125 @@ TEST_F(ConnectUnit, RecordLengthAndBuffers) {
     EXPECT_NE(zr::entry_of(L), nullptr);
     EXPECT_EQ(ct::close_unit(22, "DELETE"), 0);
   }
+}
+
+// What a USEROPEN function is given, in the numbering of its interface.
+struct UserOpenCall {
+  uint32_t access, share, zero1, creation, attributes, zero2;
+  int32_t unit;
+  std::string name;
+  zr_word length;
+} g_call;
+
+int32_t record_user_open(const char* name, uint32_t* access, uint32_t* share, uint32_t* z1,
+                         uint32_t* creation, uint32_t* attributes, uint32_t* z2, int32_t* unit,
+                         zr_word length) {
+  g_call = {*access, *share, *z1, *creation, *attributes, *z2, *unit, name, length};
+  return ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+}
+
+TEST_F(ConnectUnit, CreationValuesFromTheRequest) {
+  constexpr uint32_t R = 0x80000000u, W = 0x40000000u;
+  constexpr uint32_t kNormal = 0x80, kScratch = 0x80 | 0x2 | 0x04000000u, kRandom = 0x80 | 0x10000000u;
+  struct Kv {
+    int key;
+    const char* text;  // null: the number 1 (or 10 for RECL)
+  };
+  struct Case {
+    const char* what;
+    std::vector<Kv> keys;
+    uint32_t flags;
+    uint32_t access, share, creation, attributes;
+    bool status_old;
+  } cases[] = {
+      {"defaults", {}, 0, R | W, 1, 4, kNormal, false},
+      {"READONLY", {{ct::K_READONLY, nullptr}}, 0, R, 1, 3, kNormal, true},
+      {"ACTION=READ", {{ct::K_ACTION, "READ"}}, 0, R, 1, 3, kNormal, true},
+      {"ACTION=READ, compatibility", {{ct::K_ACTION, "READ"}}, ct::kCompat, R, 3, 4, kNormal, false},
+      {"ACTION=WRITE", {{ct::K_ACTION, "WRITE"}}, 0, W, 1, 4, kNormal, false},
+      {"OLD", {{ct::K_STATUS, "OLD"}}, 0, R | W, 1, 3, kNormal, true},
+      {"NEW", {{ct::K_STATUS, "NEW"}}, 0, R | W, 1, 1, kNormal, false},
+      {"REPLACE", {{ct::K_STATUS, "REPLACE"}}, 0, R | W, 1, 4, kNormal, false},
+      {"SHARED", {{ct::K_SHARED, nullptr}}, 0, R | W, 3, 4, kNormal, false},
+      {"SHARED, DENYWR", {{ct::K_SHARED, nullptr}, {ct::K_SHARE, "DENYWR"}}, 0, R | W, 1, 4,
+       kNormal, false},
+      {"DENYRD", {{ct::K_SHARE, "DENYRD"}}, 0, R | W, 0, 4, kNormal, false},
+      {"SHARED, DENYRW", {{ct::K_SHARED, nullptr}, {ct::K_SHARE, "DENYRW"}}, 0, R | W, 0, 4,
+       kNormal, false},
+      {"direct access", {{ct::K_ACCESS, "DIRECT"}, {ct::K_FORM, "FORMATTED"}, {ct::K_RECL, nullptr}},
+       0, R | W, 1, 4, kRandom, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zt::write_file(file("u.dat"), "");
+    if (std::string(c.what) == "NEW") unlink(file("u.dat").c_str());
+    Keys k;
+    k.text(ct::K_FILE, "u.dat").address(ct::K_USEROPEN, reinterpret_cast<const void*>(&record_user_open));
+    for (const Kv& kv : c.keys) {
+      if (kv.text) k.text(kv.key, kv.text);
+      else k.num(kv.key, kv.key == ct::K_RECL ? 10 : 1);
+    }
+    g_call = {};
+    ASSERT_EQ(k.open(50, ct::kIostat | c.flags), 0);
+    EXPECT_EQ(g_call.access, c.access);
+    EXPECT_EQ(g_call.share, c.share);
+    EXPECT_EQ(g_call.creation, c.creation);
+    EXPECT_EQ(g_call.attributes, c.attributes);
+    EXPECT_EQ(g_call.zero1, 0u);
+    EXPECT_EQ(g_call.zero2, 0u);
+    EXPECT_EQ(g_call.unit, 50);
+    EXPECT_EQ(g_call.name, (c.flags & ct::kCompat) ? "u.dat" : cwd() + "/u.dat");
+    EXPECT_EQ(g_call.length, static_cast<zr_word>(g_call.name.size()));
+    EXPECT_EQ((lub(50)->flags1 & zr::F1_STATUS_OLD) != 0, c.status_old);
+    EXPECT_EQ(ct::close_unit(50), 0);
+  }
+  // A scratch file is hidden and goes at close.
+  zt::ScopedEnv env("TMPDIR", dir().c_str());
+  ASSERT_EQ(Keys().text(ct::K_STATUS, "SCRATCH")
+                .address(ct::K_USEROPEN, reinterpret_cast<const void*>(&record_user_open))
+                .open(51),
+            0);
+  EXPECT_EQ(g_call.creation, 2u);
+  EXPECT_EQ(g_call.attributes, kScratch);
+  EXPECT_EQ(g_call.name.substr(0, dir().size() + 4), dir() + "/FOR");
+  EXPECT_EQ(ct::close_unit(51), 0);
+  EXPECT_FALSE(zt::file_exists(g_call.name));
+}
+
+TEST_F(ConnectUnit, CarriageControlByFileType) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* recordtype;  // or null
+    uint32_t flags;
+    uint8_t cc;
+    uint32_t kind;
+  } cases[] = {
+      {"disk file", "x.dat", nullptr, 0, zr::CC_LIST, 3},
+      {"character device", "NUL", nullptr, 0, zr::CC_LIST, 1},
+      {"character device, classic defaults", "NUL", nullptr, 1u << 7, zr::CC_FORTRAN, 1},
+      {"terminal, compatibility", "NUL", nullptr, ct::kCompat, zr::CC_FORTRAN, 1},
+      {"disk file, compatibility", "x.dat", nullptr, ct::kCompat, zr::CC_LIST, 3},
+      {"disk file, classic defaults", "x.dat", nullptr, 1u << 7, zr::CC_LIST, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Keys().text(ct::K_FILE, c.file).open(52, ct::kIostat | c.flags), 0);
+    EXPECT_EQ(lub(52)->carriage_control, c.cc);
+    EXPECT_EQ(lub(52)->file_kind, c.kind);
+    EXPECT_EQ(ct::close_unit(52), 0);
+  }
+  // Direct access needs a disk file; under the compatibility option a device
+  // takes only terminal and binary sequential kinds.
+  EXPECT_EQ(Keys().text(ct::K_FILE, "NUL").text(ct::K_ACCESS, "DIRECT").num(ct::K_RECL, 10).open(53),
+            51);
+  EXPECT_EQ(Keys().text(ct::K_FILE, "NUL").text(ct::K_FORM, "UNFORMATTED")
+                .open(53, ct::kIostat | ct::kCompat),
+            553);
+  EXPECT_EQ(Keys().text(ct::K_FILE, "NUL").text(ct::K_FORM, "BINARY")
+                .open(53, ct::kIostat | ct::kCompat),
+            0);
+  EXPECT_EQ(ct::close_unit(53), 0);
 }
 
 TEST_F(ConnectUnit, HeldRecordOfAnotherUnitIsWrittenAtRegistration) {
