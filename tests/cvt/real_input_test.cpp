@@ -24,7 +24,7 @@
 namespace {
 
 #ifdef __SANITIZE_ADDRESS__
-constexpr int kSampleDivisor = 8;  // the sanitizer build is much slower
+constexpr int kSampleDivisor = 4;  // the sanitizer build is much slower
 #else
 constexpr int kSampleDivisor = 1;
 #endif
@@ -435,7 +435,7 @@ std::string random_text(std::mt19937_64 &rng) {
 
 TEST(RealInput, MatchesLibcOnRandomTexts) {
     std::mt19937_64 rng(20240611);
-    const int count = 150000 / kSampleDivisor;
+    const int count = 250000 / kSampleDivisor;
     for (int i = 0; i < count; ++i) {
         expect_like_libc(random_text(rng));
         if (HasFatalFailure()) return;
@@ -467,7 +467,7 @@ TEST(RealInput, MatchesLibcOnRandomTexts) {
 
 TEST(RealInput, MatchesLibcNearHalfway) {
     std::mt19937_64 rng(7);
-    const int count = 12000 / kSampleDivisor;
+    const int count = 25000 / kSampleDivisor;
     for (int i = 0; i < count; ++i) {
         // neighbouring doubles, then neighbouring floats
         uint64_t b = rng() % 0x7FEFFFFFFFFFFFFFull;
