@@ -9,5 +9,6 @@
 #include "zetrun/services.h"
 #include "zetrun/cvt_int.h"
 #include "zetrun/cvt_nonnative.h"
+#include "zetrun/cvt_real_input.h"
 
 #endif
