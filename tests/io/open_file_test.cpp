@@ -180,6 +180,14 @@ TEST_F(OpenFileTest, SameFileWithAnotherKindUnderTheCompatibilityOption) {
             0);
   EXPECT_EQ(close_unit(kUnit, CF_IOSTAT, {S(K_DISPOSE, "DELETE")}), 0);
   EXPECT_FALSE(file_exists(file("a.dat")));
+
+  // Without IOSTAT the mismatch ends the program.
+  ChildResult r = run_in_child([] {
+    open_unit(kUnit, CF_COMPAT, {S(K_FILE, "b.dat"), S(K_DISPOSE, "DELETE")});
+    open_unit(kUnit, CF_COMPAT, {S(K_FILE, "b.dat"), S(K_FORM, "BINARY")});
+  });
+  EXPECT_EQ(r.exit_code, 560 & 0xFF);
+  EXPECT_EQ(r.err, "forrtl: severe (560): file already open : parameter mismatch\r\n");
 }
 
 TEST_F(OpenFileTest, OpenOfAnotherFileClosesTheFirst) {
