@@ -71,27 +71,39 @@ inline int32_t overflow(char* field, int32_t width) {
 // returns the new left position, or -1 when digits do not fit.
 template <typename U>
 inline int32_t put_decimal(U mag, char* field, int32_t pos) {
-    while (mag >= 100) {
-        if (pos < 2) {
-            // Room for at most one more digit: it cannot hold all that is left.
-            return -1;
+    if constexpr (sizeof(U) > sizeof(uint32_t)) {
+        // 64-bit division only while the value needs it (it is a library
+        // call on i386); the rest goes the 32-bit way.
+        while (mag > UINT32_MAX) {
+            if (pos < 2) return -1;
+            unsigned pair = static_cast<unsigned>(mag % 100);
+            mag /= 100;
+            pos -= 2;
+            field[pos] = PAIRS.text[2 * pair];
+            field[pos + 1] = PAIRS.text[2 * pair + 1];
         }
-        unsigned pair = static_cast<unsigned>(mag % 100);
-        mag /= 100;
-        pos -= 2;
-        field[pos] = PAIRS.text[2 * pair];
-        field[pos + 1] = PAIRS.text[2 * pair + 1];
+        return put_decimal<uint32_t>(static_cast<uint32_t>(mag), field, pos);
+    } else {
+        while (mag >= 100) {
+            // At least three digits are left: two positions are not enough.
+            if (pos < 2) return -1;
+            unsigned pair = static_cast<unsigned>(mag % 100);
+            mag /= 100;
+            pos -= 2;
+            field[pos] = PAIRS.text[2 * pair];
+            field[pos + 1] = PAIRS.text[2 * pair + 1];
+        }
+        if (mag >= 10) {
+            if (pos < 2) return -1;
+            pos -= 2;
+            field[pos] = PAIRS.text[2 * mag];
+            field[pos + 1] = PAIRS.text[2 * mag + 1];
+        } else if (mag > 0) {
+            if (pos < 1) return -1;
+            field[--pos] = static_cast<char>('0' + mag);
+        }
+        return pos;
     }
-    if (mag >= 10) {
-        if (pos < 2) return -1;
-        pos -= 2;
-        field[pos] = PAIRS.text[2 * mag];
-        field[pos + 1] = PAIRS.text[2 * mag + 1];
-    } else if (mag > 0) {
-        if (pos < 1) return -1;
-        field[--pos] = static_cast<char>('0' + mag);
-    }
-    return pos;
 }
 
 // Digits of `mag` in a power-of-two radix (shift bits per digit).
@@ -339,7 +351,8 @@ int32_t text_to_integer64(const char* text, int32_t length, int32_t options, int
     return CVT_OK;
 }
 
-// Logical input; `true_value` is what a letter-form true stores (all bits).
+// Logical input. A letter-form true stores all bits set; the digit form's
+// true stores 1.
 template <typename T>
 int32_t text_to_boolean(const char* text, int32_t length, int32_t options, T* result) {
     *result = 0;

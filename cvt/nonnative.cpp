@@ -8,8 +8,6 @@
 // invalid operands, then round to the target's precision and pack. The
 // formats themselves are rows of one table; only the families differ in how
 // they lay out their bits and what they store for the special cases.
-#include <cstring>
-
 #include "zetrun/cvt_nonnative.h"
 
 namespace zr {

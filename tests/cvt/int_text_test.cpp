@@ -21,9 +21,9 @@
 namespace {
 
 #ifdef __SANITIZE_ADDRESS__
-constexpr int SAMPLES = 20000;
+constexpr int SAMPLES = 50000;
 #else
-constexpr int SAMPLES = 200000;
+constexpr int SAMPLES = 500000;
 #endif
 
 // ---- Output fields with guard bytes on both sides.
@@ -132,6 +132,9 @@ TEST(IntTextOutput, SignedDecimalLayout) {
         {-1, 1, 0, 0, "*", 2},
         {99, 2, 0, 0, "99", 0},
         {100, 2, 0, 0, "**", 2},
+        {42, 1, 0, 0, "*", 2},  // digits come in pairs: none may land left of the field
+        {123, 1, 0, 0, "*", 2},
+        {12345, 3, 0, 0, "***", 2},
         {0, 1, 0, 16, " ", 0},
         {0, 1, 1, 16, "*", 2},
         // Invalid arguments leave the field alone.
