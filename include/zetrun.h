@@ -5,5 +5,6 @@
 
 #include "zetrun/types.h"
 #include "zetrun/core.h"
+#include "zetrun/cvt_real_output.h"
 
 #endif
