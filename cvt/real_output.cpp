@@ -7,6 +7,7 @@
 // point over the exact digits instead of multiplying the value.
 #include "zetrun/cvt_real_output.h"
 
+#include <cfenv>
 #include <cstring>
 
 #include "cvt/real_output.h"
@@ -77,29 +78,46 @@ int32_t place_f(const DigitString& g, bool negative, int64_t w, int64_t d, int64
 
 // Whether the value, scaled by 10^k in its own precision one product at a
 // time, is subnormal or zero: the test of the subnormals-as-zero option for a
-// scaled F field. Only the class is taken from the product, never digits.
-bool scaled_is_tiny(double x, bool single, int64_t k) {
+// scaled F field. Only the class is taken from the products, never digits.
+// They run with floating-point traps held off, so that an enabled underflow
+// trap cannot fire inside a conversion.
+bool scaled_is_tiny(const void* value, bool single, int64_t k) {
+    fenv_t env;
+    feholdexcept(&env);
     const double tiny = single ? 1.17549435082228750797e-38 : 2.2250738585072013830902e-308;
-    volatile double vd = x;
-    volatile float vf = static_cast<float>(x);
-    for (int64_t i = 0; i < (k < 0 ? -k : k); ++i) {
+    float sf = 0;
+    double sd = 0;
+    if (single)
+        std::memcpy(&sf, value, sizeof sf);
+    else
+        std::memcpy(&sd, value, sizeof sd);
+    // Stored after each product, so that the x87 unit on i386 rounds to the
+    // value's own precision.
+    volatile float vf = sf;
+    volatile double vd = sd;
+    auto magnitude = [&] {
         double cur = single ? static_cast<double>(vf) : static_cast<double>(vd);
-        double mag = cur < 0 ? -cur : cur;
-        if (k > 0 && mag >= tiny) return false;  // normal now, and stays so
-        if (mag == 0) return true;
+        return cur < 0 ? -cur : cur;
+    };
+    bool result = false;
+    for (int64_t i = 0, n = k < 0 ? -k : k;; ++i) {
+        double mag = magnitude();
+        if (i == n || mag == 0 || (k > 0 && mag >= tiny)) {
+            result = mag < tiny;  // once normal, further products stay normal
+            break;
+        }
         if (single)
             vf = vf * (k > 0 ? 10.0f : 0.1f);
         else
             vd = vd * (k > 0 ? 10.0 : 0.1);
     }
-    double cur = single ? static_cast<double>(vf) : static_cast<double>(vd);
-    double mag = cur < 0 ? -cur : cur;
-    return mag < tiny;
+    fesetenv(&env);
+    return result;
 }
 
 struct Field {
     const RealValue& v;
-    double x;  // the value itself, for the subnormals-as-zero test
+    const void* value;  // the caller's value, for the subnormals-as-zero test
     bool single;
     char* field;
 };
@@ -113,7 +131,7 @@ int32_t layout_f(const Field& f, int64_t w, int64_t k, int64_t d, int64_t limit,
     bool negative = v.negative;
     bool zero = v.cls == REAL_ZERO;
     if (!zero && (opt & RO_SUBNORMAL_ZERO))
-        zero = k == 0 ? v.cls == REAL_SUBNORMAL : scaled_is_tiny(f.x, f.single, k);
+        zero = k == 0 ? v.cls == REAL_SUBNORMAL : scaled_is_tiny(f.value, f.single, k);
     if (!zero) {
         bool truncate = (opt & RO_TRUNCATE) != 0;
         int64_t count = v.m + k + d;
@@ -273,7 +291,7 @@ int32_t layout_g(const Field& f, int64_t w, int64_t k, int64_t d, int64_t limit,
     // and "carry" means that rounding it to d significant digits reaches
     // 10^m (the first d digits are 9 and the next is 5 or more).
     int64_t m = v.m;
-    if (m < -1 || m > d) return layout_e(f, w, k, d, e, eopt);
+    if (d < 0 || m < -1 || m > d) return layout_e(f, w, k, d, e, eopt);
     char buf[kDigitBufSize];
     DigitString g{buf, 0, 0};
     bool carry = exact_digits(v, d, false, buf, g);
@@ -290,12 +308,12 @@ int32_t layout_g(const Field& f, int64_t w, int64_t k, int64_t d, int64_t limit,
     return g_fixed(f, w, n, b, limit, opt, (opt & RO_TRUNCATE) ? nullptr : &g);
 }
 
-int32_t convert(const RealValue& v, double x, bool single, int32_t w, int32_t k, int32_t d,
+int32_t convert(const RealValue& v, const void* value, bool single, int32_t w, int32_t k, int32_t d,
                 int32_t limit, int32_t e, int32_t opt, char* field) {
     if (w == 0) return RO_OK;
     if (w < 0) return RO_BAD_WIDTH;
     if (opt < 0) return RO_BAD_OPTIONS;
-    Field f{v, x, single, field};
+    Field f{v, value, single, field};
     if (opt & (RO_E_FORM | RO_EN | RO_ES)) return layout_e(f, w, k, d, e, opt);
     if (opt & RO_F_FORM) return layout_f(f, w, k, d, limit, opt);
     return layout_g(f, w, k, d, limit, e, opt);
@@ -310,7 +328,7 @@ ZR_API int32_t cvt_ieee_s_to_text(const float* value, int32_t width, int32_t sca
     uint32_t bits;
     std::memcpy(&bits, value, sizeof bits);
     zr::RealValue v = zr::decode_single(bits);
-    return zr::convert(v, static_cast<double>(*value), true, width, scale, digits, int_limit,
+    return zr::convert(v, value, true, width, scale, digits, int_limit,
                        exp_digits, options, field);
 }
 
@@ -320,6 +338,6 @@ ZR_API int32_t cvt_ieee_t_to_text(const double* value, int32_t width, int32_t sc
     uint64_t bits;
     std::memcpy(&bits, value, sizeof bits);
     zr::RealValue v = zr::decode_double(bits);
-    return zr::convert(v, *value, false, width, scale, digits, int_limit, exp_digits, options,
+    return zr::convert(v, value, false, width, scale, digits, int_limit, exp_digits, options,
                        field);
 }

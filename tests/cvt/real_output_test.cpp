@@ -3,6 +3,7 @@
 // decimal reference computed here.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -193,6 +194,8 @@ TEST(RealOutputLayout, GeneralForm) {
             {1.5, 12, 0, 4, 12, 3, G, "  1.500     ", 0},
             {-1.5, 10, 0, 4, 10, 0, G, "-1.500    ", 0},
             {1.5, 8, 0, 4, 8, 0, G, "****    ", 2},
+            {1.5, 3, 0, 4, 3, 0, G, "***", 2},
+            {0.05, 10, 0, -1, 10, 0, G, "**********", 2},
             {1.5, 12, 0, 4, 12, 0, G | MIN, "1.500#######", 0},
             {1.999, 12, 0, 3, 12, 0, G | TRUNC, "    1.99    ", 0},
             // The choice looks at the exact digits even when truncating.
@@ -239,6 +242,21 @@ TEST(RealOutputLayout, NaNInfinityAndSubnormals) {
             {1e-300, 8, 0, 4, 8, 0, F | SUBZ, "  0.0000", 0},
         },
         false);
+}
+
+// The subnormals-as-zero test of a scaled F field multiplies in floating
+// point; a program running with underflow and overflow traps enabled must not
+// see them fire, nor find its exception flags changed.
+TEST(RealOutputLayout, ScaledSubnormalTestKeepsTrapsQuiet) {
+    feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(FE_UNDERFLOW | FE_OVERFLOW | FE_INVALID);
+    Out tiny = run(1e-300, 12, -10, 4, 12, 0, F | SUBZ);
+    Out small = run(1e-38f, 12, -3, 4, 12, 0, F | SUBZ);
+    int flags = fetestexcept(FE_ALL_EXCEPT);
+    fedisableexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(tiny.text, "      0.0000");
+    EXPECT_EQ(small.text, "      0.0000");
+    EXPECT_EQ(flags, 0);
 }
 
 TEST(RealOutputLayout, SinglePrecision) {
@@ -419,7 +437,8 @@ TEST(RealOutputExact, ReferenceAgreesWithCorrectlyRoundedPrintf) {
         std::snprintf(buf, sizeof buf, "%.*e", n - 1, std::fabs(x));
         int exp10;
         std::string dig = round_digits(ex, n, false, exp10);
-        std::string want = dig.substr(0, 1) + (n > 1 ? "." + dig.substr(1) : "");
+        std::string want = dig.substr(0, 1);
+        if (n > 1) want.append(".").append(dig, 1, std::string::npos);
         char expo[16];
         std::snprintf(expo, sizeof expo, "e%c%02d", exp10 - 1 < 0 ? '-' : '+', std::abs(exp10 - 1));
         ASSERT_EQ(std::string(buf), want + expo) << x;
@@ -527,6 +546,8 @@ TEST(RealOutputExact, HardCases) {
             {1e23, 12, 0, 4, 0, 0, ES, "  1.0000E+23", 0},
             {1e22, 25, 0, 18, 0, 0, ES, " 1.000000000000000000E+22", 0},
             {1e20, 24, 0, 16, 0, 0, ES, "  1.0000000000000000E+20", 0},
+            {1e20, 24, 0, 16, 0, 0, ES | TRUNC, "  1.0000000000000000E+20", 0},
+            {5e21, 24, 0, 3, 0, 0, ES | TRUNC, "               5.000E+21", 0},
             {9223372036854775808.0, 22, 0, 0, 22, 0, F, "  9223372036854775808.", 0},
             {18446744073709551616.0, 24, 0, 18, 0, 0, ES, "1.844674407370955162E+19", 0},
             {0.1, 30, 0, 27, 30, 0, F, " 0.100000000000000005551115123", 0},
