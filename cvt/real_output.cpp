@@ -142,7 +142,7 @@ int32_t layout_f(const Field& f, int64_t w, int64_t k, int64_t d, int64_t limit,
         } else {
             // More digits than the field holds overflow anyway.
             exact_digits(v, count < w ? count : w, truncate, buf, g);
-            g.m += static_cast<int>(k);
+            g.m += k;
         }
     }
     if (zero) {
@@ -275,7 +275,9 @@ int32_t layout_g(const Field& f, int64_t w, int64_t k, int64_t d, int64_t limit,
     const RealValue& v = f.v;
     int32_t eopt = opt | RO_E_FORM;
     if (is_special(v) || v.cls == REAL_SUBNORMAL) return layout_e(f, w, k, d, e, eopt);
-    int64_t n = e == 0 ? 4 : e + 2;
+    // Room kept blank for the exponent; a negative count counts as not given
+    // (it must never widen the field).
+    int64_t n = e <= 0 ? 4 : e + 2;
     if (v.cls == REAL_ZERO) {
         if (!(opt & RO_G_ZERO_F)) return layout_e(f, w, k, d, e, eopt);
         if (opt & RO_G_MAGNITUDE) return layout_f(f, w, 0, d, limit, opt);

@@ -42,7 +42,7 @@ constexpr int kDigitBufSize = 800;
 struct DigitString {
     const char* text;
     int stored;
-    int m;
+    int64_t m;
     char at(int64_t i) const { return i >= 0 && i < stored ? text[i] : '0'; }
 };
 
