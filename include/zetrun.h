@@ -10,5 +10,6 @@
 #include "zetrun/cvt_int.h"
 #include "zetrun/cvt_nonnative.h"
 #include "zetrun/cvt_real_input.h"
+#include "zetrun/cvt_real_output.h"
 
 #endif
