@@ -4,6 +4,8 @@
 // calls of one statement; the statement clears it at its start.
 #pragma once
 #include <cstdint>
+#include "core/item_descriptor.h"
+#include "core/status.h"
 #include "zetrun/types.h"
 
 namespace zr {
@@ -33,6 +35,45 @@ constexpr uint32_t FS_EMPTY_FORMAT = 0x80000000u;  // format start directly foll
 
 constexpr int kMaxGroupDepth = 8;
 
+// The state of a formatted READ or WRITE between the calls of one statement
+// (transfer/formatted_transfer). Cleared with the rest of the format state at
+// the statement's start.
+struct FormattedStatement {
+  // The item being transferred: its decoded descriptor, the walk over its
+  // elements, and the element (or complex part) whose field is next.
+  Item item;
+  ArrayRecord arr;
+  ElementWalk walk;
+  char* second_part;        // imaginary part still due, or null
+  bool split_parts;         // each element of the walk holds two complex parts
+  // The descriptor in the format state has been fetched but not used: a
+  // call ended in front of its item, or a ":" or format end waits for the
+  // next call to see whether items follow.
+  bool descriptor_pending;
+  bool input;
+  bool internal;
+  bool nonadvancing;
+  bool pad;                 // short input records are completed with blanks
+  bool strict;              // standard-semantics option of the statement
+  bool dollar;              // "$" or "\\" met: the record ends without a line end
+  bool end_of_record;       // a non-advancing READ reached the end of its record
+  bool last_item_empty;     // the last item taken was an array of no elements
+  bool record_from_slash;   // the record was begun by "/" or reversion
+  status_t deferred;        // output conversion error reported at the end
+  uint8_t* compiled;        // a run-time format compiled for this statement
+  // SIZE= of a non-advancing READ.
+  void* size_var;
+  int size_type;
+  int64_t size_count;
+  // Internal files: the work copy of the file and the record walk over it.
+  Item file_item;
+  ArrayRecord file_arr;
+  char* work;
+  zr_word record_length;
+  zr_word records;
+  zr_word record_index;     // index of the record in progress
+};
+
 // A variable format expression routine (slot form 10): called with the
 // context word that follows it in the table, it returns the value.
 using VarExprRoutine = int32_t (*)(zr_word context);
@@ -56,13 +97,15 @@ struct FormatState {
   // Statement-provided: the table of variable-expression arguments (form 3
   // slot: address of an INTEGER(4); form 10: routine, then its context).
   const zr_word* var_table;
-  // Input padding: while excess_mode is on, positions past the record's data
-  // are held as a count instead of moving the position past the data end.
+  // Input: while excess_mode is on, positions past the record's data are
+  // held as a count (the LUB's record_excess) instead of moving the position
+  // past the data end.
   bool excess_mode;
-  uint32_t excess;
   // Fields of the statement modules (formatted, list-directed, namelist)
   // follow.
   uintptr_t statement[16];
+  // transfer/formatted_transfer: formatted READ and WRITE.
+  FormattedStatement fmt;
 };
 
 }  // namespace zr

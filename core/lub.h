@@ -145,6 +145,10 @@ struct LUB {
   // The read-ahead ends with a line that a short read left unterminated,
   // which counts as complete under the compatibility option.
   uint8_t read_ahead_line_complete;
+
+  // transfer/formatted_transfer: a non-advancing formatted READ left the
+  // record in the buffer partly read; the next formatted READ continues it.
+  uint8_t partial_input;
 };
 
 constexpr int32_t kEndOfFileRecord = INT32_MIN;

@@ -11,5 +11,6 @@
 #include "zetrun/cvt_nonnative.h"
 #include "zetrun/cvt_real_input.h"
 #include "zetrun/cvt_real_output.h"
+#include "zetrun/transfer.h"
 
 #endif

@@ -54,7 +54,7 @@ status_t eval_variables(FormatState* fs, Entry& en) {
 }
 
 // End of the record's data on input (the delivered record ends at
-// buffer_end), or the furthest position written on output.
+// buffer_end).
 char* data_end(const LUB* L) { return L->buffer_end; }
 
 }  // namespace
@@ -67,25 +67,40 @@ void begin_format(LUB* L, const uint8_t* compiled) {
   fs->current = compiled;
 }
 
+status_t grow_output_record(LUB* L, int64_t k) {
+  if (k < 512) k = 512;
+  if (k > int64_t(UINT32_MAX) - L->buffer_capacity) return kOverflowsRecord;
+  // The growth blanks the buffer from the current position on; text placed
+  // beyond it before a move back (TL, T) must survive, so the growth starts
+  // at the furthest byte written.
+  char* keep = L->current;
+  char* from = L->high_water && L->high_water > keep ? L->high_water : keep;
+  if (from > L->buffer_end) from = L->buffer_end;
+  ptrdiff_t at = keep - L->buffer_start;
+  L->current = from;
+  status_t s = grow_record_buffer(L, uint32_t(k));
+  L->current = L->buffer_start + at;
+  return s == kOk ? kOk : kOverflowsRecord;
+}
+
 status_t move_forward(LUB* L, int64_t n) {
   FormatState* fs = L->format_state;
   if (n <= 0) return kOk;
   if (fs->excess_mode) {
+    // Past the data end the position stays there and the rest is counted.
     int64_t room = data_end(L) - L->current;
-    if (n > room) {
-      fs->excess += uint32_t(n - room);
-      L->current = data_end(L);
+    if (L->record_excess > 0 || n > room) {
+      if (room < 0) room = 0;
+      L->record_excess += uint32_t(n - room);
+      L->current += room;
     } else {
       L->current += n;
     }
     return kOk;
   }
   if (L->current + n >= L->buffer_end) {
-    int64_t need = (L->current + n) - L->buffer_end + 1;
-    if (need < 512) need = 512;
-    if (grow_record_buffer(L, uint32_t(need)) != kOk) {
-      if (L->current + n > L->buffer_end) return kOverflowsRecord;
-    }
+    status_t s = grow_output_record(L, (L->current + n) - L->buffer_end + 1);
+    if (s != kOk && L->current + n > L->buffer_end) return s;
   }
   L->current += n;
   return kOk;
@@ -94,27 +109,28 @@ status_t move_forward(LUB* L, int64_t n) {
 status_t move_to_column(LUB* L, int64_t column) {
   FormatState* fs = L->format_state;
   if (L->high_water == nullptr || L->current > L->high_water) L->high_water = L->current;
+  int64_t offset = column > 0 ? column - 1 : 0;
   if (fs->excess_mode) {
-    fs->excess = 0;
-    char* target = L->record_start + (column > 0 ? column - 1 : 0);
-    if (target > data_end(L)) {
-      fs->excess = uint32_t(target - data_end(L));
+    L->record_excess = 0;
+    int64_t room = data_end(L) - L->record_start;
+    if (offset > room) {
+      L->record_excess = uint32_t(offset - room);
       L->current = data_end(L);
     } else {
-      L->current = target;
+      L->current = L->record_start + offset;
     }
     return kOk;
   }
   L->current = L->record_start;
-  return move_forward(L, column > 0 ? column - 1 : 0);
+  return move_forward(L, offset);
 }
 
 void move_back(LUB* L, int64_t n) {
   FormatState* fs = L->format_state;
   if (L->high_water == nullptr || L->current > L->high_water) L->high_water = L->current;
-  if (fs->excess_mode && fs->excess) {
-    uint32_t k = n < int64_t(fs->excess) ? uint32_t(n) : fs->excess;
-    fs->excess -= k;
+  if (fs->excess_mode && L->record_excess) {
+    uint32_t k = n < int64_t(L->record_excess) ? uint32_t(n) : L->record_excess;
+    L->record_excess -= k;
     n -= k;
   }
   if (n > L->current - L->record_start) n = L->current - L->record_start;

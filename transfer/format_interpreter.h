@@ -33,6 +33,10 @@ status_t move_forward(LUB* L, int64_t n);
 status_t move_to_column(LUB* L, int64_t column);
 void move_back(LUB* L, int64_t n);
 
+// Lengthens the output record by at least max(k, 512) bytes, keeping what
+// was written; kOverflowsRecord when the record may not grow.
+status_t grow_output_record(LUB* L, int64_t k);
+
 // True for the data edit descriptors (19..51 without the literal).
 constexpr bool is_data_code(uint8_t c) { return c >= 19 && c <= 51 && c != 28; }
 

@@ -98,10 +98,6 @@ bool real_code(uint8_t c) {
 bool g_code(uint8_t c) { return c == EC_G || c == EC_GWD || c == EC_GWDE; }
 bool i_code(uint8_t c) { return c == EC_I || c == EC_IW || c == EC_IWM; }
 bool l_code(uint8_t c) { return c == EC_L || c == EC_LW; }
-bool radix_code(uint8_t c) {
-  return c == EC_O || c == EC_OW || c == EC_OWM || c == EC_Z || c == EC_ZW || c == EC_ZWM ||
-         c == EC_B || c == EC_BW || c == EC_BWM;
-}
 int radix_of(uint8_t c) {
   if (c == EC_O || c == EC_OW || c == EC_OWM) return 8;
   if (c == EC_Z || c == EC_ZW || c == EC_ZWM) return 16;

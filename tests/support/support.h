@@ -2,4 +2,5 @@
 #pragma once
 #include "support/child.h"
 #include "support/files.h"
+#include "support/format.h"
 #include "support/stmt.h"

@@ -1,0 +1,110 @@
+/* zetrun: data-transfer statements (READ, WRITE, PRINT, ENCODE, DECODE).
+ *
+ * A statement is one call of its entry point followed, when its items do not
+ * all fit in that call, by calls of the continuation entry point (_xmit).
+ * Every entry point returns 0, or, when control-flag bit 0 (IOSTAT= or ERR=)
+ * is set, the error number of a failure (-1 end of file, -2 end of record
+ * when END=, EOR= or IOSTAT= ask for them); without bit 0 a failure is
+ * reported on the standard error stream and a severe one ends the program.
+ *
+ * Common arguments:
+ *   block   the statement block (at least two words; word 1 holds the unit
+ *           while the statement runs, continuation calls find it there)
+ *   unit    the unit number, by value
+ *   flags   the control-flag word; besides the options every statement
+ *           copies, formatted statements read bit 3 (0x8, the format is
+ *           text to compile), bit 7 (0x80, internal READ: blanks are
+ *           zeros), bit 18 (0x40000, standard semantics), bit 19 (0x80000,
+ *           an ADVANCE= value is the first item), bit 20 (0x100000, READ: a
+ *           SIZE= integer variable follows it), bit 21 (0x200000, EOR=),
+ *           bit 24 (0x1000000, mismatched numeric items are reinterpreted)
+ *           and bit 25 (0x2000000, output conversion errors are returned
+ *           without a message)
+ *   desc    the descriptor list (2-byte item descriptors: type code, address
+ *           form); type 2 ends the call, type 1 the statement
+ *   addr    the address list the descriptors consume
+ *
+ * Formatted statements:
+ *   format  a compiled format; with flag bit 3 instead the address of a
+ *           run-time format descriptor: word 0 the text length, word 2 the
+ *           text's address (word 1 unused). A literal that an input
+ *           statement reads into (an H or quoted edit descriptor) is
+ *           overwritten in the compiled format, which must then be writable.
+ *   vars    the table of variable format expression arguments that the
+ *           compiled format's references index (null when it has none): a
+ *           slot of form 3 holds the address of an INTEGER(4), one of form
+ *           10 a routine int32_t (*)(zr_word context) followed by its context
+ *
+ * Internal files (unit -5): the first item of the first call is the
+ * internal file: a CHARACTER scalar (one record of its length) or a
+ * CHARACTER array (one record per element, in array element order). For
+ * ENCODE and DECODE it is an integer item holding the record length in
+ * bytes, followed by the item whose storage holds the records (as many
+ * whole records as fit in it, at least one; a storage shorter than one
+ * record is used for as many bytes as it has). */
+#ifndef ZETRUN_TRANSFER_H
+#define ZETRUN_TRANSFER_H
+
+#include "types.h"
+
+/* Formatted sequential WRITE and PRINT. */
+ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, const void* format,
+                                 const zr_word* vars, const char* desc, zr_word* addr);
+ZR_API int32_t for_write_seq_fmt_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* Formatted sequential READ. */
+ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, const void* format,
+                                const zr_word* vars, const char* desc, zr_word* addr);
+ZR_API int32_t for_read_seq_fmt_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* Internal formatted WRITE and ENCODE. */
+ZR_API int32_t for_write_int_fmt(zr_word* block, uint32_t flags, const void* format,
+                                 const zr_word* vars, const char* desc, zr_word* addr);
+ZR_API int32_t for_write_int_fmt_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* Internal formatted READ and DECODE. */
+ZR_API int32_t for_read_int_fmt(zr_word* block, uint32_t flags, const void* format,
+                                const zr_word* vars, const char* desc, zr_word* addr);
+ZR_API int32_t for_read_int_fmt_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* List-directed statements (no format). Flag bits read besides the common
+ * ones: bit 18 (0x40000, standard semantics: character output is delimited
+ * by the unit's DELIM=, character input may be undelimited), bit 26
+ * (0x4000000, output puts no blank between a number and a following
+ * character value) and bit 29 (0x20000000, output uses the wider second
+ * editing table); the last three are taken when the statement connects the
+ * unit, and always by internal files. */
+
+/* List-directed sequential WRITE, PRINT * and TYPE *. */
+ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                                 zr_word* addr);
+ZR_API int32_t for_write_seq_lis_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* Internal list-directed WRITE. */
+ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t flags, const char* desc, zr_word* addr);
+ZR_API int32_t for_write_int_lis_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* List-directed sequential READ, READ * and ACCEPT *. */
+ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                                zr_word* addr);
+ZR_API int32_t for_read_seq_lis_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* Internal list-directed READ. */
+ZR_API int32_t for_read_int_lis(zr_word* block, uint32_t flags, const char* desc, zr_word* addr);
+ZR_API int32_t for_read_int_lis_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* Unformatted sequential WRITE and READ: each WRITE writes one record of
+ * the unit's record type (VARIABLE, SEGMENTED, FIXED, STREAM, STREAM_LF,
+ * STREAM_CR, or the blocked form), each READ consumes one record (on a
+ * STREAM file, the bytes its items take). Items move as raw bytes, numeric
+ * items converted as the unit's CONVERT setting says; flags bits 8 to 16
+ * and 29 give the conversion and the blocked form to a unit the statement
+ * connects itself. */
+ZR_API int32_t for_write_seq(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                             zr_word* addr);
+ZR_API int32_t for_write_seq_xmit(zr_word* block, const char* desc, zr_word* addr);
+ZR_API int32_t for_read_seq(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                            zr_word* addr);
+ZR_API int32_t for_read_seq_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+#endif

@@ -1,0 +1,74 @@
+// Formatted sequential READ.
+#include "core/diagnostics.h"
+#include "core/statement.h"
+#include "io/open.h"
+#include "io/open_request.h"
+#include "transfer/formatted_transfer.h"
+#include "zetrun/transfer.h"
+
+namespace zr::fmt {
+namespace {
+
+int32_t end_read(LUB* L) {
+  FormattedStatement& st = L->format_state->fmt;
+  release_format(L);
+  store_size(L);
+  // A non-advancing READ keeps the rest of its record for the next one,
+  // unless it reached the record's end.
+  L->partial_input = st.nonadvancing && !st.end_of_record;
+  if (st.end_of_record) return report_unit_failure(ACT_RELEASE, kEndOfRecord, kEndOfRecord, L);
+  end_statement(L);
+  return 0;
+}
+
+int32_t run_read(LUB* L, const char* desc, zr_word* addr) {
+  bool ended;
+  if (status_t s = transfer_items(L, desc, addr, &ended)) return fail_statement(L, s);
+  return ended ? end_read(L) : 0;
+}
+
+}  // namespace
+}  // namespace zr::fmt
+
+using namespace zr;
+using namespace zr::fmt;
+
+ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, const void* format,
+                                const zr_word* vars, const char* desc, zr_word* addr) {
+  int32_t result;
+  LUB* L = begin_statement(block, int32_t(unit), flags, SK_READ, &result);
+  if (L == nullptr) return result;
+  record_formatted_sequential_bits(L, flags);
+  if (!(L->flags1 & F1_CONNECTED)) {
+    record_connection_options(L, flags, false);
+    if (status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED))
+      return report_unit_failure(ACT_RESET, s, s, L);
+  }
+  if (L->flags1 & F1_DIRECT)
+    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
+  if (!(L->flags1 & F1_FORMATTED))
+    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+
+  const bool partial = L->partial_input && (L->flags1 & F1_RECORD_HELD);
+  L->partial_input = 0;
+  if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
+    return fail_statement(L, s);
+  FormatState* fs = L->format_state;
+  FormattedStatement& st = fs->fmt;
+  st.strict = L->flags2 & F2_STD_SEMANTICS;
+  st.pad = L->flags1 & F1_PAD;
+  fs->excess_mode = true;
+  fs->flags |= (L->flags1 & F1_BLANK_NULL) ? FS_BN : FS_BZ;
+  if (status_t s = take_statement_items(L, flags, &desc, &addr)) return fail_statement(L, s);
+  // A record a non-advancing READ left partly read continues.
+  if (!partial) {
+    if (status_t s = read_input_record(L)) return fail_statement(L, s);
+  }
+  return run_read(L, desc, addr);
+}
+
+ZR_API int32_t for_read_seq_fmt_xmit(zr_word* block, const char* desc, zr_word* addr) {
+  LUB* L = statement_lub(block);
+  if (L == nullptr) return int32_t(error_number(kInvalidArgument));
+  return run_read(L, desc, addr);
+}

@@ -1,0 +1,442 @@
+// The transfer loop of the formatted statements.
+#include "transfer/formatted_transfer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/control_flags.h"
+#include "core/diagnostics.h"
+#include "core/item_descriptor.h"
+#include "io/record_input.h"
+#include "io/record_output.h"
+#include "transfer/compiled_format.h"
+#include "transfer/format_compiler.h"
+#include "transfer/format_interpreter.h"
+#include "transfer/internal_file.h"
+#include "transfer/item_editing.h"
+
+namespace zr::fmt {
+namespace {
+
+// The lists of the running call.
+struct Call {
+  const char* desc;
+  zr_word* addr;
+};
+
+int type_at(const char* desc) { return static_cast<signed char>(desc[0]); }
+
+bool is_array_form(int form) { return form >= AF_ARRAY && form <= AF_BOUNDS_LEN; }
+
+// What the item lists hold next, seen without consuming anything.
+enum class Next { Data, CallEnd, ListEnd };
+struct Peek {
+  Next next;
+  bool skipped_empty;  // arrays of no elements were passed on the way
+};
+
+Peek peek_items(const FormattedStatement& st, Call c) {
+  if (st.second_part || st.walk.remaining > 0) return {Next::Data, false};
+  bool skipped = false;
+  for (;;) {
+    int t = type_at(c.desc);
+    if (t == TC_END) return {Next::ListEnd, skipped};
+    if (t == TC_END_CALL) return {Next::CallEnd, skipped};
+    Item it;
+    ArrayRecord a;
+    // A faulty item is left for the real decode to report.
+    if (t == TC_END63 || decode_item(&c.desc, &c.addr, &it, &a) != kOk) return {Next::Data, skipped};
+    if (t == TC_STRUCT_BEGIN || t == TC_STRUCT_END) continue;
+    if (is_array_form(a.form) && it.length == 0) {
+      skipped = true;
+      continue;
+    }
+    return {Next::Data, skipped};
+  }
+}
+
+enum class Take { Element, CallEnd, ListEnd };
+
+// Takes the next element (or complex part) of the item list. An array walks
+// its elements in order; a complex element gives its real part and then its
+// imaginary part; an array of no elements gives nothing.
+status_t take_element(FormattedStatement& st, Call& c, EditItem* out, Take* how) {
+  if (st.second_part) {
+    *out = EditItem{st.second_part, st.item.type, int32_t(st.item.elem_len)};
+    st.second_part = nullptr;
+    *how = Take::Element;
+    return kOk;
+  }
+  if (st.walk.remaining <= 0) {
+    for (;;) {
+      int t = type_at(c.desc);
+      if (t == TC_END) {
+        *how = Take::ListEnd;
+        return kOk;
+      }
+      if (t == TC_END_CALL) {
+        *how = Take::CallEnd;
+        return kOk;
+      }
+      // Code 63 decodes like an end code without being one, and no
+      // formatted transfer moves a type-62 item.
+      if (t == TC_END63 || t == TC_VARIABLE) return kInvalidArgument;
+      if (status_t s = decode_item(&c.desc, &c.addr, &st.item, &st.arr)) return s;
+      if (t == TC_STRUCT_BEGIN || t == TC_STRUCT_END) continue;
+      begin_elements(st.item, st.arr, &st.walk);
+      if (st.walk.remaining <= 0) {
+        st.last_item_empty = true;
+        continue;
+      }
+      st.last_item_empty = false;
+      // Contiguous complex arrays walk part by part already.
+      st.split_parts = is_complex_type(t) && st.arr.form != AF_ARRAY && st.arr.form != AF_ARRAY_LEN;
+      break;
+    }
+  }
+  char* p = next_element(&st.walk);
+  if (st.split_parts) st.second_part = p + st.item.elem_len;
+  *out = EditItem{p, st.item.type, int32_t(st.item.elem_len)};
+  *how = Take::Element;
+  return kOk;
+}
+
+void raise_high_water(LUB* L) {
+  if (L->high_water == nullptr || L->current > L->high_water) L->high_water = L->current;
+}
+
+// Room for n more bytes at the position of an output record.
+status_t make_room(LUB* L, int32_t n) {
+  if (L->current + n <= L->buffer_end) return kOk;
+  return grow_output_record(L, (L->current + n) - L->buffer_end);
+}
+
+status_t output_field(LUB* L, FormattedStatement& st, const EditItem& it) {
+  FormatState* fs = L->format_state;
+  int32_t w = fs->w > 0 ? fs->w : 0;
+  if (status_t s = make_room(L, w)) return s;
+  status_t s = item_output_editing(L, it, L->current);
+  L->current += w;
+  raise_high_water(L);
+  if (s == kOutputConversion) {
+    // The field holds what the conversion left; the statement goes on and
+    // reports the error at its end.
+    if (st.deferred == kOk) st.deferred = s;
+    return kOk;
+  }
+  return s;
+}
+
+void output_literal(LUB* L) {
+  FormatState* fs = L->format_state;
+  std::memcpy(L->current, fs->literal, size_t(fs->w));
+  L->current += fs->w;
+  raise_high_water(L);
+}
+
+// Characters of the record's data from the position on (none while the
+// position is held past the data end).
+int64_t data_left(const LUB* L) {
+  if (L->record_excess > 0 || L->current >= L->buffer_end) return 0;
+  return L->buffer_end - L->current;
+}
+
+// A field that the record's data does not fill: with padding the missing
+// characters read as blanks and count as excess; under the standard-
+// semantics option it is an error; otherwise the field is shortened.
+status_t short_field(LUB* L, FormattedStatement& st, int32_t w, int64_t have, bool* pad) {
+  *pad = false;
+  if (st.pad) {
+    *pad = true;
+    L->record_excess += uint32_t(w - have);
+    return kOk;
+  }
+  if (st.strict) return st.nonadvancing ? kEndOfRecord : kTooMuchData;
+  if (st.nonadvancing) st.end_of_record = true;
+  return kOk;
+}
+
+bool ends_at_comma(uint8_t code, int type) {
+  if (code == EC_A || code == EC_AW) return false;
+  if ((code == EC_G || code == EC_GWD || code == EC_GWDE) && is_character_type(type)) return false;
+  return true;
+}
+
+status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
+  FormatState* fs = L->format_state;
+  const int32_t w = fs->w > 0 ? fs->w : 0;
+  const char* pos = L->current;
+  int64_t have = data_left(L);
+  int32_t take = have < w ? int32_t(have) : w;
+  bool comma = false;
+  if (ends_at_comma(fs->code, it.type)) {
+    if (const void* c = std::memchr(pos, ',', size_t(take))) {
+      take = int32_t(static_cast<const char*>(c) - pos);
+      comma = true;
+    }
+  }
+  int32_t length = take;
+  bool pad = false;
+  if (!comma && take < w) {
+    if (status_t s = short_field(L, st, w, have, &pad)) return s;
+  }
+  char small[128];
+  char* padded = nullptr;
+  const char* field = pos;
+  if (pad) {
+    padded = w <= int32_t(sizeof small) ? small : static_cast<char*>(std::malloc(size_t(w)));
+    if (padded == nullptr) return kNoMemory;
+    std::memcpy(padded, pos, size_t(take));
+    std::memset(padded + take, ' ', size_t(w - take));
+    field = padded;
+    length = w;
+  }
+  st.size_count += take + (comma ? 1 : 0);
+  fs->w = length;
+  status_t s = item_input_editing(L, field, it);
+  fs->w = w;
+  if (padded && padded != small) std::free(padded);
+  L->current += take + (comma ? 1 : 0);
+  return s;
+}
+
+// A literal on input takes the next characters of the record into the
+// format itself (blanks past the record's data).
+void input_literal(LUB* L, FormattedStatement& st) {
+  FormatState* fs = L->format_state;
+  char* text = const_cast<char*>(fs->literal);
+  int32_t n = fs->w;
+  int64_t have = data_left(L);
+  int32_t take = have < n ? int32_t(have) : n;
+  std::memcpy(text, L->current, size_t(take));
+  std::memset(text + take, ' ', size_t(n - take));
+  L->current += take;
+  if (st.pad) L->record_excess += uint32_t(n - take);
+}
+
+void store_integer(void* p, int type, int64_t v) {
+  switch (type_info(type).size) {
+    case 1: { int8_t x = int8_t(v); std::memcpy(p, &x, 1); break; }
+    case 2: { int16_t x = int16_t(v); std::memcpy(p, &x, 2); break; }
+    case 4: { int32_t x = int32_t(v); std::memcpy(p, &x, 4); break; }
+    case 8: std::memcpy(p, &v, 8); break;
+    default: break;
+  }
+}
+
+// Q on input: the characters left in the record go into the item.
+status_t input_q(LUB* L, const EditItem& it) {
+  if (!is_integer_type(it.type) && !is_logical_type(it.type)) return kTypeMismatch;
+  store_integer(it.addr, it.type, data_left(L));
+  return kOk;
+}
+
+// "/" and reversion: the record ends and the next one begins.
+status_t next_record(LUB* L, FormattedStatement& st) {
+  st.record_from_slash = true;
+  if (st.internal) return next_internal_record(L);
+  if (st.input) return read_input_record(L);
+  status_t s = write_output_record(L);
+  st.dollar = false;
+  if (s != kOk) return s;
+  return start_output_record(L);
+}
+
+}  // namespace
+
+status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word* vars,
+                         bool input) {
+  FormatState* fs = L->format_state;
+  if (fs == nullptr) return kInternalError;
+  begin_format(L, nullptr);
+  FormattedStatement& st = fs->fmt;
+  st.input = input;
+  fs->var_table = vars;
+  if (format == nullptr) return kInvalidArgument;
+  const uint8_t* compiled = static_cast<const uint8_t*>(format);
+  if (runtime) {
+    zr_word slot = 0;
+    if (status_t s = compile_format(static_cast<const zr_word*>(format), &slot)) return s;
+    st.compiled = reinterpret_cast<uint8_t*>(slot);
+    fs->flags |= FS_RUNTIME_FORMAT;
+    compiled = st.compiled;
+  }
+  fs->format_start = compiled;
+  fs->current = compiled;
+  return kOk;
+}
+
+void release_format(LUB* L) {
+  FormatState* fs = L->format_state;
+  if (fs == nullptr || !(fs->flags & FS_RUNTIME_FORMAT)) return;
+  free_compiled_format(fs->fmt.compiled);
+  fs->fmt.compiled = nullptr;
+  fs->flags &= ~FS_RUNTIME_FORMAT;
+}
+
+status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word** addr) {
+  FormattedStatement& st = L->format_state->fmt;
+  Item it;
+  ArrayRecord a;
+  if (flags & CF_ADVANCE) {
+    if (type_at(*desc) != TC_CHAR) return kBadAdvance;
+    if (status_t s = decode_item(desc, addr, &it, &a)) return s;
+    const char* text = static_cast<const char*>(it.data);
+    zr_word n = it.length;
+    while (n > 0 && text[n - 1] == ' ') --n;
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    if (n == 2 && up(text[0]) == 'N' && up(text[1]) == 'O') st.nonadvancing = true;
+    else if (!(n == 3 && up(text[0]) == 'Y' && up(text[1]) == 'E' && up(text[2]) == 'S'))
+      return kBadAdvance;
+  }
+  if ((flags & CF_SIZE) && st.input) {
+    if (!is_integer_type(type_at(*desc))) return kInvalidArgument;
+    if (status_t s = decode_item(desc, addr, &it, &a)) return s;
+    st.size_var = it.data;
+    st.size_type = it.type;
+  }
+  return kOk;
+}
+
+status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
+  FormatState* fs = L->format_state;
+  FormattedStatement& st = fs->fmt;
+  Call c{desc, addr};
+  *ended = false;
+  for (;;) {
+    if (!st.descriptor_pending) {
+      if (fs->repeat > 1 && fs->code != EC_FORMAT_END) {
+        --fs->repeat;
+      } else {
+        Peek p = peek_items(st, c);
+        fs->flags &= ~FS_TERMINAL_SCAN;
+        if (p.next == Next::CallEnd) fs->flags |= FS_TERMINAL_SCAN;
+        else if (p.next == Next::ListEnd) fs->flags |= FS_NO_RANGE_ERRORS;
+        if (status_t s = next_descriptor(L)) return s;
+        // Stopped in front of an entry with variable expressions: the next
+        // call evaluates it with the values it then has.
+        if (fs->code == EC_INVALID) return kOk;
+      }
+      st.descriptor_pending = true;
+    }
+
+    const uint8_t code = fs->code;
+    switch (code) {
+      case EC_FORMAT_END: {
+        Peek p = peek_items(st, c);
+        // Whether the statement ends or the format reverts is known only
+        // when the next call shows its items.
+        if (p.next == Next::CallEnd) return kOk;
+        if (p.next == Next::ListEnd) {
+          if (p.skipped_empty && !(fs->flags & FS_DATA_REACHED) &&
+              !(st.strict && (fs->flags & FS_EMPTY_FORMAT)))
+            return kInfiniteLoop;
+          if (p.skipped_empty) st.last_item_empty = true;
+          *ended = true;
+          return kOk;
+        }
+        if (!(fs->flags & FS_DATA_REACHED)) return kInfiniteLoop;
+        st.descriptor_pending = false;
+        if (status_t s = next_record(L, st)) return s;
+        break;
+      }
+      case EC_SLASH:
+        st.descriptor_pending = false;
+        if (status_t s = next_record(L, st)) return s;
+        break;
+      case EC_DOLLAR:
+        st.descriptor_pending = false;
+        if (!st.input) {
+          st.dollar = true;
+          L->flags2 |= F2_PENDING_PROMPT;
+        }
+        break;
+      case EC_COLON: {
+        Peek p = peek_items(st, c);
+        if (p.next == Next::CallEnd) return kOk;
+        if (p.next == Next::ListEnd) {
+          if (p.skipped_empty) st.last_item_empty = true;
+          *ended = true;
+          return kOk;
+        }
+        st.descriptor_pending = false;
+        break;
+      }
+      case EC_LITERAL:
+        st.descriptor_pending = false;
+        if (st.input) {
+          input_literal(L, st);
+        } else {
+          if (status_t s = make_room(L, fs->w)) return s;
+          output_literal(L);
+        }
+        break;
+      default: {
+        if (code != EC_Q && !is_data_code(code)) return kFormatSyntax;
+        EditItem it;
+        Take how;
+        if (status_t s = take_element(st, c, &it, &how)) return s;
+        if (how == Take::CallEnd) return kOk;
+        if (how == Take::ListEnd) {
+          *ended = true;
+          return kOk;
+        }
+        st.descriptor_pending = false;
+        if (code == EC_Q) {
+          if (st.input) {
+            if (status_t s = input_q(L, it)) return s;
+          }
+          break;
+        }
+        fs->flags &= ~FS_NO_G_ZERO_RULE;
+        if (status_t s = prepare_descriptor(L, it, st.input)) return s;
+        status_t s = st.input ? input_field(L, st, it) : output_field(L, st, it);
+        if (s != kOk) return s;
+        break;
+      }
+    }
+  }
+}
+
+status_t write_output_record(LUB* L) {
+  // A record ended by "$" (or left by a non-advancing WRITE) goes out
+  // without its line end; under FORTRAN carriage control its control
+  // character says so.
+  if ((L->flags2 & F2_PENDING_PROMPT) && L->carriage_control == CC_FORTRAN &&
+      L->buffer_capacity > kFortranReserve) {
+    char& cc = L->buffer_start[kFortranReserve];
+    if (cc == ' ') cc = '$';
+    else if (cc == '+') cc = '\0';
+  }
+  status_t s = put_record(L);
+  L->flags2 &= ~F2_PENDING_PROMPT;
+  if (s != kOk) return s;
+  ++L->record_number;
+  L->flags2 &= ~F2_AS_OPENED;
+  return kOk;
+}
+
+status_t read_input_record(LUB* L) {
+  if (status_t s = read_record(L)) return s;
+  ++L->record_number;
+  L->record_start = L->current;
+  L->high_water = nullptr;
+  return kOk;
+}
+
+void store_size(LUB* L) {
+  FormattedStatement& st = L->format_state->fmt;
+  if (st.size_var) store_integer(st.size_var, st.size_type, st.size_count);
+}
+
+int32_t fail_statement(LUB* L, status_t m, status_t r) {
+  FormattedStatement& st = L->format_state->fmt;
+  release_format(L);
+  if (st.input) store_size(L);
+  if (st.internal) finish_internal_file(L);
+  else if (st.input) L->partial_input = 0;
+  if (already_reported(m)) return static_cast<int16_t>(m);
+  return report_unit_failure(ACT_RELEASE, m, r, L);
+}
+
+}  // namespace zr::fmt
