@@ -7,6 +7,8 @@
 #include "zetrun/core.h"
 #include "zetrun/io.h"
 #include "zetrun/services.h"
+#include "zetrun/services_time.h"
+#include "zetrun/intrinsics_char.h"
 #include "zetrun/cvt_int.h"
 #include "zetrun/cvt_nonnative.h"
 #include "zetrun/cvt_real_input.h"
