@@ -286,6 +286,13 @@ status_t lookup_keyword_value(Specifier s, const char* text, size_t len, int32_t
   return kKeywordValue;
 }
 
+const char* keyword_text(Specifier s, int32_t code) {
+  for (const KeywordRow& row : kTables[static_cast<size_t>(s)]) {
+    if (row.code == code) return row.text;
+  }
+  return nullptr;
+}
+
 uint32_t file_kind_of(uint32_t form_flag, int32_t access) {
   // Columns: sequential, direct, keyed.
   int col = access == ACC_DIRECT ? 1 : access == ACC_KEYED ? 2 : 0;

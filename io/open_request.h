@@ -101,6 +101,10 @@ enum class Specifier : uint8_t {
 // 45) when no row matches. ACTION's table also serves MODE.
 status_t lookup_keyword_value(Specifier s, const char* text, size_t len, int32_t* code);
 
+// The text of a code in the specifier's table (the first row that has it),
+// or null when no row has it; INQUIRE answers with these texts.
+const char* keyword_text(Specifier s, int32_t code);
+
 // Applies the request to the unconnected LUB L after its file name has been
 // settled: every setting of the unit with the checks of their combinations,
 // in order; the first failure ends it. The option bits of the statement are

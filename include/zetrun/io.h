@@ -18,4 +18,25 @@ ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char
 ZR_API int32_t for_close(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                          zr_word* addr);
 
+/* BACKSPACE, REWIND and ENDFILE. block: the statement block; unit: the unit
+ * number, by value; flags: the control-flag word (bit 0: IOSTAT= or ERR=
+ * present). Return 0, or the error number when bit 0 is set; without bit 0
+ * a failure is reported and a severe one ends the program. */
+ZR_API int32_t for_backspace(zr_word* block, zr_word unit, uint32_t flags);
+ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags);
+ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags);
+
+/* The EOF function: whether the unit stands at or after its end of file.
+ * Returns 0 for false; for true 1 under the unit's true-is-one option, else
+ * -1. Failures as for the statements above. */
+ZR_API int32_t for_eof(zr_word* block, zr_word unit, uint32_t flags);
+
+/* INQUIRE. unit -1 inquires by file (FILE= in the list); any other number by
+ * unit. desc, addr: the specifier list, encoded as OPEN's keyword list; each
+ * character specifier gives the variable that receives its answer, each
+ * integer or logical one the variable's address and type. Results as for
+ * for_open. */
+ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                           zr_word* addr);
+
 #endif

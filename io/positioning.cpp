@@ -1,0 +1,258 @@
+// REWIND, ENDFILE and the EOF function, and the position helpers that they
+// share with BACKSPACE.
+#include "io/positioning.h"
+
+#include <cstring>
+
+#include "core/control_flags.h"
+#include "core/diagnostics.h"
+#include "core/statement.h"
+#include "core/unit_table.h"
+#include "io/open.h"
+#include "io/open_request.h"
+#include "io/record_input.h"
+#include "io/record_output.h"
+#include "platform/platform.h"
+#include "zetrun/io.h"
+
+namespace zr {
+
+namespace {
+
+constexpr status_t kRewindError = severe(20);
+constexpr status_t kEndfileError = severe(33);
+constexpr status_t kUnknownUnit = severe(606);
+constexpr status_t kEofOnTerminal = severe(587);
+
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+
+bool is_direct(const LUB* L) { return (L->flags1 & F1_DIRECT) != 0; }
+bool is_sequential(const LUB* L) { return (L->flags1 & (F1_DIRECT | F1_KEYED)) == 0; }
+
+// The end-of-file mark of an unformatted unit: a record of the one data byte
+// 26 in the layout of the unit's record type, written where the file stands.
+status_t write_unformatted_mark(LUB* L) {
+  unsigned char small[12];
+  const unsigned char* bytes = small;
+  uint32_t n = 0;
+  switch (L->record_type) {
+    case RT_VARIABLE:
+    case RT_VARIABLE4: {
+      const bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
+      const unsigned char one[4] = {static_cast<unsigned char>(big ? 0 : 1), 0, 0,
+                                    static_cast<unsigned char>(big ? 1 : 0)};
+      std::memcpy(small, one, 4);
+      small[4] = kEofMarkByte;
+      std::memcpy(small + 5, one, 4);
+      n = 9;
+      break;
+    }
+    case RT_SEGMENTED:
+      // A segment length of 1 with the byte 26 where the control word would
+      // stand, and the pad byte of an odd length.
+      small[0] = 1;
+      small[1] = 0;
+      small[2] = kEofMarkByte;
+      small[3] = 0;
+      n = 4;
+      break;
+    case RT_FIXED:
+      // The mark fills a whole record, padded with zero bytes.
+      if (L->buffer_capacity < L->record_length || L->record_length == 0) return kWriteError;
+      std::memset(L->buffer_start, 0, L->record_length);
+      L->buffer_start[0] = static_cast<char>(kEofMarkByte);
+      bytes = reinterpret_cast<const unsigned char*>(L->buffer_start);
+      n = L->record_length;
+      break;
+    default:
+      small[n++] = kEofMarkByte;
+      if (L->record_type == RT_STREAM_LF) small[n++] = kCR;
+      if (L->record_type == RT_STREAM_LF) small[n++] = kLF;
+      if (L->record_type == RT_STREAM_CR) small[n++] = kCR;
+      break;
+  }
+  const bool ok = file_write(L->handle, bytes, n);
+  L->flags1 &= ~F1_BIT26;
+  if (!ok) {
+    L->last_sys_error = plat::last_error();
+    return kWriteError;
+  }
+  if (L->flags1 & F1_TRUNCATE_AFTER_WRITE) {
+    if ((L->flags1 & F1_DISK_FILE) && !plat::truncate_file(L->handle)) {
+      L->last_sys_error = plat::last_error();
+      return kWriteError;
+    }
+    L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
+  }
+  return kOk;
+}
+
+// The end-of-file mark of a formatted unit: a record whose data is the byte
+// 26, completed for the unit's record type and carriage control.
+status_t write_formatted_mark(LUB* L) {
+  status_t s = start_output_record(L);
+  if (s != kOk) return s;
+  // Under FORTRAN carriage control the first byte of a record is consumed
+  // as its control character; a blank one goes first so that the 26 stays
+  // data and a later READ still meets the mark.
+  if (L->carriage_control == CC_FORTRAN && L->buffer_end - L->current >= 2) *L->current++ = ' ';
+  *L->current++ = static_cast<char>(kEofMarkByte);
+  return put_record(L);
+}
+
+// The result of a failed write that the record writer has already reported
+// (it has no severity bits), or a status still to be reported.
+bool already_reported(status_t s) { return s != kOk && (s & kSevSevere) == 0; }
+
+}  // namespace
+
+int64_t unread_bytes(const LUB* L) {
+  if ((L->flags1 & F1_RECORD_HELD) && L->record_type == RT_STREAM)
+    return L->buffer_end - L->current;
+  return L->read_ahead_count;
+}
+
+bool logical_position(LUB* L, int64_t* pos) {
+  const int64_t at = plat::seek_file(L->handle, 0, 1);
+  if (at < 0) {
+    L->last_sys_error = plat::last_error();
+    return false;
+  }
+  *pos = at - unread_bytes(L);
+  return true;
+}
+
+void empty_buffer(LUB* L) {
+  L->read_ahead = nullptr;
+  L->read_ahead_count = 0;
+  L->read_ahead_line_complete = 0;
+  L->flags1 &= ~F1_RECORD_HELD;
+  L->current = L->buffer_start;
+  L->buffer_end = L->buffer_start;
+}
+
+bool load_buffer(LUB* L, int64_t from, uint32_t count, uint32_t* got) {
+  *got = 0;
+  if (plat::seek_file(L->handle, from, 0) < 0) {
+    L->last_sys_error = plat::last_error();
+    return false;
+  }
+  while (*got < count) {
+    uint32_t n = 0;
+    if (!file_read(L->handle, L->buffer_start + *got, count - *got, &n)) {
+      L->last_sys_error = plat::last_error();
+      return false;
+    }
+    if (n == 0) break;
+    *got += n;
+  }
+  return true;
+}
+
+void end_positioning(LUB* L) {
+  L->flags1 &= ~F1_EOF_CONDITION;
+  end_statement(L);
+}
+
+}  // namespace zr
+
+using namespace zr;
+
+ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags) {
+  int32_t result = 0;
+  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_REWIND, &result);
+  if (!L) return result;
+  if (!(L->flags1 & F1_CONNECTED)) {
+    end_positioning(L);
+    return 0;
+  }
+  const bool compat_direct = unit_compat(L) && is_direct(L);
+  if (!is_sequential(L) && !compat_direct)
+    return report_unit_failure(ACT_RELEASE, kRewindError, kRewindError, L);
+
+  if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kRewindError, kRewindError, L);
+  if (L->flags2 & F2_BLOCKED_RECORD) {
+    status_t s = finish_blocked_output(L);
+    if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
+  }
+  if (plat::seek_file(L->handle, 0, 0) < 0) {
+    L->last_sys_error = plat::last_error();
+    return report_unit_failure(ACT_RELEASE, kRewindError, kRewindError, L);
+  }
+  empty_buffer(L);
+  L->record_number = 1;
+  L->flags2 &= ~F2_AS_OPENED;
+  if (L->file_kind == FK_COMPAT_SEQ) L->flags2 |= F2_BLOCKED_START;
+  if (!compat_direct) L->flags1 |= F1_TRUNCATE_AFTER_WRITE;
+  end_positioning(L);
+  return 0;
+}
+
+ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
+  int32_t result = 0;
+  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_ENDFILE, &result);
+  if (!L) return result;
+  if (!(L->flags1 & F1_CONNECTED)) {
+    record_connection_options(L, flags, true);
+    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_UNFORMATTED);
+    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
+  }
+
+  const bool formatted = (L->flags1 & F1_FORMATTED) != 0;
+  const uint8_t rt = L->record_type;
+  const bool counted = rt == RT_SEGMENTED || rt == RT_VARIABLE || rt == RT_VARIABLE4;
+  const bool allowed = is_sequential(L) ? (formatted || counted) : (unit_compat(L) && is_direct(L));
+  if (!allowed) return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
+
+  const bool classic = (L->flags1 & F1_CLASSIC) != 0;
+  if (!classic || L->organization == ORG_RELATIVE) {
+    // The file ends where the unit stands; no record is written.
+    if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
+    if (!plat::truncate_file(L->handle)) {
+      L->last_sys_error = plat::last_error();
+      return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
+    }
+    L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
+  } else {
+    if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kWriteError, kWriteError, L);
+    status_t s = formatted ? write_formatted_mark(L) : write_unformatted_mark(L);
+    if (already_reported(s)) return static_cast<int16_t>(s);
+    if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
+    if (!formatted) empty_buffer(L);
+    L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+    L->flags2 &= ~F2_AS_OPENED;
+  }
+
+  // The unit now stands after its end of file, until the next statement on
+  // it has seen that (classic defaults keep no such condition).
+  if (classic) L->flags1 &= ~(F1_EOF_CONDITION | F1_BIT26);
+  else L->flags1 |= F1_EOF_CONDITION | F1_BIT26;
+  end_statement(L);
+  return 0;
+}
+
+ZR_API int32_t for_eof(zr_word* block, zr_word unit, uint32_t flags) {
+  int32_t result = 0;
+  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_EOF, &result);
+  if (!L) return result;
+  if (!(L->flags1 & F1_CONNECTED)) return report_unit_failure(ACT_RELEASE, kUnknownUnit, kUnknownUnit, L);
+  if (L->file_kind == FK_TERMINAL)
+    return report_unit_failure(ACT_RELEASE, kEofOnTerminal, kEofOnTerminal, L);
+
+  bool at_end = (L->flags1 & F1_EOF_CONDITION) != 0;
+  if (!at_end) {
+    // The size is found by moving to the end; the file then goes back to
+    // where it was. A file that cannot move (a pipe) has no known end and
+    // is not at it.
+    const int64_t here = plat::seek_file(L->handle, 0, 1);
+    if (here >= 0) {
+      const int64_t size = plat::seek_file(L->handle, 0, 2);
+      plat::seek_file(L->handle, here, 0);
+      at_end = size >= 0 && here - unread_bytes(L) >= size;
+    }
+  }
+  const int32_t truth = (L->flags3 & F3_TRUE_IS_ONE) ? 1 : -1;
+  end_positioning(L);
+  return at_end ? truth : 0;
+}
