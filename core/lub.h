@@ -149,6 +149,21 @@ struct LUB {
   // transfer/formatted_transfer: a non-advancing formatted READ left the
   // record in the buffer partly read; the next formatted READ continues it.
   uint8_t partial_input;
+
+  // transfer/unformatted: the running unformatted statement's transfer
+  // bits (UF_ of transfer/unformatted_records.h); a record written through
+  // to the file (its data bytes so far, the file position of its leading
+  // length word); the blocked form's open block (bytes left, -1 when a new
+  // block must be opened; its length byte, 131 when none is open; where its
+  // opening byte is: a buffer offset under UF_OPEN_IN_BUFFER, else a file
+  // position); the control word of the segment being read.
+  uint32_t unf_flags;
+  int32_t block_left;
+  uint64_t span_length;
+  int64_t span_start;
+  int64_t block_open_pos;
+  uint8_t block_byte;
+  uint16_t segment_control;
 };
 
 constexpr int32_t kEndOfFileRecord = INT32_MIN;

@@ -1,0 +1,522 @@
+// Unformatted record layouts: building and writing records of every record
+// type, records written through to the file, the blocked form, and taking
+// records apart again while they are read.
+#include "transfer/unformatted_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "io/record_input.h"
+#include "io/record_output.h"
+#include "platform/platform.h"
+
+namespace zr {
+
+namespace {
+
+constexpr char kLF = 10;
+constexpr char kCR = 13;
+
+// The largest segment, header included, whose length still fits its 2-byte
+// length field.
+constexpr uint32_t kMaxSegment = 65536;
+
+// The most bytes a VARIABLE record's length word can count.
+constexpr uint64_t kMaxLengthWord = UINT32_MAX;
+
+void store_length_word(char* p, uint32_t v, bool big_endian) {
+  for (int i = 0; i < 4; ++i) {
+    int shift = big_endian ? 8 * (3 - i) : 8 * i;
+    p[i] = static_cast<char>((v >> shift) & 0xFF);
+  }
+}
+
+void store_le16(char* p, uint32_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+uint16_t load_le16(const char* p) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<uint16_t>(u[0] | u[1] << 8);
+}
+
+bool big_endian(const LUB* L) { return (L->flags2 & F2_BIG_ENDIAN) != 0; }
+
+status_t write_failed(LUB* L) {
+  L->last_sys_error = plat::last_error();
+  return kWriteError;
+}
+
+// Writes n bytes where the file stands; the first write after OPEN, REWIND
+// or BACKSPACE then ends the file, so that it becomes its last record.
+status_t write_bytes(LUB* L, const void* p, uint32_t n) {
+  if (n > 0 && !file_write(L->handle, p, n)) return write_failed(L);
+  L->flags1 &= ~F1_BIT26;
+  if (L->flags1 & F1_TRUNCATE_AFTER_WRITE) {
+    // Only a disk file has an end to set; a pipe or device drops the request.
+    if ((L->flags1 & F1_DISK_FILE) && !plat::truncate_file(L->handle)) return write_failed(L);
+    L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
+  }
+  return kOk;
+}
+
+// Capacity for need bytes from the buffer start, without changing the
+// record length (terminators and length words after a full record).
+bool ensure_capacity(LUB* L, uint64_t need) {
+  if (need <= L->buffer_capacity) return true;
+  return need <= UINT32_MAX && resize_record_buffer(L, static_cast<uint32_t>(need));
+}
+
+void copy_bytes(char* dest, const char* src, uint32_t n) {
+  // Aligned words move as words; memcpy of a constant size compiles to one.
+  switch (n) {
+    case 4: std::memcpy(dest, src, 4); break;
+    case 8: std::memcpy(dest, src, 8); break;
+    default: std::memcpy(dest, src, n); break;
+  }
+}
+
+// ---- Spanned records: written through to the file in pieces.
+
+status_t span_write(LUB* L, const char* p, uint32_t n, bool last) {
+  const bool variable = is_variable(L->record_type);
+  char* b = L->buffer_start;
+  uint32_t held = static_cast<uint32_t>(L->current - b);
+  uint64_t data = held;
+  if (!(L->unf_flags & UF_SPANNED)) {
+    L->unf_flags |= UF_SPANNED;
+    L->span_length = 0;
+    if (variable) {
+      data -= 4;
+      if (last) {
+        // The whole length is known now: the leading word goes out final.
+        if (data + n > kMaxLengthWord) return kRecordOverflow;
+        store_length_word(b, static_cast<uint32_t>(data + n), big_endian(L));
+        L->unf_flags |= UF_HEADER_WRITTEN;
+      } else {
+        L->span_start = plat::seek_file(L->handle, 0, 1);
+        if (L->span_start < 0) return write_failed(L);
+      }
+    }
+  }
+  L->span_length += data + n;
+  if (variable && L->span_length > kMaxLengthWord) return kRecordOverflow;
+  status_t st = write_bytes(L, b, held);
+  if (st == kOk) st = write_bytes(L, p, n);
+  L->current = L->buffer_start;
+  return st;
+}
+
+status_t end_spanned_record(LUB* L) {
+  const uint8_t rt = L->record_type;
+  const bool variable = is_variable(rt);
+  uint32_t held = static_cast<uint32_t>(L->current - L->buffer_start);
+  L->span_length += held;
+  if (variable && L->span_length > kMaxLengthWord) return kRecordOverflow;
+  if (!ensure_capacity(L, uint64_t(held) + 4)) return kRecordOverflow;
+  char* b = L->buffer_start;
+  uint32_t n = held;
+  const uint32_t total = static_cast<uint32_t>(L->span_length);
+  if (rt == RT_STREAM_LF) b[n++] = kCR;
+  if (rt == RT_STREAM_LF) b[n++] = kLF;
+  if (rt == RT_STREAM_CR) b[n++] = kCR;
+  if (variable) {
+    store_length_word(b + n, total, big_endian(L));
+    n += 4;
+  }
+  status_t st = write_bytes(L, b, n);
+  if (st != kOk || !variable || (L->unf_flags & UF_HEADER_WRITTEN)) return st;
+  // The leading length word: back to the record's start and forward again.
+  char word[4];
+  store_length_word(word, total, big_endian(L));
+  const int64_t here = plat::seek_file(L->handle, 0, 1);
+  if (here < 0 || plat::seek_file(L->handle, L->span_start, 0) < 0) return write_failed(L);
+  if (!file_write(L->handle, word, 4)) return write_failed(L);
+  if (plat::seek_file(L->handle, here, 0) < 0) return write_failed(L);
+  return kOk;
+}
+
+// ---- The blocked form, writing.
+
+// Writes out the buffer's part of a blocked record and empties the buffer;
+// the last block's opening byte, if it was among those bytes, is from now
+// on known by its file position.
+status_t blocked_flush(LUB* L) {
+  const uint32_t held = static_cast<uint32_t>(L->current - L->buffer_start);
+  if (L->unf_flags & UF_OPEN_IN_BUFFER) {
+    const int64_t at = plat::seek_file(L->handle, 0, 1);
+    // A file that cannot tell its position gets -1: the final length byte
+    // of that block can then not be put back, which fails at the record end.
+    L->block_open_pos = at < 0 ? -1 : at + L->block_open_pos;
+    L->unf_flags &= ~UF_OPEN_IN_BUFFER;
+  }
+  status_t st = write_bytes(L, L->buffer_start, held);
+  L->current = L->buffer_start;
+  L->flags2 &= ~F2_BLOCKED_START;
+  L->flags2 |= F2_BLOCKED_RECORD;
+  return st;
+}
+
+// The blocked form is built in the whole buffer, not limited by RECL: its
+// records may have any length.
+uint32_t blocked_room(const LUB* L) {
+  return L->buffer_capacity - static_cast<uint32_t>(L->current - L->buffer_start);
+}
+
+void open_block(LUB* L) {
+  // 129 stands until the block turns out to be the record's last.
+  L->block_open_pos = L->current - L->buffer_start;
+  L->unf_flags |= UF_OPEN_IN_BUFFER;
+  *L->current++ = static_cast<char>(kBlockContinued);
+  L->block_left = kBlockData;
+}
+
+status_t blocked_put(LUB* L, const char* p, uint32_t n) {
+  while (n > 0) {
+    if (blocked_room(L) <= 1) {
+      status_t st = blocked_flush(L);
+      if (st != kOk) return st;
+      continue;
+    }
+    if (L->block_left == kNewBlock) {
+      open_block(L);
+      continue;
+    }
+    if (L->block_left == 0) {
+      *L->current++ = static_cast<char>(kBlockContinued);
+      L->block_left = kNewBlock;
+      continue;
+    }
+    uint32_t k = std::min({n, static_cast<uint32_t>(L->block_left), blocked_room(L)});
+    std::memcpy(L->current, p, k);
+    L->current += k;
+    L->block_left -= static_cast<int32_t>(k);
+    p += k;
+    n -= k;
+  }
+  return kOk;
+}
+
+// Closes the record's last block: its length byte after the data and in
+// place of the provisional opening 129.
+status_t blocked_close_record(LUB* L) {
+  if (L->block_left == kNewBlock) {
+    if (blocked_room(L) <= 1) {
+      status_t st = blocked_flush(L);
+      if (st != kOk) return st;
+    }
+    open_block(L);
+  }
+  if (blocked_room(L) < 1) {
+    status_t st = blocked_flush(L);
+    if (st != kOk) return st;
+  }
+  const char b = static_cast<char>(kBlockData - L->block_left);
+  *L->current++ = b;
+  L->block_left = kNewBlock;
+  if (L->unf_flags & UF_OPEN_IN_BUFFER) {
+    L->buffer_start[L->block_open_pos] = b;
+    L->unf_flags &= ~UF_OPEN_IN_BUFFER;
+    return kOk;
+  }
+  const int64_t here = plat::seek_file(L->handle, 0, 1);
+  if (L->block_open_pos < 0 || here < 0 || plat::seek_file(L->handle, L->block_open_pos, 0) < 0)
+    return write_failed(L);
+  if (!file_write(L->handle, &b, 1)) return write_failed(L);
+  if (plat::seek_file(L->handle, here, 0) < 0) return write_failed(L);
+  return kOk;
+}
+
+// ---- The blocked form, reading.
+
+// The next byte of the file, reading its next part when the buffer is used up.
+status_t blocked_byte(LUB* L, uint8_t* b) {
+  if (L->current >= L->buffer_end) {
+    status_t st = read_record(L);
+    if (st != kOk) return st;
+  }
+  *b = static_cast<uint8_t>(*L->current++);
+  return kOk;
+}
+
+// The block reader: n bytes wanted into dest, or with skip the rest of the
+// record discarded.
+status_t block_reader(LUB* L, char* dest, uint32_t n, bool skip, uint32_t* got) {
+  *got = 0;
+  for (;;) {
+    if (n == 0 && !skip) return kOk;
+    if (L->block_left == 0) {
+      if (L->block_byte != kNoBlockOpen) {
+        uint8_t closing;
+        status_t st = blocked_byte(L, &closing);
+        if (st != kOk) return st;
+        if (closing != L->block_byte) return kBadStructure;
+        if (L->block_byte != kBlockContinued) {
+          L->block_byte = kNoBlockOpen;
+          L->unf_flags |= UF_RECORD_DONE;
+          return skip ? kOk : kTooManyBytes;
+        }
+      }
+      uint8_t b;
+      status_t st = blocked_byte(L, &b);
+      if (st != kOk) return st;
+      if (b == kBlockedEnd) {
+        // The end byte stays unread: a WRITE that follows replaces it.
+        --L->current;
+        L->block_byte = kNoBlockOpen;
+        return kBlockedEndOfFile;
+      }
+      if (b > kBlockedEnd) return kBadStructure;
+      L->block_byte = b;
+      L->block_left = b == kBlockContinued ? kBlockData : b;
+      continue;
+    }
+    if (L->current >= L->buffer_end) {
+      status_t st = read_record(L);
+      if (st != kOk) return st;
+      continue;
+    }
+    uint32_t k = std::min(static_cast<uint32_t>(L->block_left),
+                          static_cast<uint32_t>(L->buffer_end - L->current));
+    if (!skip) {
+      k = std::min(k, n);
+      std::memcpy(dest, L->current, k);
+      dest += k;
+      n -= k;
+      *got += k;
+    }
+    L->current += k;
+    L->block_left -= static_cast<int32_t>(k);
+  }
+}
+
+}  // namespace
+
+// ---- Writing.
+
+void start_unformatted_record(LUB* L) {
+  char* b = L->buffer_start;
+  const uint32_t rl = L->record_length;
+  char* cur = b;
+  char* end = b + rl;
+  switch (L->record_type) {
+    case RT_VARIABLE:
+    case RT_VARIABLE4:
+      cur = b + 4;
+      end = b + (rl >= 4 ? rl - 4 : 0);
+      break;
+    case RT_SEGMENTED:
+      cur = b + 4;
+      end = b + std::min(rl, kMaxSegment);
+      store_le16(b + 2, SEG_FIRST);
+      break;
+    case RT_STREAM_LF:
+    case RT_STREAM_CR:
+      end = b + (rl >= 1 ? rl - 1 : 0);
+      break;
+    default:  // FIXED, STREAM
+      break;
+  }
+  if (end > b + L->buffer_capacity) end = b + L->buffer_capacity;
+  if (end < cur) end = cur;
+  L->current = cur;
+  L->buffer_end = end;
+  L->record_start = cur;
+  L->high_water = nullptr;
+}
+
+status_t put_unformatted_record(LUB* L) {
+  const uint32_t a = static_cast<uint32_t>(L->current - L->buffer_start);
+  const uint8_t rt = L->record_type;
+  uint64_t need = uint64_t(a) + 4;
+  if (rt == RT_FIXED) need = std::max<uint64_t>(need, L->record_length);
+  if (!ensure_capacity(L, need)) return kRecordOverflow;
+  char* b = L->buffer_start;
+  uint32_t n = a;
+  switch (rt) {
+    case RT_FIXED: {
+      const uint32_t rl = L->record_length;
+      if (a > rl) return kRecordOverflow;
+      std::memset(b + a, 0, rl - a);
+      n = rl;
+      break;
+    }
+    case RT_SEGMENTED: {
+      const uint32_t m = a >= 2 ? a - 2 : 0;
+      store_le16(b, m);
+      if (m & 1) b[n++] = 0;
+      break;
+    }
+    case RT_STREAM_LF:
+      b[n++] = kCR;
+      b[n++] = kLF;
+      break;
+    case RT_STREAM_CR:
+      b[n++] = kCR;
+      break;
+    case RT_VARIABLE:
+    case RT_VARIABLE4: {
+      const uint32_t len = a >= 4 ? a - 4 : 0;
+      store_length_word(b, len, big_endian(L));
+      store_length_word(b + a, len, big_endian(L));
+      n += 4;
+      break;
+    }
+    default:  // STREAM: the bytes as they are
+      break;
+  }
+  return write_bytes(L, b, n);
+}
+
+void start_blocked_record(LUB* L) {
+  if (L->flags2 & F2_BLOCKED_START) *L->current++ = static_cast<char>(kBlockedLead);
+  L->block_left = kNewBlock;
+  L->unf_flags &= ~UF_OPEN_IN_BUFFER;
+}
+
+char* reserve_record_bytes(LUB* L, uint32_t n) {
+  if (is_blocked_form(L) || L->record_type == RT_SEGMENTED || (L->unf_flags & UF_SPANNED))
+    return nullptr;
+  if (static_cast<uint64_t>(L->buffer_end - L->current) < n) {
+    if (grow_record_buffer(L, std::max<uint32_t>(n, 512)) != kOk) return nullptr;
+    if (static_cast<uint64_t>(L->buffer_end - L->current) < n) return nullptr;
+  }
+  char* p = L->current;
+  L->current += n;
+  L->unf_flags |= UF_BYTES_PLACED;
+  return p;
+}
+
+status_t put_record_bytes(LUB* L, const char* p, uint32_t n, bool last) {
+  if (n > 0) L->unf_flags |= UF_BYTES_PLACED;
+  if (is_blocked_form(L)) return blocked_put(L, p, n);
+  for (;;) {
+    const uint32_t room = static_cast<uint32_t>(L->buffer_end - L->current);
+    if (n <= room) {
+      copy_bytes(L->current, p, n);
+      L->current += n;
+      return kOk;
+    }
+    if (L->record_type == RT_SEGMENTED) {
+      // A full segment goes out; the record goes on in the next one.
+      if (L->buffer_end <= L->buffer_start + 4) return kRecordOverflow;
+      std::memcpy(L->current, p, room);
+      p += room;
+      n -= room;
+      L->current = L->buffer_end;
+      status_t st = put_unformatted_record(L);
+      if (st != kOk) return st;
+      L->current = L->buffer_start + 4;
+      store_le16(L->buffer_start + 2, SEG_MIDDLE);
+      continue;
+    }
+    if (!(L->unf_flags & UF_SPANNED)) {
+      if (grow_record_buffer(L, std::max<uint32_t>(n, 512)) == kOk) continue;
+      if (!(L->flags1 & F1_RECL_DEFAULTED) || L->record_type == RT_FIXED) return kRecordOverflow;
+    }
+    return span_write(L, p, n, last);
+  }
+}
+
+status_t end_output_record(LUB* L) {
+  if (is_blocked_form(L)) {
+    status_t st = blocked_close_record(L);
+    if (st != kOk) return st;
+    st = put_unformatted_record(L);
+    L->flags2 &= ~F2_BLOCKED_START;
+    L->flags2 |= F2_BLOCKED_RECORD;
+    return st;
+  }
+  if (L->unf_flags & UF_SPANNED) return end_spanned_record(L);
+  if (L->unf_flags & UF_DIRECT) return write_bytes(L, L->item_address, L->record_length);
+  if (L->record_type == RT_SEGMENTED) {
+    char* control = L->buffer_start + 2;
+    store_le16(control, load_le16(control) + SEG_LAST);
+  }
+  return put_unformatted_record(L);
+}
+
+status_t finish_blocked_output(LUB* L) {
+  if (!(L->flags2 & F2_BLOCKED_RECORD)) return kOk;
+  L->flags2 &= ~F2_BLOCKED_RECORD;
+  const char end = static_cast<char>(kBlockedEnd);
+  if (!file_write(L->handle, &end, 1)) return write_failed(L);
+  return kOk;
+}
+
+// ---- Reading.
+
+status_t take_segment_control(LUB* L, bool first) {
+  if (L->buffer_end - L->current < 2) return kSegmentFormat;
+  const uint16_t c = load_le16(L->current);
+  const bool ok = first ? (c == SEG_FIRST || c == SEG_WHOLE)
+                        : (c == SEG_MIDDLE || c == SEG_LAST || c == SEG_EOF_MARK);
+  if (!ok) return kSegmentFormat;
+  L->segment_control = c;
+  L->current += 2;
+  return kOk;
+}
+
+status_t check_length_words(const LUB* L) {
+  // The reader leaves the leading word just before the data and the
+  // trailing one just after it, both still in the buffer.
+  if (std::memcmp(L->current - 4, L->buffer_end, 4) != 0) return kReadError;
+  return kOk;
+}
+
+status_t get_record_bytes(LUB* L, char* dest, uint32_t n, uint32_t* got) {
+  *got = 0;
+  for (;;) {
+    const uint32_t have = static_cast<uint32_t>(L->buffer_end - L->current);
+    if (n <= have) {
+      copy_bytes(dest, L->current, n);
+      L->current += n;
+      *got += n;
+      return kOk;
+    }
+    std::memcpy(dest, L->current, have);
+    dest += have;
+    n -= have;
+    *got += have;
+    L->current = L->buffer_end;
+    status_t st;
+    switch (L->record_type) {
+      case RT_SEGMENTED:
+        if (last_segment(L->segment_control)) return kTooMuchData;
+        st = read_record(L);
+        if (st == kOk) st = take_segment_control(L, false);
+        break;
+      case RT_STREAM:
+      case RT_UNDECIDED:
+        // No record structure: the following bytes of the file.
+        st = read_record(L);
+        break;
+      default:
+        return kTooMuchData;
+    }
+    if (st != kOk) return st;
+  }
+}
+
+status_t blocked_get(LUB* L, char* dest, uint32_t n, uint32_t* got) {
+  return block_reader(L, dest, n, false, got);
+}
+
+status_t blocked_skip_rest(LUB* L) {
+  if (L->unf_flags & UF_RECORD_DONE) return kOk;
+  uint32_t got;
+  return block_reader(L, nullptr, 0, true, &got);
+}
+
+status_t skip_segments(LUB* L) {
+  while (!last_segment(L->segment_control)) {
+    L->current = L->buffer_end;
+    status_t st = read_record(L);
+    if (st == kOk) st = take_segment_control(L, false);
+    if (st != kOk) return st;
+  }
+  return kOk;
+}
+
+}  // namespace zr
