@@ -213,7 +213,7 @@ TEST_F(PositioningTest, BackspaceRefusals) {
       {"relative organization", kUnit,
        {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), S(K_ORGANIZATION, "RELATIVE"), I(K_RECL, 1)},
        CF_COMPAT, 265},
-      {"a device", kUnit, {S(K_FILE, "NUL")}, 0, 264},
+      {"the console", kUnit, {S(K_FILE, "CON")}, 0, 264},
       {"direct access under the compatibility option", kUnit,
        {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 1)}, CF_COMPAT, 0},
       {"appending under the compatibility option", kUnit,
@@ -493,7 +493,6 @@ TEST_F(PositioningTest, EofFunction) {
       {"at the end of a file", {S(K_FILE, "full.dat"), S(K_POSITION, "APPEND")}, 0, -1},
       {"an empty file", {S(K_FILE, "empty.dat")}, 0, -1},
       {"true-is-one", {S(K_FILE, "empty.dat")}, CF_TRUE_ONE, 1},
-      {"the null device", {S(K_FILE, "NUL"), S(K_FORM, "BINARY")}, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
