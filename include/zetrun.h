@@ -5,6 +5,7 @@
 
 #include "zetrun/types.h"
 #include "zetrun/core.h"
+#include "zetrun/lifecycle.h"
 #include "zetrun/io.h"
 #include "zetrun/services.h"
 #include "zetrun/services_time.h"

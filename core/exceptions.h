@@ -1,0 +1,38 @@
+// Exceptions, console interrupts and floating-point traps: the floating-
+// point mode word and the control word made from it, the trap counts, the
+// exception filter with its messages and the console control handler. (The
+// current-intrinsic code and the math error report belong to the
+// mathematical intrinsics, intrinsics/math_state.h.)
+#pragma once
+#include <cstdint>
+
+namespace zr {
+
+// Bits of the floating-point mode word.
+constexpr uint32_t FPE_TRAP_UNDERFLOW = 0x1;
+constexpr uint32_t FPE_TRAP_OVERFLOW = 0x2;
+constexpr uint32_t FPE_TRAP_ZERODIVIDE = 0x4;
+constexpr uint32_t FPE_TRAP_INVALID = 0x8;
+constexpr uint32_t FPE_TRAPS = 0xF;
+constexpr uint32_t FPE_REPORT_OVERFLOW = 0x100;
+constexpr uint32_t FPE_COUNT_UNDERFLOW = 0x200;  // also keeps denormal results
+constexpr uint32_t FPE_REPORT_ZERODIVIDE = 0x400;
+constexpr uint32_t FPE_REPORT_INVALID = 0x800;
+constexpr uint32_t FPE_FLUSH = 0x10000;
+
+// The control word made from a mode word (the library's layout of
+// platform/fpu.h): the exceptions the mode traps are unmasked, inexact is
+// always masked, and flush mode without counting flushes denormal results.
+uint32_t control_word_of_mode(uint32_t mode);
+// Sets the control word from the mode word; returns the word in force.
+uint32_t apply_fpe_mode();
+void clear_fp_exception_flags();
+
+// Takes over console interrupts and faults (start-up).
+void install_exception_handlers();
+
+// The exit handler's report of the trap counts whose report bit the mode
+// word sets.
+void report_trap_counts();
+
+}  // namespace zr
