@@ -2,8 +2,6 @@
 // share with BACKSPACE.
 #include "io/positioning.h"
 
-#include <cstring>
-
 #include "core/control_flags.h"
 #include "core/diagnostics.h"
 #include "core/statement.h"
@@ -13,6 +11,7 @@
 #include "io/record_input.h"
 #include "io/record_output.h"
 #include "platform/platform.h"
+#include "transfer/unformatted_records.h"
 #include "zetrun/io.h"
 
 namespace zr {
@@ -24,68 +23,17 @@ constexpr status_t kEndfileError = severe(33);
 constexpr status_t kUnknownUnit = severe(606);
 constexpr status_t kEofOnTerminal = severe(587);
 
-constexpr char kCR = 13;
-constexpr char kLF = 10;
-
 bool is_direct(const LUB* L) { return (L->flags1 & F1_DIRECT) != 0; }
 bool is_sequential(const LUB* L) { return (L->flags1 & (F1_DIRECT | F1_KEYED)) == 0; }
 
 // The end-of-file mark of an unformatted unit: a record of the one data byte
-// 26 in the layout of the unit's record type, written where the file stands.
+// 26 in the layout of the unit's record type. In a SEGMENTED record the 26
+// takes the place of the control word, so that the mark is 1, 0, 26, 0.
 status_t write_unformatted_mark(LUB* L) {
-  unsigned char small[12];
-  const unsigned char* bytes = small;
-  uint32_t n = 0;
-  switch (L->record_type) {
-    case RT_VARIABLE:
-    case RT_VARIABLE4: {
-      const bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
-      const unsigned char one[4] = {static_cast<unsigned char>(big ? 0 : 1), 0, 0,
-                                    static_cast<unsigned char>(big ? 1 : 0)};
-      std::memcpy(small, one, 4);
-      small[4] = kEofMarkByte;
-      std::memcpy(small + 5, one, 4);
-      n = 9;
-      break;
-    }
-    case RT_SEGMENTED:
-      // A segment length of 1 with the byte 26 where the control word would
-      // stand, and the pad byte of an odd length.
-      small[0] = 1;
-      small[1] = 0;
-      small[2] = kEofMarkByte;
-      small[3] = 0;
-      n = 4;
-      break;
-    case RT_FIXED:
-      // The mark fills a whole record, padded with zero bytes.
-      if (L->buffer_capacity < L->record_length || L->record_length == 0) return kWriteError;
-      std::memset(L->buffer_start, 0, L->record_length);
-      L->buffer_start[0] = static_cast<char>(kEofMarkByte);
-      bytes = reinterpret_cast<const unsigned char*>(L->buffer_start);
-      n = L->record_length;
-      break;
-    default:
-      small[n++] = kEofMarkByte;
-      if (L->record_type == RT_STREAM_LF) small[n++] = kCR;
-      if (L->record_type == RT_STREAM_LF) small[n++] = kLF;
-      if (L->record_type == RT_STREAM_CR) small[n++] = kCR;
-      break;
-  }
-  const bool ok = file_write(L->handle, bytes, n);
-  L->flags1 &= ~F1_BIT26;
-  if (!ok) {
-    L->last_sys_error = plat::last_error();
-    return kWriteError;
-  }
-  if (L->flags1 & F1_TRUNCATE_AFTER_WRITE) {
-    if ((L->flags1 & F1_DISK_FILE) && !plat::truncate_file(L->handle)) {
-      L->last_sys_error = plat::last_error();
-      return kWriteError;
-    }
-    L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
-  }
-  return kOk;
+  start_unformatted_record(L);
+  if (L->record_type == RT_SEGMENTED) L->current = L->buffer_start + 2;
+  *L->current++ = static_cast<char>(kEofMarkByte);
+  return put_unformatted_record(L);
 }
 
 // The end-of-file mark of a formatted unit: a record whose data is the byte

@@ -65,6 +65,28 @@ int32_t write_line(int32_t unit, const std::string& text) {
 
 const std::string kEnd = "<iostat -1>";
 
+// Unformatted WRITE (unit) of one CHARACTER item (none for an empty record).
+int32_t write_record(int32_t unit, const std::string& data) {
+  Items it;
+  if (!data.empty()) it.chars(data.data(), data.size());
+  it.end();
+  StmtBlock b;
+  return for_write_seq(b.get(), unit, CF_IOSTAT, it.desc(), it.addr());
+}
+
+// Unformatted READ (unit, IOSTAT=) of a CHARACTER item of n bytes: what it
+// received, or "<iostat N>".
+std::string read_record(int32_t unit, size_t n) {
+  std::string var(n, '?');
+  Items it;
+  if (n) it.chars(var.data(), n);
+  it.end();
+  StmtBlock b;
+  int32_t r = for_read_seq(b.get(), unit, CF_IOSTAT, it.desc(), it.addr());
+  if (r != 0) return "<iostat " + std::to_string(r) + ">";
+  return var;
+}
+
 std::string bytes(std::initializer_list<int> b) {
   std::string s;
   for (int c : b) s.push_back(static_cast<char>(c));
@@ -320,6 +342,64 @@ TEST_F(PositioningTest, TheClassicEndOfFileMarkReadsAsEndOfFile) {
   EXPECT_EQ(write_line(kUnit, "two"), 0);
   EXPECT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   EXPECT_EQ(read_file(file("m.dat")), "one\ntwo\r\n");
+}
+
+// Unformatted records written and read through the transfer statements,
+// with BACKSPACE between the READs, in every layout that can step back.
+TEST_F(PositioningTest, BackspaceOverUnformattedRecords) {
+  std::vector<std::string> records = {"first", "", std::string(300, 'L'), std::string(128, 'x'),
+                                      std::string(129, 'y'), "z"};
+  struct Case {
+    const char* what;
+    std::vector<Kw> open;
+    uint32_t flags;
+  } cases[] = {
+      {"VARIABLE, through a 512-byte buffer",
+       {S(K_FORM, "UNFORMATTED"), I(K_RECL, 100), I(K_BLOCKSIZE, 512)}, 0},
+      {"VARIABLE, big-endian", {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")}, 0},
+      {"SEGMENTED, records of several segments",
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL, 10)}, 0},
+      {"the blocked form", {S(K_FORM, "UNFORMATTED")}, CF_COMPAT_UNF},
+  };
+  const int count = static_cast<int>(records.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Kw> kws = c.open;
+    kws.push_back(S(K_FILE, "u.dat"));
+    kws.push_back(S(K_STATUS, "REPLACE"));
+    ASSERT_EQ(open_unit(kUnit, CF_IOSTAT | c.flags, KeywordList(kws)), 0);
+    for (const std::string& r : records) ASSERT_EQ(write_record(kUnit, r), 0);
+    // Right after the WRITEs: the last record is read again.
+    ASSERT_EQ(backspace(kUnit), 0);
+    EXPECT_EQ(read_record(kUnit, records.back().size()), records.back());
+    EXPECT_EQ(read_record(kUnit, 0), kEnd);
+    for (int n = 1; n <= count; ++n) {
+      for (int k = 1; k <= n; ++k) {
+        SCOPED_TRACE("read " + std::to_string(n) + ", back " + std::to_string(k));
+        ASSERT_EQ(rewind_unit(kUnit), 0);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(read_record(kUnit, records[i].size()), records[i]);
+        for (int i = 0; i < k; ++i) ASSERT_EQ(backspace(kUnit), 0);
+        EXPECT_EQ(read_record(kUnit, records[n - k].size()), records[n - k]);
+      }
+    }
+    // A WRITE after BACKSPACE replaces the record and ends the file.
+    ASSERT_EQ(rewind_unit(kUnit), 0);
+    ASSERT_EQ(read_record(kUnit, 5), "first");
+    ASSERT_EQ(read_record(kUnit, 0), "");
+    ASSERT_EQ(backspace(kUnit), 0);
+    ASSERT_EQ(write_record(kUnit, "new"), 0);
+    ASSERT_EQ(rewind_unit(kUnit), 0);
+    EXPECT_EQ(read_record(kUnit, 5), "first");
+    EXPECT_EQ(read_record(kUnit, 3), "new");
+    EXPECT_EQ(read_record(kUnit, 0), kEnd);
+    EXPECT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
+    if (c.flags & CF_COMPAT_UNF) {
+      // 75, "first" in one block, "new" in place of the empty record, the
+      // end byte.
+      EXPECT_EQ(read_file(file("u.dat")),
+                "K" + bytes({5}) + "first" + bytes({5, 3}) + "new" + bytes({3, 130}));
+    }
+  }
 }
 
 struct MarkCase {

@@ -1,9 +1,11 @@
-// BACKSPACE, REWIND, ENDFILE and EOF on units that have been read: the
-// record reader keeps bytes read ahead in the buffer, and each record type
-// has its own way back through them. Units are connected by OPEN and moved
-// by the statements' entry points; the READs and WRITEs in between do what
-// a transfer statement does to its unit (the record reader or writer, the
-// record count, the end-of-file condition of END=).
+// BACKSPACE, REWIND, ENDFILE and EOF on units that have been read, for the
+// cases the transfer statements cannot set up exactly: every pairing of
+// records read and steps back through a small buffer, records read only in
+// part, STREAM records, the blocked form's walk from a chosen point. Units
+// are connected by OPEN and moved by the statements' entry points; the
+// READs and WRITEs in between do what a transfer statement does to its unit
+// (the record reader or writer, the record count, IOSTAT's end-of-file
+// condition).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 
 #include "core/diagnostics.h"
 #include "core/unit_table.h"
-#include "io/inquire_list.h"
 #include "io/open_keywords.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
@@ -36,28 +37,13 @@ zr::LUB* hold(int32_t u, int kind) {
 std::string read_next(int32_t u = kUnit, size_t take = std::string::npos) {
   zr::LUB* L = hold(u, zr::SK_READ);
   L->flags1 |= zr::F1_ERR_RETURN;
-  std::string data;
-  for (;;) {
-    zr::status_t s = zr::read_record(L);
-    if (s != 0) {
-      int32_t r = zr::report_unit_failure(zr::ACT_RELEASE, s, s, L);
-      return r == -1 ? kEof : "<error " + std::to_string(r) + ">";
-    }
-    if (L->record_type != zr::RT_SEGMENTED) break;
-    // A SEGMENTED record is read segment by segment (control word first)
-    // up to its last segment.
-    const auto* c = reinterpret_cast<const unsigned char*>(L->current);
-    data.append(L->current + 2, L->buffer_end);
-    if (c[0] == 2 || c[0] == 3) {
-      L->current = L->buffer_end;
-      L->record_number++;
-      L->flags1 &= ~zr::F1_ERR_RETURN;
-      zr::release_lub(u);
-      return data;
-    }
+  zr::status_t s = zr::read_record(L);
+  if (s != 0) {
+    int32_t r = zr::report_unit_failure(zr::ACT_RELEASE, s, s, L);
+    return r == -1 ? kEof : "<error " + std::to_string(r) + ">";
   }
   size_t n = static_cast<size_t>(L->buffer_end - L->current);
-  data.assign(L->current, n);
+  std::string data(L->current, n);
   if (take > n) take = n;
   L->current += take;
   if (L->record_type == zr::RT_STREAM) data.resize(take);
@@ -111,22 +97,6 @@ std::string variable(const std::string& data) {
   std::string w(4, '\0');
   for (int i = 0; i < 4; ++i) w[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
   return w + data + w;
-}
-
-std::string segmented(const std::string& data, size_t max) {
-  std::string out;
-  size_t at = 0;
-  do {
-    size_t n = std::min(max, data.size() - at);
-    bool first = at == 0, last = at + n == data.size();
-    char control = first && last ? 3 : first ? 1 : last ? 2 : 0;
-    uint32_t m = static_cast<uint32_t>(n + 2);
-    out += std::string{static_cast<char>(m & 0xFF), static_cast<char>(m >> 8), control, 0};
-    out += data.substr(at, n);
-    if (m & 1) out.push_back('\0');
-    at += n;
-  } while (at < data.size());
-  return out;
 }
 
 // Records of the blocked form: blocks of at most 128 bytes, 129 between the
@@ -228,28 +198,6 @@ TEST_F(PositioningReadTest, FixedRecordsPartlyRead) {
     EXPECT_EQ(read_next(), "cccc");
     ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   }
-}
-
-TEST_F(PositioningReadTest, VariableRecordsAcrossTheBuffer) {
-  // 2048-byte buffer; the records add up to several buffers.
-  std::vector<std::string> records;
-  std::string content;
-  for (int i = 0; i < 14; ++i) {
-    records.push_back(std::string(static_cast<size_t>(i * 53), static_cast<char>('a' + i)));
-    content += variable(records.back());
-  }
-  walk_back(content, {S(K_FORM, "UNFORMATTED")}, records);
-}
-
-TEST_F(PositioningReadTest, SegmentedRecordsOfSeveralSegments) {
-  std::vector<std::string> records;
-  std::string content;
-  for (int i = 0; i < 7; ++i) {
-    records.push_back(std::string(static_cast<size_t>(i * 9 + 1), static_cast<char>('a' + i)));
-    content += segmented(records.back(), 8);
-  }
-  walk_back(content, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL, 2)},
-            records);
 }
 
 TEST_F(PositioningReadTest, StreamRecordsOfTheRecordLength) {
@@ -358,31 +306,6 @@ TEST_F(BlockedFormTest, NothingPrecedesTheLeadingByte) {
   EXPECT_EQ(logical_position(), 0);
 }
 
-TEST_F(PositioningReadTest, BackspaceAfterTheFirstReadRewinds) {
-  open_with("one\ntwo\n", {});
-  EXPECT_EQ(read_next(), "one");
-  EXPECT_EQ(backspace(), 0);
-  EXPECT_EQ(logical_position(), 0);
-  Inquiry q;
-  q.text(Q_POSITION, 6);
-  ASSERT_EQ(q.run(kUnit), 0);
-  EXPECT_EQ(q.trimmed(Q_POSITION), "REWIND");
-  EXPECT_EQ(read_next(), "one");
-}
-
-TEST_F(PositioningReadTest, RewindThenReadAgain) {
-  open_with("one\ntwo\nthree\n", {});
-  EXPECT_EQ(read_next(), "one");
-  EXPECT_EQ(read_next(), "two");
-  EXPECT_EQ(rewind_unit(), 0);
-  EXPECT_EQ(read_next(), "one");
-  EXPECT_EQ(read_next(), "two");
-  EXPECT_EQ(read_next(), "three");
-  EXPECT_EQ(read_next(), kEof);
-  EXPECT_EQ(rewind_unit(), 0);
-  EXPECT_EQ(read_next(), "one");
-}
-
 TEST_F(PositioningReadTest, EndOfFileConditionAfterARead) {
   open_with("one\ntwo\n", {});
   EXPECT_EQ(read_next(), "one");
@@ -417,30 +340,6 @@ TEST_F(PositioningReadTest, WriteAfterBackspaceReplacesTheRecord) {
   write_line("THREE");
   ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   EXPECT_EQ(read_file(file("f.dat")), "one\ntwo\nTHREE\r\n");
-}
-
-TEST_F(PositioningReadTest, WriteAfterEndfileAndBackspaceContinuesAtTheCut) {
-  open_with("one\ntwo\nthree\n", {});
-  EXPECT_EQ(read_next(), "one");
-  EXPECT_EQ(read_next(), "two");
-  EXPECT_EQ(endfile(), 0);
-  EXPECT_EQ(read_file(file("f.dat")), "one\ntwo\n");
-  EXPECT_EQ(backspace(), 0);
-  write_line("new");
-  ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
-  EXPECT_EQ(read_file(file("f.dat")), "one\ntwo\nnew\r\n");
-}
-
-TEST_F(PositioningReadTest, ClassicEndOfFileMarkReadsAsEndOfFile) {
-  write_file(file("f.dat"), "one\n");
-  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT | CF_CLASSIC, {S(K_FILE, "f.dat"), S(K_POSITION, "APPEND")}),
-            0);
-  EXPECT_EQ(endfile(), 0);
-  EXPECT_EQ(rewind_unit(), 0);
-  EXPECT_EQ(read_next(), "one");
-  EXPECT_EQ(read_next(), kEof);
-  ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
-  EXPECT_EQ(read_file(file("f.dat")), "one\n\x1a\r\n");
 }
 
 TEST_F(PositioningReadTest, ReadAheadIsGivenBackBeforeTheFileIsCut) {
