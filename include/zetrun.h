@@ -10,6 +10,7 @@
 #include "zetrun/services.h"
 #include "zetrun/services_time.h"
 #include "zetrun/intrinsics_char.h"
+#include "zetrun/intrinsics_math.h"
 #include "zetrun/cvt_int.h"
 #include "zetrun/cvt_nonnative.h"
 #include "zetrun/cvt_real_input.h"
