@@ -197,7 +197,9 @@ ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, 
   ListInput* in = list::new_list_input(L, (L->flags2 & F2_STD_SEMANTICS) != 0);
   if (in == nullptr) return report_unit_failure(ACT_RELEASE, kNoMemory, kNoMemory, L);
   set_input_of(L, in);
-  // A list-directed READ always starts with a new record.
+  // A list-directed READ always starts with a new record: what a
+  // non-advancing READ left of the last one is given up.
+  L->partial_input = 0;
   status_t s = list::list_read_first_record(in);
   if (s != kOk) return finish(L, in, s);
   return transfer(L, desc, addr);
