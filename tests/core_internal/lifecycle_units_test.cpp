@@ -1,7 +1,7 @@
 // What the ends of a program leave in the files of units never closed
 // (owed line ends, a held record, dispositions, scratch files); STOP on a
 // unit held by an unfinished statement; the console line a pause ends; the
-// command line recorded at start-up.
+// command line and the error mode recorded at start-up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "io/connect_keywords.h"
 #include "io/file_registry.h"
 #include "io/record_output.h"
+#include "platform/platform.h"
 #include "support/support.h"
 #include "zetrun.h"
 
@@ -146,6 +147,20 @@ TEST(CommandLine, GivenAtStartUpOrTheProcessesOwn) {
     _exit(0);
   });
   EXPECT_EQ(r.exit_code, 0);
+}
+
+// FOR_NOERROR_DIALOGS asks the system at start-up not to show its error
+// dialogs (there are none here: the mode is only recorded).
+TEST(StartUp, NoErrorDialogsSwitchSetsTheErrorMode) {
+  for (const char* value : {"yes", "0"}) {
+    SCOPED_TRACE(value);
+    zt::ScopedEnv env("FOR_NOERROR_DIALOGS", value);
+    zt::ChildResult r = zt::run_in_child([] {
+      for_rtl_init_(nullptr, nullptr);
+      _exit(zr::plat::set_error_mode(0) == 0x8003 ? 1 : 2);
+    });
+    EXPECT_EQ(r.exit_code, value[0] == 'y' ? 1 : 2);
+  }
 }
 
 }  // namespace
