@@ -70,6 +70,10 @@ std::vector<char> file_record(bool big) {
   return r;
 }
 
+// Writes back the dirty pages of earlier runs before a timed write, so that
+// no run is slowed down by the writeback that an earlier one caused.
+void settle() { ::sync(); }
+
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -89,6 +93,7 @@ void BM_RawWrite(benchmark::State& state) {
   const std::string path = data_file(false);
   for (auto _ : state) {
     ::unlink(path.c_str());
+    settle();
     auto t0 = std::chrono::steady_clock::now();
     write_raw(path, false);
     state.SetIterationTime(seconds_since(t0));
@@ -157,6 +162,7 @@ void BM_ZetrunWrite(benchmark::State& state) {
   zr_word addr[] = {static_cast<zr_word>(kRecordBytes), reinterpret_cast<zr_word>(v.data())};
   for (auto _ : state) {
     ::unlink(path.c_str());
+    settle();
     auto t0 = std::chrono::steady_clock::now();
     zr_open(path, big);
     for (size_t i = 0; i < total_records(); ++i) {
@@ -264,6 +270,7 @@ void BM_GfortranWrite(benchmark::State& state) {
   const std::string path = data_file(big);
   for (auto _ : state) {
     ::unlink(path.c_str());
+    settle();
     auto t0 = std::chrono::steady_clock::now();
     if (!run_peer("write", path, big)) state.SkipWithError("the gfortran program failed");
     state.SetIterationTime(seconds_since(t0));
