@@ -366,6 +366,8 @@ status_t scan_undelimited(ListInput* in, Target target, bool after_repeat) {
     in->position = q + 1;
     return scan_repeat(in, target, p, static_cast<int32_t>(q - p));
   }
+  // A NUL character ends an undelimited constant and cannot begin one.
+  if (*p == '\0') return kListSyntax;
   int32_t n = 0;
   char* buf = in->buffer;
   while (p < e && !ends_undelimited(*p)) {

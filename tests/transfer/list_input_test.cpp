@@ -231,6 +231,7 @@ const Case kStandardCases[] = {
     {{"2*xy T .5"}, "aaaa", 0, "[xy ] [xy ] [T  ] [.5 ]", kStd},
     {{"a,b c"}, "aaa", 0, "[a  ] [b  ] [c  ]", kStd},
     {{"(x) 7"}, "ai", 0, "[(x)] 7", kStd},
+    {{std::string("ab\0cd", 5)}, "aa", 59, "[ab ] [###]", kStd},
 };
 
 TEST_F(ListInput, Separators) {
@@ -425,7 +426,8 @@ TEST_F(ListInput, RandomInputNeverFailsOtherwise) {
   // Random texts from the characters that matter, read into a mix of items:
   // every outcome is a value, a syntax or conversion error, or end of file.
   std::mt19937 rng(20240611);
-  const std::string alphabet = "0123456789+-.eEdDq*,,,/  ()''\"\"TtFfx\t";
+  std::string alphabet = "0123456789+-.eEdDq*,,,/  ()''\"\"TtFfx\t\n";
+  alphabet += '\0';
   const std::string kinds = "idzlsfbakm";
   for (int n = 0; n < 3000; ++n) {
     std::vector<std::string> records(1 + rng() % 3);

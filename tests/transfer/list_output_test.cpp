@@ -210,6 +210,24 @@ TEST_F(ListOutput, CharacterValuesAreJoinedAndSplit) {
             "           1 " + y.substr(0, 67) + "\r\n " + y.substr(67) + "\r\n");
 }
 
+TEST_F(ListOutput, FortranCarriageControlLinesHoldSeventyNineColumns) {
+  // The blank that starts each line is the carriage-control character: it
+  // is not written and takes no column.
+  open("f.txt", {{K_CARRIAGECONTROL, "FORTRAN"}});
+  const std::string x(100, 'x');
+  int32_t v[7] = {1, 2, 3, 4, 5, 6, 7};
+  Items chars;
+  chars.chars(x.data(), x.size()).end();
+  EXPECT_EQ(write_list(kUnit, chars), 0);
+  Items numbers;
+  numbers.array(zt::T_INT4, v, sizeof v).end();
+  EXPECT_EQ(write_list(kUnit, numbers), 0);
+  EXPECT_EQ(closed_contents("f.txt"),
+            x.substr(0, 79) + "\r\n" + x.substr(79) + "\r\n" +
+                "          1           2           3           4           5           6\r\n"
+                "          7\r\n");
+}
+
 TEST_F(ListOutput, DelimitedUnderTheStandardSemanticsOption) {
   struct Case {
     const char* delim;
