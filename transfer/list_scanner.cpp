@@ -446,8 +446,10 @@ status_t scan_value(ListInput* in, Target target, bool after_repeat) {
 }  // namespace
 
 ListInput* new_list_input(LUB* L, bool undelimited) {
-  auto* in = static_cast<ListInput*>(std::calloc(1, sizeof(ListInput) + kTokenBufferSize));
+  // The token buffer needs no clearing: only collected characters are read.
+  auto* in = static_cast<ListInput*>(std::malloc(sizeof(ListInput) + kTokenBufferSize));
   if (in == nullptr) return nullptr;
+  std::memset(static_cast<void*>(in), 0, sizeof(ListInput));
   in->lub = L;
   in->buffer = reinterpret_cast<char*>(in + 1);
   in->undelimited = undelimited;
