@@ -113,9 +113,9 @@ status_t new_line(LUB* L, ListOutput* st) {
     status_t s = put_record(L);
     if (already_reported(s)) return s;
     if (s != kOk) {
-      // The line is lost; the failure is reported when the statement ends
-      // and the following values go to a fresh line.
-      st->deferred = s;
+      // The line is lost; the (first) failure is reported when the
+      // statement ends and the following values go to a fresh line.
+      if (st->deferred == kOk) st->deferred = s;
       std::memset(L->record_start, ' ', static_cast<size_t>(L->current - L->record_start));
       L->current = L->record_start;
       L->high_water = nullptr;
@@ -178,7 +178,7 @@ void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags) {
 // editing failure ends the transfer.
 status_t note_editing(ListOutput* st, status_t s) {
   if (s == fmt::kOutputConversion) {
-    st->deferred = s;
+    if (st->deferred == kOk) st->deferred = s;
     return kOk;
   }
   return s;
