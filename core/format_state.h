@@ -72,6 +72,9 @@ struct FormattedStatement {
   zr_word record_length;
   zr_word records;
   zr_word record_index;     // index of the record in progress
+  // transfer/direct_formatted: moves a direct-access statement to its next
+  // record at "/" and reversion (null for sequential and internal files).
+  status_t (*record_move)(LUB* L);
 };
 
 // A variable format expression routine (slot form 10): called with the

@@ -234,6 +234,7 @@ status_t input_q(LUB* L, const EditItem& it) {
 // "/" and reversion: the record ends and the next one begins.
 status_t next_record(LUB* L, FormattedStatement& st) {
   st.record_from_slash = true;
+  if (st.record_move) return st.record_move(L);
   if (st.internal) return next_internal_record(L);
   if (st.input) return read_input_record(L);
   status_t s = write_output_record(L);

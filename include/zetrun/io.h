@@ -39,4 +39,22 @@ ZR_API int32_t for_eof(zr_word* block, zr_word unit, uint32_t flags);
 ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                            zr_word* addr);
 
+/* Statements on single records of a direct-access unit. DELETE overwrites
+ * record rec with blanks (formatted) or zero bytes, whose first byte is 64
+ * under the classic defaults (a removed record); FIND moves the unit to
+ * record rec; both leave the associated variable at the unit's next record
+ * number. UNLOCK releases the unit's record locks. Results as for the
+ * statements above. */
+ZR_API int32_t for_delete(zr_word* block, zr_word unit, uint32_t flags, int32_t rec);
+ZR_API int32_t for_find(zr_word* block, zr_word unit, uint32_t flags, int32_t rec);
+ZR_API int32_t for_unlock(zr_word* block, zr_word unit, uint32_t flags);
+
+/* DEFINE FILE u(m, n, U, v): prepares the unconnected unit for unformatted
+ * direct access with at most max_record records of 2 * length bytes and
+ * the associated variable at variable (its item type code variable_type,
+ * an integer type), which direct statements keep at the next record number.
+ * The first READ, WRITE or FIND connects the unit; OPEN on it is refused. */
+ZR_API int32_t for_define_file(zr_word* block, zr_word unit, uint32_t flags, int32_t max_record,
+                               int32_t length, void* variable, int32_t variable_type);
+
 #endif

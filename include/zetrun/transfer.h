@@ -107,4 +107,57 @@ ZR_API int32_t for_read_seq(zr_word* block, zr_word unit, uint32_t flags, const 
                             zr_word* addr);
 ZR_API int32_t for_read_seq_xmit(zr_word* block, const char* desc, zr_word* addr);
 
+/* Namelist WRITE and READ (one call each). The lists describe the group:
+ * its name (a CHARACTER item), then per member a CHARACTER item with the
+ * member's name and the member's value item; a derived-type member's value
+ * is a CHARACTER item over the whole object followed by a type-60
+ * descriptor (an unused word, then the count of descriptors up to and
+ * including the closing type 61), the components as name and value items,
+ * and a type-61 descriptor. The unit's standard-semantics option (flag
+ * bit 18 when the statement connects it) selects the "&GROUP ... /" form,
+ * otherwise "$GROUP ... $END". Flag bits: 5 (0x20) names are written and
+ * compared as spelled, 6 (0x40) WRITE gives names only, 27 (0x8000000) the
+ * compatibility option (READ: "$" groups keep column 1 in the Fortran 90
+ * form). READ answers "?" and "=?" in its input by writing the group to
+ * unit -2. */
+ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                                 zr_word* addr);
+ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                                zr_word* addr);
+
+/* Direct-access READ and WRITE of record rec (REC=, or u'r). Record r is
+ * the RECL bytes at offset RECL * (r - 1) of the file; rec runs from 1 to
+ * the unit's maximum record number (MAXREC=, DEFINE FILE) when it has one.
+ * Unformatted records are the items' bytes padded with zero bytes; on a
+ * BINARY unit items that do not fit continue in the following records.
+ * Formatted records are blank-padded; each "/" or format reversion moves to
+ * the next record. After the statement the unit's next record number, and
+ * its associated variable, is the number of the record after the last one
+ * transferred. A unit that the statement connects itself is connected for
+ * direct access (READ: an existing file). */
+ZR_API int32_t for_write_dir(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                             zr_word* addr, int32_t rec);
+ZR_API int32_t for_write_dir_xmit(zr_word* block, const char* desc, zr_word* addr);
+ZR_API int32_t for_read_dir(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                            zr_word* addr, int32_t rec);
+ZR_API int32_t for_read_dir_xmit(zr_word* block, const char* desc, zr_word* addr);
+ZR_API int32_t for_write_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                                 zr_word* addr, int32_t rec, const void* format,
+                                 const zr_word* vars);
+ZR_API int32_t for_write_dir_fmt_xmit(zr_word* block, const char* desc, zr_word* addr);
+ZR_API int32_t for_read_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                                zr_word* addr, int32_t rec, const void* format,
+                                const zr_word* vars);
+ZR_API int32_t for_read_dir_fmt_xmit(zr_word* block, const char* desc, zr_word* addr);
+
+/* REWRITE of the record the unit's last direct statement transferred (the
+ * record before its next record number), unformatted and formatted; the
+ * continuation calls are those of the direct WRITE. */
+ZR_API int32_t for_rewrite(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                           zr_word* addr);
+ZR_API int32_t for_rewrite_xmit(zr_word* block, const char* desc, zr_word* addr);
+ZR_API int32_t for_rewrite_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                               zr_word* addr, const void* format, const zr_word* vars);
+ZR_API int32_t for_rewrite_fmt_xmit(zr_word* block, const char* desc, zr_word* addr);
+
 #endif

@@ -1,0 +1,186 @@
+// Formatted direct-access READ and WRITE (for_read_dir_fmt, for_write_dir_fmt
+// and their continuation calls) and the formatted REWRITE. The items go
+// through the formatted transfer loop; a direct statement only supplies its
+// records: record r first, and each "/" or format reversion moves to the
+// record after the one in progress.
+#include "core/diagnostics.h"
+#include "core/statement.h"
+#include "io/direct_records.h"
+#include "io/open.h"
+#include "io/open_request.h"
+#include "io/record_output.h"
+#include "transfer/formatted_transfer.h"
+#include "zetrun/transfer.h"
+
+namespace zr::fmt {
+namespace {
+
+constexpr status_t kNoCurrentRecord = severe(53);
+
+void count_record(LUB* L) { ++L->record_number; }
+
+status_t next_output_record(LUB* L) {
+  if (status_t s = put_direct_record(L)) return s;
+  count_record(L);
+  start_direct_output(L);
+  return kOk;
+}
+
+status_t next_input_record(LUB* L) {
+  if (status_t s = read_direct_record(L, nullptr)) return s;
+  count_record(L);
+  return kOk;
+}
+
+bool nothing_placed(const LUB* L) {
+  return L->high_water == nullptr && L->current == L->record_start;
+}
+
+int32_t end_write(LUB* L) {
+  FormattedStatement& st = L->format_state->fmt;
+  // "$" has no meaning for a record of fixed length.
+  L->flags2 &= ~F2_PENDING_PROMPT;
+  if (!(st.last_item_empty && (st.strict || st.record_from_slash) && nothing_placed(L))) {
+    if (status_t s = put_direct_record(L)) return fail_statement(L, s);
+    count_record(L);
+  }
+  L->flags2 &= ~F2_AS_OPENED;
+  release_format(L);
+  if (status_t s = update_associated_variable(L, L->record_number)) return fail_statement(L, s);
+  if (st.deferred != kOk) return fail_statement(L, st.deferred);
+  end_statement(L);
+  return 0;
+}
+
+int32_t run_write(LUB* L, const char* desc, zr_word* addr) {
+  bool ended;
+  if (status_t s = transfer_items(L, desc, addr, &ended)) return fail_statement(L, s);
+  return ended ? end_write(L) : 0;
+}
+
+int32_t end_read(LUB* L) {
+  L->flags2 &= ~F2_AS_OPENED;
+  release_format(L);
+  store_size(L);
+  if (status_t s = update_associated_variable(L, L->record_number)) return fail_statement(L, s);
+  end_statement(L);
+  return 0;
+}
+
+int32_t run_read(LUB* L, const char* desc, zr_word* addr) {
+  bool ended;
+  if (status_t s = transfer_items(L, desc, addr, &ended)) return fail_statement(L, s);
+  return ended ? end_read(L) : 0;
+}
+
+// The start shared by READ and WRITE: the unit connected for formatted
+// direct transfers, its checks and the record number.
+LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
+                  int32_t* result) {
+  LUB* L = begin_statement(block, int32_t(unit), flags, output ? SK_WRITE : SK_READ, result);
+  if (L == nullptr) return nullptr;
+  record_formatted_sequential_bits(L, flags);
+  if (!(L->flags1 & F1_CONNECTED)) {
+    record_connection_options(L, flags, false);
+    if (status_t s = implicit_open(L, ACC_DIRECT, output ? STAT_UNKNOWN : STAT_OLD, FORM_FORMATTED)) {
+      *result = report_unit_failure(ACT_RESET, s, s, L);
+      return nullptr;
+    }
+  }
+  L->record_number = rec;
+  status_t s = kOk, iostat = kOk;
+  if (output && (L->flags1 & F1_READ_ONLY)) s = iostat = kReadOnlyWrite;
+  else s = check_direct_connection(L, true, &iostat);
+  if (s == kOk) s = iostat = check_record_number(L, rec);
+  if (s != kOk) {
+    *result = report_unit_failure(ACT_RELEASE, s, iostat, L);
+    return nullptr;
+  }
+  L->partial_input = 0;
+  return L;
+}
+
+// The formatted state of a WRITE or REWRITE, its first record and its
+// first items.
+int32_t start_write(LUB* L, uint32_t flags, const void* format, const zr_word* vars,
+                    const char* desc, zr_word* addr) {
+  if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
+    return fail_statement(L, s);
+  FormattedStatement& st = L->format_state->fmt;
+  st.strict = L->flags2 & F2_STD_SEMANTICS;
+  st.record_move = next_output_record;
+  start_direct_output(L);
+  if (status_t s = take_statement_items(L, flags, &desc, &addr)) return fail_statement(L, s);
+  return run_write(L, desc, addr);
+}
+
+}  // namespace
+}  // namespace zr::fmt
+
+using namespace zr;
+using namespace zr::fmt;
+
+ZR_API int32_t for_write_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                                 zr_word* addr, int32_t rec, const void* format,
+                                 const zr_word* vars) {
+  int32_t result = 0;
+  LUB* L = begin_direct(block, unit, flags, rec, true, &result);
+  if (L == nullptr) return result;
+  return start_write(L, flags, format, vars, desc, addr);
+}
+
+ZR_API int32_t for_write_dir_fmt_xmit(zr_word* block, const char* desc, zr_word* addr) {
+  LUB* L = statement_lub(block);
+  if (L == nullptr) return int32_t(error_number(kInvalidArgument));
+  return run_write(L, desc, addr);
+}
+
+ZR_API int32_t for_read_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                                zr_word* addr, int32_t rec, const void* format,
+                                const zr_word* vars) {
+  int32_t result = 0;
+  LUB* L = begin_direct(block, unit, flags, rec, false, &result);
+  if (L == nullptr) return result;
+  if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
+    return fail_statement(L, s);
+  FormatState* fs = L->format_state;
+  FormattedStatement& st = fs->fmt;
+  st.strict = L->flags2 & F2_STD_SEMANTICS;
+  st.pad = L->flags1 & F1_PAD;
+  st.record_move = next_input_record;
+  fs->excess_mode = true;
+  fs->flags |= (L->flags1 & F1_BLANK_NULL) ? FS_BN : FS_BZ;
+  if (status_t s = take_statement_items(L, flags, &desc, &addr)) return fail_statement(L, s);
+  if (status_t s = next_input_record(L)) return fail_statement(L, s);
+  return run_read(L, desc, addr);
+}
+
+ZR_API int32_t for_read_dir_fmt_xmit(zr_word* block, const char* desc, zr_word* addr) {
+  LUB* L = statement_lub(block);
+  if (L == nullptr) return int32_t(error_number(kInvalidArgument));
+  return run_read(L, desc, addr);
+}
+
+ZR_API int32_t for_rewrite_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                               zr_word* addr, const void* format, const zr_word* vars) {
+  int32_t result = 0;
+  LUB* L = begin_statement(block, int32_t(unit), flags, SK_REWRITE, &result);
+  if (L == nullptr) return result;
+  record_formatted_sequential_bits(L, flags);
+  auto refuse = [L](status_t m, status_t r) { return report_unit_failure(ACT_RELEASE, m, r, L); };
+  if (!(L->flags1 & F1_CONNECTED)) return refuse(kNoCurrentRecord, kNoCurrentRecord);
+  if (L->flags1 & F1_READ_ONLY) return refuse(kReadOnlyWrite, kReadOnlyWrite);
+  if (!(L->flags1 & (F1_DIRECT | F1_KEYED))) return refuse(kMixedAccess, kMixedAccess);
+  if (!(L->flags1 & F1_FORMATTED)) return refuse(kFormattedToUnformatted, kMixedAccess);
+  // Keyed files have no record layer here; their records cannot be reached.
+  if (L->flags1 & F1_KEYED) return refuse(kDirectToKeyed, kMixedAccess);
+  // The record rewritten is the one the last statement transferred.
+  if (L->record_number > 1) --L->record_number;
+  else if (L->record_number < 1) return refuse(kRecordOutOfRange, kRecordOutOfRange);
+  L->partial_input = 0;
+  return start_write(L, flags, format, vars, desc, addr);
+}
+
+ZR_API int32_t for_rewrite_fmt_xmit(zr_word* block, const char* desc, zr_word* addr) {
+  return for_write_dir_fmt_xmit(block, desc, addr);
+}
