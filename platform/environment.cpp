@@ -35,6 +35,7 @@ bool redirect_stderr(const char* name) {
 }
 
 void stderr_write(const char* text, size_t n) {
+  flush_all_writes();  // keep the order of what goes to one file by both streams
   if (n) std::fwrite(text, 1, n, stderr);
 }
 

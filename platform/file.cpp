@@ -13,12 +13,77 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <pthread.h>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
 namespace zr::plat {
 namespace {
+
+// Write-behind for regular files: a unit writing one record per statement
+// would otherwise make a system call per record. Bytes wait in one buffer
+// until it fills, until a write goes to another descriptor, or until
+// anything else is done with the descriptor (read, seek, size, truncate,
+// sync, close); the buffer is also written out before a fork, before text
+// goes to standard error and at exit. Writes are thus delayed but never
+// reordered. Terminals, pipes and devices are written through at once.
+constexpr uint32_t kWriteBehind = 64 * 1024;
+constexpr int kMaxKnownFd = 1024;
+
+enum : uint8_t { KIND_UNKNOWN = 0, KIND_BUFFERED = 1, KIND_DIRECT = 2 };
+
+uint8_t g_kind[kMaxKnownFd];  // what each descriptor is, once asked
+char* g_pending = nullptr;
+uint32_t g_pending_used = 0;
+int g_pending_fd = -1;
+
+bool raw_write(int fd, const char* p, uint32_t n, uint32_t* put) {
+  uint32_t done = 0;
+  while (done < n) {
+    ssize_t w = write(fd, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (put) *put = done;
+      return false;
+    }
+    done += static_cast<uint32_t>(w);
+  }
+  if (put) *put = done;
+  return true;
+}
+
+// Writes out what waits for fd (any descriptor when fd is -1). A failure
+// drops the bytes (they cannot be written) and leaves the error for the
+// operation that asked.
+bool flush_pending(int fd) {
+  if (g_pending_used == 0 || (fd >= 0 && fd != g_pending_fd)) return true;
+  uint32_t n = g_pending_used;
+  g_pending_used = 0;
+  if (!raw_write(g_pending_fd, g_pending, n, nullptr)) {
+    set_last_errno(errno);
+    return false;
+  }
+  return true;
+}
+
+void flush_everything() { flush_pending(-1); }
+
+bool buffered(int fd) {
+  if (fd < 0 || fd >= kMaxKnownFd) return false;
+  if (g_kind[fd] == KIND_UNKNOWN) {
+    struct stat st;
+    g_kind[fd] = (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? KIND_BUFFERED : KIND_DIRECT;
+  }
+  return g_kind[fd] == KIND_BUFFERED;
+}
+
+// Forgets what is known about fd (a new or closed descriptor).
+void forget_fd(int fd) {
+  if (fd >= 0 && fd < kMaxKnownFd && !(g_pending_used && fd == g_pending_fd)) g_kind[fd] = KIND_UNKNOWN;
+}
 
 constexpr off_t kShareBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
 constexpr off_t kGroupSize = 256;
@@ -139,7 +204,7 @@ handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t c
 bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got) {
   if (got) *got = 0;
   int fd = fd_checked(h);
-  if (fd < 0) return false;
+  if (fd < 0 || !flush_pending(fd)) return false;
   ssize_t r;
   do r = read(fd, buf, n);
   while (r < 0 && errno == EINTR);
@@ -153,23 +218,36 @@ bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
   int fd = fd_checked(h);
   if (fd < 0) return false;
   const char* p = static_cast<const char*>(buf);
-  uint32_t done = 0;
-  while (done < n) {
-    ssize_t w = write(fd, p + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      if (put) *put = done;
-      return fail_errno();
+  // Whatever waits for another descriptor goes first.
+  if (g_pending_used && fd != g_pending_fd && !flush_pending(-1)) return false;
+  if (buffered(fd) && n < kWriteBehind / 2) {
+    if (g_pending_used + n > kWriteBehind && !flush_pending(fd)) return false;
+    if (!g_pending) {
+      g_pending = static_cast<char*>(std::malloc(kWriteBehind));
+      if (g_pending) {
+        std::atexit(flush_everything);
+        pthread_atfork(flush_everything, nullptr, nullptr);
+      }
     }
-    done += static_cast<uint32_t>(w);
+    if (g_pending) {
+      g_pending_fd = fd;
+      std::memcpy(g_pending + g_pending_used, p, n);
+      g_pending_used += n;
+      if (put) *put = n;
+      return true;
+    }
   }
-  if (put) *put = done;
+  if (!flush_pending(fd)) return false;
+  if (!raw_write(fd, p, n, put)) return fail_errno();
   return true;
 }
 
+bool flush_writes(handle_t h) { return flush_pending(fd_of(h)); }
+void flush_all_writes() { flush_everything(); }
+
 int64_t seek_file(handle_t h, int64_t offset, int whence) {
   int fd = fd_checked(h);
-  if (fd < 0) return -1;
+  if (fd < 0 || !flush_pending(fd)) return -1;
   int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : -1;
   if (w < 0) {
     set_last_error(ERR_INVALID_PARAMETER);
@@ -185,7 +263,7 @@ int64_t seek_file(handle_t h, int64_t offset, int whence) {
 
 int64_t file_size(handle_t h) {
   int fd = fd_checked(h);
-  if (fd < 0) return -1;
+  if (fd < 0 || !flush_pending(fd)) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0) {
     fail_errno();
@@ -196,7 +274,7 @@ int64_t file_size(handle_t h) {
 
 bool truncate_file(handle_t h) {
   int fd = fd_checked(h);
-  if (fd < 0) return false;
+  if (fd < 0 || !flush_pending(fd)) return false;
   off_t at = lseek(fd, 0, SEEK_CUR);
   if (at < 0 || ftruncate(fd, at) != 0) return fail_errno();
   return true;
@@ -204,7 +282,7 @@ bool truncate_file(handle_t h) {
 
 bool flush_file(handle_t h) {
   int fd = fd_checked(h);
-  if (fd < 0) return false;
+  if (fd < 0 || !flush_pending(fd)) return false;
   if (fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return true;
   return fail_errno();
 }
@@ -212,9 +290,16 @@ bool flush_file(handle_t h) {
 bool close_file(handle_t h) {
   int fd = fd_checked(h);
   if (fd < 0) return false;
+  bool written = flush_pending(fd);
+  uint32_t write_error = written ? 0 : last_error();
+  if (fd < kMaxKnownFd) g_kind[fd] = KIND_UNKNOWN;
   // After EINTR the descriptor is gone on Linux: closing again could close
   // another file opened meanwhile.
   if (close(fd) != 0 && errno != EINTR) return fail_errno();
+  if (!written) {
+    set_last_error(write_error);
+    return false;
+  }
   return true;
 }
 
@@ -237,6 +322,7 @@ handle_t std_handle(int which) {
 }
 
 handle_t handle_from_fd(int fd) {
+  if (fd > 2) forget_fd(fd);  // a descriptor new to us (open, USEROPEN)
   return fd < 0 ? kInvalidHandle : static_cast<handle_t>(fd) + 1;
 }
 

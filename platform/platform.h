@@ -42,7 +42,14 @@ handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t c
 bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got);
 // Writes all n bytes (a short system write is continued); *put is the count
 // written, which is n on success.
+// Writes to a regular file may wait in a buffer of the library's until the
+// next other operation on the handle (read, seek, size, truncate, flush,
+// close), a fork, output to standard error or the end of the process; a
+// failure to write them is reported by that operation.
 bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put);
+// Writes out what waits for one handle, or for every handle.
+bool flush_writes(handle_t h);
+void flush_all_writes();
 // whence: 0 begin, 1 current, 2 end. Returns the new offset or -1.
 int64_t seek_file(handle_t h, int64_t offset, int whence);
 int64_t file_size(handle_t h);

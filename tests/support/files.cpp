@@ -7,9 +7,18 @@
 #include <iterator>
 #include <memory>
 
+// Tests of internal modules link the library's objects, whose writes to
+// regular files may wait in the library's buffers: a test that reads a file
+// its units still hold open sees those bytes too. Tests through the shared
+// library cannot reach the function (the reference stays null).
+namespace zr::plat {
+__attribute__((weak)) void flush_all_writes();
+}
+
 namespace zt {
 
 std::string read_file(const std::string& path) {
+  if (zr::plat::flush_all_writes) zr::plat::flush_all_writes();
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
