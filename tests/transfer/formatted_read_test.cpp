@@ -41,10 +41,10 @@ TEST_F(FormattedRead, FieldsAndRecordsReachTheItems) {
       {"T and TL move within the record", "12345\r\n", "(T6,TL4,I2)", {23}},
       {"blanks are ignored under BN, zeros under BZ", " 1 \r\n 1 \r\n", "(BN,I3/BZ,I3)", {1, 10}},
       {"BLANK='ZERO' of the unit", " 1 \r\n", "(I3)", {10}, 0, 0, {{K_BLANK, "ZERO"}}},
-      {"a short record shortens the field", "   12 1\r\n", "(BZ,2I5)", {12, 1}},
-      {"padding completes it with blanks", "   12 1\r\n", "(BZ,2I5)", {12, 1000}, 0,
+      {"a short record shortens the field", "   121\r\n", "(BZ,2I5)", {12, 1}},
+      {"padding completes it with blanks", "   121\r\n", "(BZ,2I5)", {12, 10000}, 0,
        ctl::STD},
-      {"without padding the standard-semantics option refuses it", "   12 1\r\n",
+      {"without padding the standard-semantics option refuses it", "   121\r\n",
        "(BZ,2I5)", {12, 0}, 67, ctl::STD, {{K_PAD, "NO"}}},
       {"positions past the data count as padding", "123\r\n", "(T6,TL4,I2)", {23}, 0,
        ctl::STD},
@@ -79,6 +79,19 @@ TEST_F(FormattedRead, TheUnitStaysUsableAfterAnError) {
   b.ref(T_INT4, &v).end();
   EXPECT_EQ(read_fmt(kUnit, "(I3)", b, ctl::IOSTAT), 0);
   EXPECT_EQ(v, 42);
+}
+
+// Under the reinterpretation option an integer field fills a REAL item's
+// bits; without it the pair is a type mismatch.
+TEST_F(FormattedRead, ReinterpretedItems) {
+  open_with("i.txt", "1065353216\r\n1065353216\r\n");
+  float x = 0;
+  Items a, b;
+  a.ref(zt::T_REAL4, &x).end();
+  EXPECT_EQ(read_fmt(kUnit, "(I10)", a, ctl::IOSTAT), 61);
+  b.ref(zt::T_REAL4, &x).end();
+  EXPECT_EQ(read_fmt(kUnit, "(I10)", b, ctl::IOSTAT | ctl::REINTERPRET), 0);
+  EXPECT_EQ(x, 1.0f);
 }
 
 TEST_F(FormattedRead, NarrowIntegerOutOfRange) {

@@ -33,6 +33,9 @@ const double kDouble = 12345.0;
 const int64_t kBig = -9000000000LL;
 const int16_t kShort = -7;
 const int32_t kTrue = -1;
+const float kOne = 1.0f;
+const int32_t kOneBits = 0x3F800000;           // 1.0 as REAL(4)
+const int64_t kTwoBits = 0x4000000000000000;   // 2.0 as REAL(8)
 
 struct Row {
   const char* name;
@@ -115,6 +118,11 @@ TEST_F(FormattedWrite, RecordsAndFieldsReachTheFile) {
        [](Items& i) { i.ref(T_INT4, &k123[0]).array(T_INT4, kNone, 0); }, "  1\r\n"},
       {"an empty format ends on empty items under the standard-semantics option", "()",
        [](Items& i) { i.array(T_INT4, kNone, 0); }, "", ctl::STD},
+      {"the reinterpretation option prints a REAL's bits under I", "(I11)",
+       [](Items& i) { i.ref(T_REAL4, &kOne); }, " 1065353216\r\n", ctl::REINTERPRET},
+      {"and an INTEGER's bits under F and E", "(F6.2,E10.2)",
+       [](Items& i) { i.ref(T_INT4, &kOneBits).ref(T_INT8, &kTwoBits); },
+       "  1.00  0.20E+01\r\n", ctl::REINTERPRET},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -263,6 +271,8 @@ const ErrorRow kErrors[] = {
      "forrtl: severe (61): format/variable-type mismatch, unit 21, file ", 61},
     {"F on an INTEGER item", "(F5.1)", [](Items& i) { i.ref(T_INT4, &k123[0]); }, 61,
      "forrtl: severe (61): format/variable-type mismatch, unit 21, file ", 61},
+    {"an empty format and an item", "()", [](Items& i) { i.ref(T_INT4, &k123[0]); }, 60,
+     "forrtl: severe (60): infinite format loop, unit 21, file ", 60},
     {"a format without data descriptors and an item", "('x')",
      [](Items& i) { i.ref(T_INT4, &k123[0]); }, 60,
      "forrtl: severe (60): infinite format loop, unit 21, file ", 60},
@@ -288,7 +298,7 @@ TEST_F(FormattedWrite, ErrorsReturnTheirNumberAndLeaveTheUnitUsable) {
     EXPECT_EQ(write_fmt(kUnit, "(A)", next, ctl::IOSTAT), 0);
   }
   // Only the record of the conversion error was written besides the "ok"s.
-  EXPECT_EQ(closed_contents("e.txt"), "ok\r\nok\r\nok\r\nok\r\nok\r\n**  1\r\nok\r\n");
+  EXPECT_EQ(closed_contents("e.txt"), "ok\r\nok\r\nok\r\nok\r\nok\r\nok\r\n**  1\r\nok\r\n");
 }
 
 TEST_F(FormattedWrite, ErrorsWithoutIostatAreReported) {
