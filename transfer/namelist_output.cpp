@@ -1,0 +1,502 @@
+// Namelist output: WRITE (u, NML=group). The group is written as records
+// that each begin with a blank: a header "&GROUP" (the Fortran 90 form,
+// chosen by the unit's standard-semantics option) or "$GROUP" (the
+// traditional form), one record or more per member holding "NAME    =" and
+// its values, and a last record "/" or "$END". Values are edited under the
+// list-directed edit table's descriptor of their type; equal neighbouring
+// elements of arrays passed with bounds share one value behind a repeat
+// count. Namelist input answers the queries "?" and "=?" through here too.
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/diagnostics.h"
+#include "core/format_state.h"
+#include "core/item_descriptor.h"
+#include "core/statement.h"
+#include "core/unit_table.h"
+#include "io/open.h"
+#include "io/open_request.h"
+#include "io/record_output.h"
+#include "transfer/item_editing.h"
+#include "transfer/list_edit_table.h"
+#include "transfer/namelist_group.h"
+#include "zetrun/transfer.h"
+
+namespace zr {
+
+namespace {
+
+using fmt::EditItem;
+using fmt::ListEdit;
+using nml::Cursor;
+using nml::Member;
+using nml::Shape;
+
+constexpr status_t kReadOnly = severe(47);
+constexpr status_t kDirectAccess = severe(259);
+constexpr status_t kUnformatted = severe(257);
+
+// The path of the structure component being written grows in steps of
+// this many characters.
+constexpr size_t kPathStep = 5000;
+// Fields edited away from the record (complex parts, values after a repeat
+// count) use scratch of this size.
+constexpr int kScratch = 64;
+
+struct NamelistOutput {
+  LUB* L;
+  bool f90;            // "&GROUP ... /"
+  bool as_spelled;     // names keep their case
+  bool names_only;
+  bool second_table;
+  char delimiter;      // of character values; 0 for none
+  char* limit;         // the record's last usable byte + 1
+  status_t deferred;   // output conversion error, reported at the end
+  char* path;          // component path of a derived-type member
+  size_t path_length;
+  size_t path_capacity;
+};
+
+// A record write that failed through the error reporter has already ended
+// the statement: such results carry no severity bits.
+inline bool already_reported(status_t s) { return s != 0 && (s & kSevSevere) == 0; }
+
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Starts a record: writes the one in the buffer first when asked, then
+// prepares a blank record whose first column (under FORTRAN carriage
+// control, unless the classic defaults, the first two) stays blank.
+status_t start_record(NamelistOutput* o, bool write) {
+  LUB* L = o->L;
+  if (write) {
+    status_t s = put_record(L);
+    if (s != kOk) return s;
+    L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+    L->flags2 &= ~F2_AS_OPENED;
+  }
+  status_t s = start_output_record(L);
+  if (s != kOk) return s;
+  const bool fortran = L->carriage_control == CC_FORTRAN;
+  // The line width of list-directed output bounds namelist lines as well.
+  char* limit = L->buffer_end;
+  if (L->ld_width > 0) {
+    char* w = L->buffer_start + L->ld_width - (fortran ? 1 : 0);
+    if (w < limit) limit = w;
+  }
+  o->limit = limit;
+  int blanks = (fortran && !(L->flags1 & F1_CLASSIC)) ? 2 : 1;
+  for (int i = 0; i < blanks && L->current < o->limit; ++i) *L->current++ = ' ';
+  return kOk;
+}
+
+inline bool fits(const NamelistOutput* o, size_t n) {
+  return static_cast<size_t>(o->limit - o->L->current) >= n;
+}
+
+inline bool record_empty(const NamelistOutput* o) {
+  // Only the blank columns of start_record are in the record.
+  const LUB* L = o->L;
+  int blanks = (L->carriage_control == CC_FORTRAN && !(L->flags1 & F1_CLASSIC)) ? 2 : 1;
+  return L->current - L->record_start <= blanks;
+}
+
+// Puts n bytes as one piece: on a new record when this one has no room,
+// error 66 when not even an empty record has.
+status_t put_piece(NamelistOutput* o, const char* p, size_t n) {
+  if (!fits(o, n)) {
+    if (record_empty(o)) return kRecordOverflow;
+    status_t s = start_record(o, true);
+    if (s != kOk) return s;
+    if (!fits(o, n)) return kRecordOverflow;
+  }
+  std::memcpy(o->L->current, p, n);
+  o->L->current += n;
+  return kOk;
+}
+
+inline status_t put_char(NamelistOutput* o, char c) { return put_piece(o, &c, 1); }
+
+// Sets the unit's format state to descriptor e for one field of width w.
+void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags, bool integer) {
+  FormatState* fs = L->format_state;
+  fs->code = e->code;
+  fs->w = w;
+  fs->d = (integer || e->d == 0) ? 1 : e->d;
+  fs->e = e->e;
+  fs->scale = 0;
+  fs->flags = flags;
+}
+
+// Keeps an output conversion error for the statement's end; any other
+// editing failure ends it.
+status_t note_editing(NamelistOutput* o, status_t s) {
+  if (s == fmt::kOutputConversion) {
+    o->deferred = s;
+    return kOk;
+  }
+  return s;
+}
+
+// Edits one value (or one complex part) in minimal width into scratch;
+// *from and *length select its text without surrounding blanks.
+status_t edit_minimal(NamelistOutput* o, const ListEdit* e, int type, void* value, int32_t size,
+                      char* scratch, int* from, int* length) {
+  std::memset(scratch, ' ', kScratch);
+  int32_t w = e->w < kScratch ? e->w : kScratch;
+  bool integer = fmt::is_integer_type(type) || fmt::is_logical_type(type);
+  set_descriptor(o->L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL, integer);
+  status_t s = note_editing(o, fmt::item_output_editing(o->L, EditItem{value, type, size}, scratch));
+  if (s != kOk) return s;
+  int a = 0;
+  while (a < w && scratch[a] == ' ') ++a;
+  int b = a;
+  while (b < w && scratch[b] != ' ') ++b;
+  *from = a;
+  *length = b - a;
+  return kOk;
+}
+
+status_t put_complex(NamelistOutput* o, const ListEdit* e, int type, char* value, int32_t part,
+                     bool repeated) {
+  char re[kScratch], im[kScratch];
+  int ra, rn, ia, in;
+  status_t s = edit_minimal(o, e, type, value, part, re, &ra, &rn);
+  if (s == kOk) s = edit_minimal(o, e, type, value + part, part, im, &ia, &in);
+  if (s != kOk) return s;
+  char text[2 * kScratch + 4];
+  size_t n = 0;
+  if (!repeated) text[n++] = ' ';
+  text[n++] = '(';
+  std::memcpy(text + n, re + ra, static_cast<size_t>(rn));
+  n += static_cast<size_t>(rn);
+  text[n++] = ',';
+  std::memcpy(text + n, im + ia, static_cast<size_t>(in));
+  n += static_cast<size_t>(in);
+  text[n++] = ')';
+  return put_piece(o, text, n);
+}
+
+// Integers, logicals and reals: the field of the descriptor's width, or
+// after a repeat count the value's text alone.
+status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value, int32_t size,
+                    bool repeated) {
+  const bool integer = fmt::is_integer_type(type) || fmt::is_logical_type(type);
+  if (repeated) {
+    char text[kScratch];
+    int a, n;
+    status_t s = edit_minimal(o, e, type, value, size, text, &a, &n);
+    if (s != kOk) return s;
+    return put_piece(o, text + a, static_cast<size_t>(n));
+  }
+  const size_t w = static_cast<size_t>(e->w);
+  if (!fits(o, w)) {
+    if (record_empty(o)) return kRecordOverflow;
+    status_t s = start_record(o, true);
+    if (s != kOk) return s;
+    if (!fits(o, w)) return kRecordOverflow;
+  }
+  set_descriptor(o->L, e, e->w, FS_NO_G_ZERO_RULE, integer);
+  status_t s = note_editing(o, fmt::item_output_editing(o->L, EditItem{value, type, size}, o->L->current));
+  if (s != kOk) return s;
+  o->L->current += w;
+  return kOk;
+}
+
+// A character value: delimited (with every delimiter inside doubled) or
+// copied as it is; a long value runs on into further records.
+status_t put_character(NamelistOutput* o, const char* value, zr_word n, bool repeated) {
+  status_t s;
+  const char q = o->delimiter;
+  if (q == 0) {
+    for (zr_word i = 0; i < n; ++i)
+      if ((s = put_char(o, value[i])) != kOk) return s;
+    return kOk;
+  }
+  if (!repeated && (s = put_char(o, ' ')) != kOk) return s;
+  if ((s = put_char(o, q)) != kOk) return s;
+  for (zr_word i = 0; i < n; ++i) {
+    if (value[i] == q && (s = put_char(o, q)) != kOk) return s;
+    if ((s = put_char(o, value[i])) != kOk) return s;
+  }
+  return put_char(o, q);
+}
+
+// How many bytes decide whether two elements are equal.
+zr_word compared_bytes(int type, zr_word size) {
+  if (type == TC_CHAR) return size;
+  return type_info(type).size;
+}
+
+status_t put_values(NamelistOutput* o, const Member& m) {
+  const Shape sh = nml::shape_of(m);
+  const int type = m.value.type;
+  const bool character = type == TC_CHAR;
+  const ListEdit* e = character ? nullptr : fmt::list_edit(type, o->second_table);
+  if (!character && (e == nullptr || type_info(type).cls != TypeClass::Data)) return kInvalidArgument;
+  const bool complex = fmt::is_complex_type(type);
+  const int32_t part = character ? 0 : type_info(type).part;
+  const bool repeat_counts = sh.bounds && !(o->f90 && character && o->delimiter == 0);
+  const zr_word cmp = compared_bytes(type, sh.size);
+  status_t s;
+  for (zr_word k = 0; k < sh.count;) {
+    char* p = nml::element_at(sh, k);
+    zr_word r = 1;
+    if (repeat_counts) {
+      while (k + r < sh.count && std::memcmp(p, nml::element_at(sh, k + r), cmp) == 0) ++r;
+    }
+    const bool repeated = r >= 2;
+    if (repeated) {
+      char text[32];
+      text[0] = ' ';
+      auto res = std::to_chars(text + 1, text + sizeof text - 1, static_cast<uint64_t>(r));
+      *res.ptr++ = '*';
+      if ((s = put_piece(o, text, static_cast<size_t>(res.ptr - text))) != kOk) return s;
+    }
+    if (character) s = put_character(o, p, sh.size, repeated);
+    else if (complex) s = put_complex(o, e, type, p, part, repeated);
+    else s = put_number(o, e, type, p, part, repeated);
+    if (s != kOk) return s;
+    k += r;
+    // Undelimited character values run together; everything else is
+    // separated by commas.
+    if (k < sh.count && !(character && o->delimiter == 0) && (s = put_char(o, ',')) != kOk)
+      return s;
+  }
+  return kOk;
+}
+
+// Appends text to the component path.
+bool path_append(NamelistOutput* o, const char* text, size_t n) {
+  if (o->path_length + n + 2 > o->path_capacity) {
+    size_t cap = o->path_capacity;
+    while (o->path_length + n + 2 > cap) cap += kPathStep;
+    char* p = static_cast<char*>(std::realloc(o->path, cap));
+    if (p == nullptr) return false;
+    o->path = p;
+    o->path_capacity = cap;
+  }
+  std::memcpy(o->path + o->path_length, text, n);
+  o->path_length += n;
+  return true;
+}
+
+// Puts the component path; a path longer than a record is split after
+// a "%" or ")".
+status_t put_path(NamelistOutput* o) {
+  size_t at = 0;
+  while (at < o->path_length) {
+    size_t room = static_cast<size_t>(o->limit - o->L->current);
+    size_t n = o->path_length - at;
+    if (n > room) {
+      // The longest piece that fits and ends at a boundary.
+      size_t cut = 0;
+      for (size_t i = 0; i < room; ++i)
+        if (o->path[at + i] == '%' || o->path[at + i] == ')') cut = i + 1;
+      if (cut == 0) {
+        if (record_empty(o)) return kRecordOverflow;
+        status_t s = start_record(o, true);
+        if (s != kOk) return s;
+        continue;
+      }
+      n = cut;
+    }
+    std::memcpy(o->L->current, o->path + at, n);
+    o->L->current += n;
+    at += n;
+  }
+  return kOk;
+}
+
+status_t write_member(NamelistOutput* o, const Member& m, bool* wrote);
+
+// The components of every element of a derived-type member, each with the
+// member's name, the element's subscripts and "%" in front.
+status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
+  const Shape sh = nml::shape_of(m);
+  const size_t saved = o->path_length;
+  char* first = static_cast<char*>(m.value.data);
+  status_t s = kOk;
+  zr_word sub[kMaxRank];
+  for (int i = 0; i < sh.rank; ++i) sub[i] = sh.dim[i].lower;
+  for (zr_word k = 0; k < sh.count; ++k) {
+    o->path_length = saved;
+    bool ok = true;
+    for (zr_word i = 0; i < m.name_length; ++i) {
+      char c = o->as_spelled ? m.name[i] : upper(m.name[i]);
+      ok = ok && path_append(o, &c, 1);
+    }
+    if (sh.array) {
+      ok = ok && path_append(o, "(", 1);
+      for (int i = 0; i < sh.rank; ++i) {
+        char num[24];
+        auto res = std::to_chars(num, num + sizeof num, static_cast<int64_t>(sub[i]));
+        if (i > 0) ok = ok && path_append(o, ",", 1);
+        ok = ok && path_append(o, num, static_cast<size_t>(res.ptr - num));
+      }
+      ok = ok && path_append(o, ")", 1);
+    }
+    ok = ok && path_append(o, "%", 1);
+    if (!ok) return kNoMemory;
+
+    const ptrdiff_t delta = nml::element_at(sh, k) - first;
+    Cursor c = m.components;
+    for (;;) {
+      Member comp;
+      bool found;
+      if ((s = nml::read_member(&c, &comp, &found)) != kOk) return s;
+      if (!found) break;
+      nml::shift_member(&comp, delta);
+      bool comp_wrote = false;
+      const Shape csh = nml::shape_of(comp);
+      if (o->f90 && !comp.derived && csh.array && csh.count == 0) continue;
+      if (*wrote) {
+        if (!o->names_only && (s = put_char(o, ',')) != kOk) return s;
+        if ((s = start_record(o, true)) != kOk) return s;
+      }
+      if ((s = write_member(o, comp, &comp_wrote)) != kOk) return s;
+      if (comp_wrote) *wrote = true;
+    }
+    // The next element's subscripts.
+    for (int i = 0; i < sh.rank; ++i) {
+      if (sub[i] < sh.dim[i].upper) {
+        ++sub[i];
+        break;
+      }
+      sub[i] = sh.dim[i].lower;
+    }
+  }
+  o->path_length = saved;
+  return kOk;
+}
+
+status_t write_member(NamelistOutput* o, const Member& m, bool* wrote) {
+  *wrote = false;
+  const Shape sh = nml::shape_of(m);
+  if (o->f90 && sh.array && sh.count == 0) return kOk;
+  if (m.derived) return write_derived(o, m, wrote);
+  *wrote = true;
+
+  // The name with at least one more character must fit in a record.
+  const size_t need = static_cast<size_t>(m.name_length) + 1;
+  if (!fits(o, need) && record_empty(o)) return kRecordOverflow;
+  status_t s = put_path(o);
+  if (s != kOk) return s;
+  if (!fits(o, need)) {
+    if ((s = start_record(o, true)) != kOk) return s;
+    if (!fits(o, need)) return kRecordOverflow;
+  }
+  for (zr_word i = 0; i < m.name_length; ++i)
+    *o->L->current++ = o->as_spelled ? m.name[i] : upper(m.name[i]);
+  if (o->names_only) return kOk;
+
+  // Blanks up to the next multiple of 8 characters of the name, then "=".
+  char pad[9];
+  size_t blanks = 8 - static_cast<size_t>(m.name_length) % 8;
+  std::memset(pad, ' ', blanks);
+  pad[blanks] = '=';
+  for (size_t i = 0; i <= blanks; ++i)
+    if ((s = put_char(o, pad[i])) != kOk) return s;
+  return put_values(o, m);
+}
+
+// Frees the path and reports s (the path goes first).
+int32_t fail(NamelistOutput* o, status_t s) {
+  std::free(o->path);
+  o->path = nullptr;
+  if (already_reported(s)) return static_cast<int32_t>(s);
+  return report_unit_failure(ACT_RELEASE, s, s, o->L);
+}
+
+int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
+  LUB* L = o->L;
+  const char* group;
+  zr_word group_length;
+  status_t s = nml::read_group_name(&c, &group, &group_length);
+  if (s != kOk) return fail(o, s);
+
+  if ((s = start_record(o, false)) != kOk) return fail(o, s);
+  if (!fits(o, group_length + 1)) return fail(o, kRecordOverflow);
+  *L->current++ = o->f90 ? '&' : '$';
+  for (zr_word i = 0; i < group_length; ++i)
+    *L->current++ = o->as_spelled ? group[i] : upper(group[i]);
+  if ((s = start_record(o, true)) != kOk) return fail(o, s);
+
+  if (o->f90) {
+    o->path = static_cast<char*>(std::malloc(kPathStep));
+    if (o->path == nullptr) return fail(o, kNoMemory);
+    o->path_capacity = kPathStep;
+  }
+  for (;;) {
+    Member m;
+    bool found;
+    if ((s = nml::read_member(&c, &m, &found)) != kOk) return fail(o, s);
+    if (!found) break;
+    o->path_length = 0;
+    bool wrote;
+    if ((s = write_member(o, m, &wrote)) != kOk) return fail(o, s);
+    if (!wrote) continue;
+    const bool last = static_cast<signed char>(c.desc[0]) == TC_END;
+    if (!last && !o->names_only) {
+      const bool bare_text = m.value.type == TC_CHAR && !m.derived && o->delimiter == 0;
+      if (!bare_text && (s = put_char(o, ',')) != kOk) return fail(o, s);
+    }
+    if ((s = start_record(o, true)) != kOk) return fail(o, s);
+  }
+  if (static_cast<signed char>(c.desc[0]) != TC_END) return fail(o, kInvalidArgument);
+  std::free(o->path);
+  o->path = nullptr;
+
+  const char* end = o->f90 ? "/" : ((control & CF_NAMES_AS_SPELLED) ? "$end" : "$END");
+  const size_t n = std::strlen(end);
+  if (!fits(o, n)) return fail(o, kRecordOverflow);
+  std::memcpy(L->current, end, n);
+  L->current += n;
+  s = put_record(L);
+  if (s != kOk) return fail(o, s);
+  L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+  L->flags2 &= ~F2_AS_OPENED;
+
+  if (o->deferred) return report_unit_failure(ACT_RELEASE, o->deferred, o->deferred, L);
+  L->flags1 &= ~F1_EOF_CONDITION;
+  end_statement(L);
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace zr
+
+using namespace zr;
+
+ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
+                                 zr_word* addr) {
+  int32_t result = 0;
+  LUB* L = begin_statement(block, static_cast<int32_t>(unit), control, SK_WRITE, &result);
+  if (L == nullptr) return result;
+  if (!(L->flags1 & F1_CONNECTED)) {
+    record_connection_options(L, control, false);
+    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
+    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
+  }
+  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnly, kReadOnly, L);
+  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kDirectAccess, kMixedAccess, L);
+  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
+    return report_unit_failure(ACT_RELEASE, kUnformatted, kMixedAccess, L);
+
+  FormatState* fs = L->format_state;
+  fs->code = 0;
+  fs->w = 0;
+  fs->d = fs->e = 0;
+  fs->scale = 0;
+  fs->flags = 0;
+
+  NamelistOutput o{};
+  o.L = L;
+  o.f90 = (L->flags2 & F2_STD_SEMANTICS) != 0;
+  o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
+  o.names_only = (control & CF_NAMES_ONLY) != 0;
+  o.second_table = fmt::uses_second_list_table(L);
+  o.delimiter = o.f90 ? static_cast<char>(L->delimiter) : '\'';
+  return write_group(&o, control, Cursor{desc, addr});
+}
