@@ -431,6 +431,7 @@ void store_size(LUB* L) {
 }
 
 int32_t fail_statement(LUB* L, status_t m, status_t r) {
+  if (L->format_state == nullptr) return report_unit_failure(ACT_RELEASE, m, r, L);
   FormattedStatement& st = L->format_state->fmt;
   release_format(L);
   if (st.input) store_size(L);

@@ -265,6 +265,24 @@ TEST_F(FormattedRead, FailuresWithoutHandlersEndTheProgram) {
   }
 }
 
+// Units 5 and 6 connect themselves to standard input and output.
+TEST_F(FormattedRead, StandardInputAndOutput) {
+  std::string input = "123\n45\n";
+  zt::ChildResult c = zt::run_in_child(
+      [] {
+        int32_t a = 0, b = 0;
+        Items in, out;
+        in.ref(T_INT4, &a).ref(T_INT4, &b).end();
+        read_fmt(5, "(I3)", in);
+        out.ref(T_INT4, &b).ref(T_INT4, &a).end();
+        write_fmt(6, "(2I4)", out);
+      },
+      &input);
+  EXPECT_EQ(c.exit_code, 0);
+  EXPECT_EQ(c.err, "");
+  EXPECT_EQ(c.out, "  45 123\r\n");
+}
+
 // END= alone takes end of file; IOSTAT= returns -1.
 TEST_F(FormattedRead, EndOfFileBranches) {
   open_with("x.txt", "");
