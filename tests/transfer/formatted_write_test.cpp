@@ -240,6 +240,18 @@ TEST_F(FormattedWrite, DollarAndNonAdvancingContinueTheLine) {
   EXPECT_EQ(closed_contents("d.txt"), "    1    2abcd\r\n");
 }
 
+// Under FORTRAN carriage control a record ended by "$" goes out as a prompt:
+// no carriage return after it, the next record's line feed ends the line.
+TEST_F(FormattedWrite, DollarUnderFortranCarriageControl) {
+  open("f.txt", {{K_CARRIAGECONTROL, "FORTRAN"}});
+  Items a, b;
+  a.chars(" Name?", 6).end();
+  EXPECT_EQ(write_fmt(kUnit, "(A,$)", a, ctl::IOSTAT), 0);
+  b.chars(" Bob", 4).end();
+  EXPECT_EQ(write_fmt(kUnit, "(A)", b, ctl::IOSTAT), 0);
+  EXPECT_EQ(closed_contents("f.txt"), "Name?\nBob\r\n");
+}
+
 // On the console the record is held open until the next statement: the
 // next WRITE continues it.
 TEST_F(FormattedWrite, ConsoleHoldsAPromptForTheNextStatement) {
@@ -280,6 +292,8 @@ const ErrorRow kErrors[] = {
      "forrtl: severe (60): infinite format loop, unit 21, file ", 60},
     {"a descriptor without its numbers", "(F10)", [](Items& i) { i.ref(T_REAL4, &kReal); }, 62,
      "forrtl: severe (62): syntax error in format, unit 21, file ", 62},
+    {"a scale factor beyond -128..127", "(200P,F8.2)", [](Items& i) { i.ref(T_REAL4, &kReal); },
+     62, "forrtl: severe (62): syntax error in format, unit 21, file ", 62},
     {"a field too narrow: the statement finishes, then reports", "(I2,I3)",
      [](Items& i) { i.ref(T_INT4, &k123[2]).ref(T_INT4, &k123[0]); }, 63,
      "forrtl: error (63): output conversion error, unit 21, file ", -1},
@@ -298,7 +312,7 @@ TEST_F(FormattedWrite, ErrorsReturnTheirNumberAndLeaveTheUnitUsable) {
     EXPECT_EQ(write_fmt(kUnit, "(A)", next, ctl::IOSTAT), 0);
   }
   // Only the record of the conversion error was written besides the "ok"s.
-  EXPECT_EQ(closed_contents("e.txt"), "ok\r\nok\r\nok\r\nok\r\nok\r\nok\r\n**  1\r\nok\r\n");
+  EXPECT_EQ(closed_contents("e.txt"), "ok\r\nok\r\nok\r\nok\r\nok\r\nok\r\nok\r\n**  1\r\nok\r\n");
 }
 
 TEST_F(FormattedWrite, ErrorsWithoutIostatAreReported) {
