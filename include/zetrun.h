@@ -16,5 +16,6 @@
 #include "zetrun/cvt_real_input.h"
 #include "zetrun/cvt_real_output.h"
 #include "zetrun/transfer.h"
+#include "zetrun/portlib.h"
 
 #endif
