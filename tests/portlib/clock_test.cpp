@@ -1,5 +1,9 @@
 // The clock: packed times both ways, the date and time of day, and setting
 // the clock without the right to.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -94,8 +98,8 @@ bool may_set_clock() {
   return false;
 }
 
-TEST(Clock, SettingFailsWithoutTheRightAndForTimesThatDoNotExist) {
-  // Invalid fields are refused before the clock is touched.
+TEST(Clock, TimesThatDoNotExistAreRefused) {
+  // Refused before the clock is touched, with or without the right to set it.
   struct TimeCase {
     int16_t h, m, s, hs;
   } times[] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 100}, {-1, 0, 0, 0}};
@@ -104,16 +108,28 @@ TEST(Clock, SettingFailsWithoutTheRightAndForTimesThatDoNotExist) {
     int16_t y, m, d;
   } dates[] = {{2001, 2, 29}, {2000, 13, 1}, {2000, 0, 1}, {2000, 4, 31}, {1969, 1, 1}};
   for (const DateCase& d : dates) EXPECT_EQ(SETDAT(&d.y, &d.m, &d.d), 0) << d.m << "/" << d.d;
+}
 
-  if (may_set_clock()) GTEST_SKIP() << "this process may set the clock";
-  const time_t before = time(nullptr);
-  int16_t h, mi, s, hs;
-  GETTIM(&h, &mi, &s, &hs);
-  const int16_t other = static_cast<int16_t>((h + 12) % 24), zero = 0;
-  EXPECT_EQ(SETTIM(&other, &mi, &zero, &zero), 0);
-  const int16_t y = 2001, mo = 2, d = 28;
-  EXPECT_EQ(SETDAT(&y, &mo, &d), 0);
-  EXPECT_LT(std::abs(time(nullptr) - before), 3600);
+// In a child that has given up the right to set the clock (a privileged
+// test process gives it up by becoming an ordinary user first).
+TEST(Clock, SettingFailsWithoutTheRightAndLeavesTheClock) {
+  zt::ChildResult r = zt::run_in_child([] {
+    if (may_set_clock() && (setgid(65534) != 0 || setuid(65534) != 0 || may_set_clock())) {
+      std::puts("cannot give up the right");
+      return;
+    }
+    const time_t before = time(nullptr);
+    int16_t h, mi, s, hs;
+    GETTIM(&h, &mi, &s, &hs);
+    const int16_t other = static_cast<int16_t>((h + 12) % 24), zero = 0;
+    if (SETTIM(&other, &mi, &zero, &zero) != 0) std::puts("SETTIM succeeded");
+    const int16_t y = 2001, mo = 2, d = 28;
+    if (SETDAT(&y, &mo, &d) != 0) std::puts("SETDAT succeeded");
+    if (std::abs(time(nullptr) - before) > 3600) std::puts("clock moved");
+  });
+  if (r.out == "cannot give up the right\n") GTEST_SKIP() << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exit_code, 0);
 }
 
 }  // namespace
