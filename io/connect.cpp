@@ -23,7 +23,7 @@ namespace zr {
 namespace {
 
 // Statuses of this module.
-constexpr status_t kNameError = severe(43);           // file name specification error
+constexpr status_t kNameError = severe(43);           // error 43, a bad file name
 constexpr status_t kTerminalMismatch = severe(553);   // device for a non-terminal kind
 constexpr status_t kNotOnDisk = severe(51);           // direct access to a device or pipe
 constexpr status_t kNoSeek = severe(120);             // operation requires seek ability

@@ -20,7 +20,7 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kDuplicateSpec = severe(21);    // duplicate file specifications
+constexpr status_t kDuplicateSpec = severe(21);    // error 21, a second file name
 constexpr status_t kTerminalMismatch = severe(553);
 constexpr status_t kParameterMismatch = severe(560);
 constexpr status_t kIofocus = severe(562);

@@ -176,7 +176,7 @@ TEST_F(OpenSpecifierTest, CharacterValuesAreLookedUpByText) {
       {K_STATUS, "OLD\t", 45},       {K_DISPOSE, "save", 0},      {K_DISPOSE, "PRINT /DELETE", 45},
       {K_SHARE, "denyRW", 0},        {K_SHARE, "DENY", 45},       {K_POSITION, "asis", 0},
       {K_BLANK, " ZERO", 45},        {K_DELIM, "QUOTES", 45},     {K_PAD, "Y", 45},
-      {K_CONVERT, "big_endian", 0},  {K_CONVERT, "VAX", 45},      {K_MODE, "readwrite", 0},
+      {K_CONVERT, "big_endian", 0},  {K_CONVERT, "LITTLE", 45},     {K_MODE, "readwrite", 0},
       {K_CARRIAGECONTROL, "fortran", 0}, {K_ORGANIZATION, "sequential", 0},
       {K_FORM, "Formatted", 0},      {K_RECORDTYPE, "stream_cr", 0},
   };
