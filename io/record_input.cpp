@@ -41,10 +41,12 @@ void compact(LUB* L) {
 // Reads after the read-ahead bytes (already at the buffer start) until at
 // least need bytes are there or the file has no more. A pipe or terminal may
 // deliver a record in pieces, so one short read does not end the record.
-status_t read_until(LUB* L, uint32_t need) {
+// With limit, no more than that many bytes are kept in the buffer.
+status_t read_until(LUB* L, uint32_t need, uint32_t limit = UINT32_MAX) {
+  const uint32_t top = limit < L->buffer_capacity ? limit : L->buffer_capacity;
   while (L->read_ahead_count < need) {
     uint32_t got;
-    uint32_t room = L->buffer_capacity - L->read_ahead_count;
+    uint32_t room = top - L->read_ahead_count;
     status_t st = read_some(L, L->buffer_start + L->read_ahead_count, room, &got);
     if (st != kOk) return st;
     if (got == 0) break;
@@ -92,6 +94,70 @@ status_t read_straight(LUB* L) {
   return kOk;
 }
 
+// A VARIABLE record goes straight into the item when at least this many of
+// the item's bytes are still to be read; below that, one large read into the
+// buffer and a copy cost less than the extra system reads.
+constexpr uint32_t kStraightMinimum = 16384;
+
+// The VARIABLE record whose leading length word is at the read-ahead (data
+// bytes of it) would put enough bytes straight into the statement's first
+// item.
+bool variable_straight(const LUB* L, uint32_t data) {
+  if (is_formatted(L) || !L->item_direct || !L->item_address || !(L->flags1 & F1_DISK_FILE))
+    return false;
+  const uint32_t want = data < L->item_size ? data : L->item_size;
+  const uint32_t have = L->read_ahead_count - 4;
+  return have < want && want - have >= kStraightMinimum;
+}
+
+// Reads the VARIABLE record of data bytes whose leading length word is at
+// the read-ahead: the bytes that land in the item go there (those already
+// read ahead first, then straight from the file), the rest of the data and
+// the trailing length word into the buffer, together with the next record's
+// leading word. The record then held is the part beyond the item;
+// L->item_size says how many bytes the item received. The trailing word is
+// compared with the leading one here, as the leading one is gone.
+status_t read_variable_straight(LUB* L, uint32_t data) {
+  char* dest = static_cast<char*>(L->item_address);
+  const uint32_t want = data < L->item_size ? data : L->item_size;
+  uint32_t have = L->read_ahead_count - 4;
+  char lead[4];
+  std::memcpy(lead, L->read_ahead, 4);
+  std::memcpy(dest, L->read_ahead + 4, have);
+  L->read_ahead = L->buffer_start;
+  L->read_ahead_count = 0;
+  while (have < want) {
+    uint32_t got;
+    status_t st = read_some(L, dest + have, want - have, &got);
+    if (st != kOk) return st;
+    if (got == 0) return kReadError;
+    have += got;
+  }
+
+  const uint32_t rest = data - want;
+  const uint64_t tail = uint64_t(rest) + 4;
+  if (tail + 4 > L->buffer_capacity) {
+    if (tail + 4 > UINT32_MAX) return kRecordTooLong;
+    const uint32_t cap = static_cast<uint32_t>(tail + 4);
+    if (!resize_record_buffer(L, cap)) return kRecordTooLong;
+    L->record_length = cap;
+  }
+  status_t st = read_until(L, static_cast<uint32_t>(tail), static_cast<uint32_t>(tail + 4));
+  if (st != kOk) return st;
+  if (L->read_ahead_count < tail) return kReadError;
+
+  char* p = L->buffer_start;
+  L->current = p;
+  L->buffer_end = p + rest;
+  L->read_ahead = p + tail;
+  L->read_ahead_count -= static_cast<uint32_t>(tail);
+  L->flags1 |= F1_RECORD_HELD;
+  L->item_direct_done = 1;
+  L->item_size = want;
+  if (std::memcmp(lead, p + rest, 4) != 0) return kReadError;
+  return kOk;
+}
+
 // FIXED, VARIABLE and SEGMENTED: records whose size is known from the
 // record length or from a header in front of them.
 status_t read_counted(LUB* L) {
@@ -132,7 +198,9 @@ status_t read_counted(LUB* L) {
     if (m & 1) overhead += 1;
     n = uint64_t(m) + 2 + (m & 1);
   } else {
-    n = uint64_t(load_length_word(ra, (L->flags2 & F2_BIG_ENDIAN) != 0)) + 8;
+    const uint32_t data = load_length_word(ra, (L->flags2 & F2_BIG_ENDIAN) != 0);
+    if (variable_straight(L, data)) return read_variable_straight(L, data);
+    n = uint64_t(data) + 8;
   }
 
   if (L->read_ahead_count < n) {
@@ -249,6 +317,7 @@ bool file_read(uint32_t handle, void* dest, uint32_t count, uint32_t* got) {
 }
 
 status_t read_record(LUB* L) {
+  L->item_direct_done = 0;
   if (L->file_kind == 7 && (L->flags2 & F2_BLOCKED_RECORD)) {
     status_t st = finish_blocked_output(L);
     if (st != kOk) return st;
@@ -290,6 +359,8 @@ status_t read_record(LUB* L) {
   if (st != kOk) return st;
 
   L->record_excess = 0;
+  // What the item received is no record of its own.
+  if (L->item_direct_done) return kOk;
   if (L->record_type == RT_STREAM_LF && L->buffer_end > L->current && L->buffer_end[-1] == kCR)
     --L->buffer_end;  // a line ended by CR LF
   if (L->record_type == RT_FIXED && (L->flags2 & F2_COMPAT) && is_formatted(L) &&

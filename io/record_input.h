@@ -35,7 +35,10 @@ constexpr uint8_t kEofMarkByte = 26;
 // owed by a FORTRAN carriage-control record could not be written first.
 // An unformatted FIXED record goes straight into the item's storage when
 // L->item_direct asks for it and the sizes match; L->item_direct_done then
-// says so.
+// says so. A large VARIABLE record on a disk file does so too for the bytes
+// that fit the item: L->item_size then says how many the item received, the
+// held record is the data beyond them, and the length words have been
+// compared already (kReadError when they differ).
 status_t read_record(LUB* L);
 
 // One system read of up to count bytes into dest; *got receives the count

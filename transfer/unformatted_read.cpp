@@ -72,11 +72,12 @@ status_t get_item(LUB* L, const Item& item, const ArrayRecord& arr) {
   });
 }
 
-// The pending FIXED record is read when the first item needs it; a lone
-// contiguous item of the record's size receives it straight.
+// The pending record is read when the first item needs it. A FIXED record
+// goes straight into a lone contiguous item of the record's size; a large
+// VARIABLE record puts what lands in a contiguous first item straight there.
 status_t read_pending_record(LUB* L, const Item& item, const ArrayRecord& arr, bool only) {
   L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
-  if (only && item.length > 0 && static_cast<uint64_t>(item.length) <= UINT32_MAX &&
+  if ((only || L->record_type != RT_FIXED) && item.length > 0 && static_cast<uint64_t>(item.length) <= UINT32_MAX &&
       contiguous_item(item, arr)) {
     L->item_direct = 1;
     L->item_address = item.data;
@@ -115,7 +116,16 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
     if (s != kOk) return fail(L, s);
     switch (type_info(item.type).cls) {
       case TypeClass::End:
-        if (item.type == TC_END_CALL) return 0;
+        if (item.type == TC_END_CALL) {
+          // Items follow in later calls: a VARIABLE record is read now, so
+          // that its failures still belong to this call.
+          if ((L->unf_flags & UF_FIRST_ITEM_PENDING) && L->record_type != RT_FIXED) {
+            L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
+            s = begin_input_record(L);
+            if (s != kOk) return fail(L, s);
+          }
+          return 0;
+        }
         if (item.type == TC_END) return finish_read(L);
         return fail(L, kInvalidArgument);  // code 63 carries no item
       case TypeClass::StructBegin:
@@ -130,11 +140,14 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
       if (s != kOk) return fail(L, s);
       if (L->unf_flags & UF_READ_STRAIGHT) {
         // The bytes are in place; what CONVERT asks is done to them there.
+        // A VARIABLE record may have held fewer bytes than the item.
+        const zr_word placed = L->item_size;
         const ItemConversion c = unit_conversion(L, item, ConvertDirection::Input);
         if (changes_item(c)) {
           const uint32_t piece = type_info(item.type).part;
-          convert_run_input(c, static_cast<char*>(item.data), item.length / piece, piece);
+          convert_run_input(c, static_cast<char*>(item.data), placed / piece, piece);
         }
+        if (placed < item.length) return fail(L, kTooMuchData);
         continue;
       }
     }
@@ -169,9 +182,11 @@ ZR_API int32_t for_read_seq(zr_word* block, zr_word unit, uint32_t flags, const 
     L->block_byte = kNoBlockOpen;
     L->block_left = 0;
   }
-  if (L->record_type == RT_FIXED && !is_blocked_form(L)) {
-    // The first item reads the record, so that a lone item of the record's
-    // size can receive it straight from the file.
+  const bool deferred = L->record_type == RT_FIXED ||
+                        (is_variable(L->record_type) && (L->flags1 & F1_DISK_FILE));
+  if (deferred && !is_blocked_form(L)) {
+    // The first item reads the record, so that it can receive its bytes
+    // straight from the file.
     L->unf_flags = UF_FIRST_ITEM_PENDING;
   } else {
     s = begin_input_record(L);
