@@ -8,6 +8,10 @@
 #include "support/child.h"
 #include "zetrun.h"
 
+// Under the sanitizer an impossible request must fail like the heap does,
+// not end the test.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace {
 
 constexpr int32_t kStat = 1, kSpecial = 2;
