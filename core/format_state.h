@@ -50,6 +50,11 @@ struct FormattedStatement {
   // call ended in front of its item, or a ":" or format end waits for the
   // next call to see whether items follow.
   bool descriptor_pending;
+  // prepare_descriptor has run for the descriptor in the format state and
+  // the item being walked; prepared_type is the type it settled on. Further
+  // elements of the item under the same descriptor skip it.
+  bool prepared;
+  int prepared_type;
   bool input;
   bool internal;
   bool nonadvancing;

@@ -197,14 +197,8 @@ void begin_elements(const Item& item, const ArrayRecord& arr, ElementWalk* w) {
   }
 }
 
-char* next_element(ElementWalk* w) {
-  if (w->remaining <= 0) return nullptr;
+char* next_bounds_element(ElementWalk* w) {
   --w->remaining;
-  if (w->arr == nullptr) {
-    char* p = w->next;
-    w->next += w->elem_len;
-    return p;
-  }
   const ArrayRecord& a = *w->arr;
   char* p = a.base;
   for (int i = 0; i < a.rank; ++i) p += (w->sub[i] - a.dim[i].lower) * a.dim[i].stride;

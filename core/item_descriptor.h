@@ -172,7 +172,16 @@ struct ElementWalk {
 };
 
 void begin_elements(const Item& item, const ArrayRecord& arr, ElementWalk* w);
+// The next element of forms 7 and 8 (the walk is not done).
+char* next_bounds_element(ElementWalk* w);
 // The next element's address, or null when the walk is done.
-char* next_element(ElementWalk* w);
+inline char* next_element(ElementWalk* w) {
+  if (w->remaining <= 0) return nullptr;
+  if (w->arr != nullptr) return next_bounds_element(w);
+  --w->remaining;
+  char* p = w->next;
+  w->next += w->elem_len;
+  return p;
+}
 
 }  // namespace zr

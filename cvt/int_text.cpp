@@ -5,9 +5,11 @@
 // Output fills the caller's field in place from its right end; input reads
 // exactly the given number of bytes. Nothing here allocates, formats through
 // the C library or knows about units and records.
+#include <bit>
 #include <cstring>
 
 #include "cvt/cvt_result.h"
+#include "cvt/int_text.h"
 #include "zetrun/cvt_int.h"
 
 namespace zr {
@@ -147,6 +149,62 @@ inline int32_t finish_number(char* field, int32_t width, int32_t pos, int32_t mi
     return CVT_OK;
 }
 
+// The two characters of a digit pair as one 16-bit unit in memory order.
+inline uint16_t pair_chars(uint32_t pair) {
+    uint16_t chars;
+    std::memcpy(&chars, PAIRS.text + 2 * pair, 2);
+    return chars;
+}
+
+// Blanks n bytes (1..16) with at most four fixed-size stores.
+inline void blank_short(char* field, int32_t n) {
+    const uint64_t blanks = 0x2020202020202020u;
+    if (n >= 8) {
+        std::memcpy(field, &blanks, 8);
+        std::memcpy(field + n - 8, &blanks, 8);
+    } else if (n >= 4) {
+        std::memcpy(field, &blanks, 4);
+        std::memcpy(field + n - 4, &blanks, 4);
+    } else {
+        for (int32_t k = 0; k < n; ++k) field[k] = ' ';
+    }
+}
+
+// A 32-bit magnitude in a field of 1..16 positions with at most one
+// required digit: the field is blanked first and the digits and sign put
+// over it.
+inline int32_t short_integer_field(uint32_t mag, char sign, int32_t width, int32_t min_digits,
+                                   char* field) {
+    blank_short(field, width);
+    if (width >= 8 && mag < 100000000u) {
+        // Eight digit characters at once, the most significant in the lowest
+        // byte: two independent halves of two pairs each keep the chain of
+        // divisions short. Leading zeros then turn into blanks.
+        const uint32_t high = mag / 10000, low = mag % 10000;
+        const uint64_t text = uint64_t(pair_chars(high / 100)) | uint64_t(pair_chars(high % 100)) << 16 |
+                              uint64_t(pair_chars(low / 100)) << 32 |
+                              uint64_t(pair_chars(low % 100)) << 48;
+        const uint64_t values = text - 0x3030303030303030u;
+        int32_t zeros = values == 0 ? 8 : __builtin_ctzll(values) >> 3;
+        if (zeros == 8 && min_digits > 0) zeros = 7;
+        const int32_t used = 8 - zeros + (sign != 0 ? 1 : 0);
+        if (used > width) return overflow(field, width);
+        const uint64_t lead = zeros == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * zeros)) - 1;
+        const uint64_t out = (text & ~lead) | (0x2020202020202020u & lead);
+        std::memcpy(field + width - 8, &out, 8);
+        if (sign != 0) field[width - used] = sign;
+        return CVT_OK;
+    }
+    int32_t pos = put_decimal<uint32_t>(mag, field, width);
+    if (pos < 0) return overflow(field, width);
+    if (pos == width && min_digits > 0) field[--pos] = '0';
+    if (sign != 0) {
+        if (pos == 0) return overflow(field, width);
+        field[--pos] = sign;
+    }
+    return CVT_OK;
+}
+
 template <typename S, typename U>
 int32_t signed_to_text(S value, int32_t width, int32_t min_digits, int32_t options,
                        char* field) {
@@ -161,6 +219,11 @@ int32_t signed_to_text(S value, int32_t width, int32_t min_digits, int32_t optio
         sign = '-';
     } else if ((options & OPT_PLUS) != 0 && !(value == 0 && min_digits == 0)) {
         sign = '+';
+    }
+    // The short-field way assembles digits in machine words in memory order.
+    if constexpr (sizeof(U) == sizeof(uint32_t) && std::endian::native == std::endian::little) {
+        if (width <= 16 && min_digits <= 1)
+            return short_integer_field(mag, sign, width, min_digits, field);
     }
     int32_t pos = put_decimal<U>(mag, field, width);
     if (pos < 0) return overflow(field, width);
@@ -315,6 +378,33 @@ int32_t read_unsigned(const char* text, int32_t i, int32_t length, uint32_t radi
     return CVT_OK;
 }
 
+// The usual decimal field: nothing but digits up to its end, and few
+// enough of them that no overflow is possible. False for anything else
+// (blanks, tabs, underscores, letters, long digit strings), which the
+// general scan then reads with all its rules.
+inline bool scan_decimal(const char* text, int32_t n, uint64_t* result) {
+    if (n > 18) return false;
+    if (n <= 9) {
+        // 32-bit arithmetic while it suffices (cheaper on i386).
+        uint32_t value = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(text[k])) - '0';
+            if (digit > 9) return false;
+            value = value * 10 + digit;
+        }
+        *result = value;
+        return true;
+    }
+    uint64_t value = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(text[k])) - '0';
+        if (digit > 9) return false;
+        value = value * 10 + digit;
+    }
+    *result = value;
+    return true;
+}
+
 int32_t check_int_input(int32_t length, int32_t options) {
     if (length < 0) return CVT_BAD_WIDTH;
     if ((options & ~INT_INPUT_OPTIONS) != 0) return CVT_BAD_OPTIONS;
@@ -343,8 +433,10 @@ int32_t text_to_integer64(const char* text, int32_t length, int32_t options, int
         ++i;
     }
     uint64_t mag = 0;
-    int32_t r = read_unsigned(text, i, length, 10, options, &mag);
-    if (r != CVT_OK) return r;
+    if (!scan_decimal(text + i, length - i, &mag)) {
+        int32_t r = read_unsigned(text, i, length, 10, options, &mag);
+        if (r != CVT_OK) return r;
+    }
     constexpr uint64_t MAX_POSITIVE = static_cast<uint64_t>(INT64_MAX);
     if (mag > MAX_POSITIVE + (negative ? 1 : 0)) return CVT_OUT_OF_RANGE;
     *result = negative ? static_cast<int64_t>(0 - mag) : static_cast<int64_t>(mag);
@@ -463,13 +555,29 @@ int32_t text_to_data(const char* text, int32_t length, int32_t size, int32_t rad
 }
 
 }  // namespace
+
+int32_t integer_to_text(int32_t value, int32_t width, int32_t min_digits, int32_t options,
+                        char* field) {
+    return signed_to_text<int32_t, uint32_t>(value, width, min_digits, options, field);
+}
+
+int32_t text_to_integer(const char* text, int32_t length, int32_t options, int32_t* result) {
+    *result = 0;
+    int64_t wide = 0;
+    int32_t r = text_to_integer64(text, length, options, &wide);
+    if (r != CVT_OK) return r;
+    if (wide < INT32_MIN || wide > INT32_MAX) return CVT_OUT_OF_RANGE;
+    *result = static_cast<int32_t>(wide);
+    return CVT_OK;
+}
+
 }  // namespace zr
 
 using namespace zr;
 
 ZR_API int32_t cvt_integer_to_text(int32_t value, int32_t width, int32_t min_digits,
                                    int32_t options, char* field) {
-    return signed_to_text<int32_t, uint32_t>(value, width, min_digits, options, field);
+    return integer_to_text(value, width, min_digits, options, field);
 }
 
 ZR_API int32_t cvt_integer64_to_text(int64_t value, int32_t width, int32_t min_digits,
@@ -508,13 +616,7 @@ ZR_API int32_t cvt_data64_to_text(const void* storage, int32_t width, int32_t si
 
 ZR_API int32_t cvt_text_to_integer(const char* text, int32_t length, int32_t options,
                                    int32_t* result) {
-    *result = 0;
-    int64_t wide = 0;
-    int32_t r = text_to_integer64(text, length, options, &wide);
-    if (r != CVT_OK) return r;
-    if (wide < INT32_MIN || wide > INT32_MAX) return CVT_OUT_OF_RANGE;
-    *result = static_cast<int32_t>(wide);
-    return CVT_OK;
+    return text_to_integer(text, length, options, result);
 }
 
 ZR_API int32_t cvt_text_to_integer64(const char* text, int32_t length, int32_t options,

@@ -81,6 +81,7 @@ status_t take_element(FormattedStatement& st, Call& c, EditItem* out, Take* how)
       // Code 63 decodes like an end code without being one, and no
       // formatted transfer moves a type-62 item.
       if (t == TC_END63 || t == TC_VARIABLE) return kInvalidArgument;
+      st.prepared = false;
       if (status_t s = decode_item(&c.desc, &c.addr, &st.item, &st.arr)) return s;
       if (t == TC_STRUCT_BEGIN || t == TC_STRUCT_END) continue;
       begin_elements(st.item, st.arr, &st.walk);
@@ -170,9 +171,13 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   int32_t take = have < w ? int32_t(have) : w;
   bool comma = false;
   if (ends_at_comma(fs->code, it.type)) {
-    if (const void* c = std::memchr(pos, ',', size_t(take))) {
-      take = int32_t(static_cast<const char*>(c) - pos);
-      comma = true;
+    // Fields are short: a plain scan beats a library call.
+    for (int32_t k = 0; k < take; ++k) {
+      if (pos[k] == ',') {
+        take = k;
+        comma = true;
+        break;
+      }
     }
   }
   int32_t length = take;
@@ -313,6 +318,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
         fs->flags &= ~FS_TERMINAL_SCAN;
         if (p.next == Next::CallEnd) fs->flags |= FS_TERMINAL_SCAN;
         else if (p.next == Next::ListEnd) fs->flags |= FS_NO_RANGE_ERRORS;
+        st.prepared = false;
         if (status_t s = next_descriptor(L)) return s;
         // Stopped in front of an entry with variable expressions: the next
         // call evaluates it with the values it then has.
@@ -390,9 +396,47 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
           break;
         }
         fs->flags &= ~FS_NO_G_ZERO_RULE;
-        if (status_t s = prepare_descriptor(L, it, st.input)) return s;
+        // A repeated descriptor over the elements of one item: w, d, e and
+        // the type were settled at its first element.
+        if (st.prepared) {
+          it.type = st.prepared_type;
+        } else {
+          if (status_t s = prepare_descriptor(L, it, st.input)) return s;
+          st.prepared = true;
+          st.prepared_type = it.type;
+        }
         status_t s = st.input ? input_field(L, st, it) : output_field(L, st, it);
         if (s != kOk) return s;
+        // The rest of a repeat count over further elements of the same
+        // item: the same steps as going round the loop, without the
+        // dispatch.
+        if (!st.split_parts && !st.input && it.type == TC_INT4 &&
+            (code == EC_I || code == EC_IW || code == EC_IWM)) {
+          // The commonest run of all: INTEGER(4) elements written under I.
+          const int32_t w = fs->w > 0 ? fs->w : 0;
+          while (fs->repeat > 1 && st.walk.remaining > 0) {
+            --fs->repeat;
+            const char* p = next_element(&st.walk);
+            fs->flags &= ~FS_NO_G_ZERO_RULE;
+            if ((s = make_room(L, w))) return s;
+            s = integer4_output(fs, p, L->current);
+            L->current += w;
+            raise_high_water(L);
+            if (s == kOutputConversion) {
+              if (st.deferred == kOk) st.deferred = s;
+            } else if (s != kOk) {
+              return s;
+            }
+          }
+        } else if (!st.split_parts) {
+          while (fs->repeat > 1 && st.walk.remaining > 0) {
+            --fs->repeat;
+            it.addr = next_element(&st.walk);
+            fs->flags &= ~FS_NO_G_ZERO_RULE;
+            s = st.input ? input_field(L, st, it) : output_field(L, st, it);
+            if (s != kOk) return s;
+          }
+        }
         break;
       }
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cvt/int_text.h"
 #include "transfer/compiled_format.h"
 #include "transfer/format_interpreter.h"
 #include "zetrun/cvt_int.h"
@@ -226,12 +227,20 @@ status_t prepare_descriptor(LUB* L, EditItem& it, bool input) {
   return kOk;
 }
 
+status_t integer4_output(const FormatState* fs, const void* addr, char* field) {
+  int32_t v;
+  std::memcpy(&v, addr, 4);
+  return output_result(integer_to_text(v, fs->w, fs->d, (fs->flags & FS_SP) ? 16 : 0, field));
+}
+
 status_t item_output_editing(LUB* L, const EditItem& it, char* field) {
   FormatState* fs = L->format_state;
   const int32_t w = fs->w;
   const int t = it.type;
   const bool sp = fs->flags & FS_SP;
   uint8_t c = fs->code;
+  // The most common field of all: INTEGER(4) under I, Iw or Iw.m.
+  if (t == TC_INT4 && i_code(c)) return integer4_output(fs, it.addr, field);
   // G on non-reals edits as I, L or A.
   if (g_code(c)) {
     if (is_integer_type(t)) c = EC_IWM;
@@ -331,6 +340,14 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
   const bool list = fs->flags & FS_LIST_DIRECTED;
   const int32_t blank_opt = (fs->flags & FS_BZ) ? 64 : 2;
   uint8_t c = fs->code;
+  // INTEGER(4) under I, Iw or Iw.m outside list-directed input.
+  if (t == TC_INT4 && i_code(c) && !list) {
+    int32_t x = 0;
+    int32_t r = text_to_integer(field, w, blank_opt, &x);
+    if (r != 0 && r != 10 && r != 12) x = 0;
+    std::memcpy(it.addr, &x, 4);
+    return input_result(r);
+  }
   if (g_code(c)) {
     if (is_integer_type(t)) { c = EC_IWM; }
     else if (is_logical_type(t)) c = EC_LW;

@@ -31,6 +31,10 @@ status_t prepare_descriptor(LUB* L, EditItem& item, bool input);
 status_t item_output_editing(LUB* L, const EditItem& item, char* field);
 status_t item_input_editing(LUB* L, const char* field, const EditItem& item);
 
+// An INTEGER(4) value under I, Iw or Iw.m, the descriptor (w, d and the
+// sign mode) in fs: what item_output_editing does for that pair.
+status_t integer4_output(const FormatState* fs, const void* addr, char* field);
+
 // Type classes used by the transfers.
 constexpr bool is_integer_type(int t) { return t >= 5 && t <= 12; }
 constexpr bool is_logical_type(int t) { return t >= 13 && t <= 17; }

@@ -68,6 +68,35 @@ TEST_F(FormattedRead, FieldsAndRecordsReachTheItems) {
   }
 }
 
+// Array items under repeated descriptors: the fields of one item follow
+// each other, and the next item is read by its own type.
+TEST_F(FormattedRead, RepeatedDescriptorsOverArrays) {
+  open_with("a.txt", "  1-22, 7 333\r\n 44 55\r\n  1  2300  4\r\n 12 3x 45\r\n");
+  int32_t six[6] = {};
+  Items a;
+  a.array(T_INT4, six, sizeof six).end();
+  EXPECT_EQ(read_fmt(kUnit, "(4I3)", a, ctl::IOSTAT), 0);
+  EXPECT_EQ(std::vector<int32_t>(six, six + 6), (std::vector<int32_t>{1, -22, 0, 7, 44, 55}));
+
+  // An INTEGER(1) array after an INTEGER(4) one: 300 does not fit it.
+  int32_t two[2] = {};
+  int8_t small[3] = {9, 9, 9};
+  Items b;
+  b.array(T_INT4, two, sizeof two).array(T_INT1, small, 2).end();
+  EXPECT_EQ(read_fmt(kUnit, "(4I3)", b, ctl::IOSTAT), 64);
+  EXPECT_EQ(two[0], 1);
+  EXPECT_EQ(two[1], 2);
+  EXPECT_EQ(small[0], 0);
+  EXPECT_EQ(small[2], 9);  // nothing lands beyond the array
+
+  // A bad field in the middle of a run stops the statement there.
+  int32_t three[3] = {7, 7, 7};
+  Items c;
+  c.array(T_INT4, three, sizeof three).end();
+  EXPECT_EQ(read_fmt(kUnit, "(3I3)", c, ctl::IOSTAT), 64);
+  EXPECT_EQ(std::vector<int32_t>(three, three + 3), (std::vector<int32_t>{12, 0, 7}));
+}
+
 // After a failed READ the next READ reads the next record.
 TEST_F(FormattedRead, TheUnitStaysUsableAfterAnError) {
   open_with("e.txt", "abc\r\n42\r\n");

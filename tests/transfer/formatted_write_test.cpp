@@ -36,6 +36,9 @@ const int32_t kTrue = -1;
 const float kOne = 1.0f;
 const int32_t kOneBits = 0x3F800000;           // 1.0 as REAL(4)
 const int64_t kTwoBits = 0x4000000000000000;   // 2.0 as REAL(8)
+const float kOneTwo[2] = {1.0f, 2.0f};
+const int16_t kShorts[2] = {-7, 8};
+const char kLetters[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
 
 struct Row {
   const char* name;
@@ -120,6 +123,25 @@ TEST_F(FormattedWrite, RecordsAndFieldsReachTheFile) {
        [](Items& i) { i.array(T_INT4, kNone, 0); }, "", ctl::STD},
       {"the reinterpretation option prints a REAL's bits under I", "(I11)",
        [](Items& i) { i.ref(T_REAL4, &kOne); }, " 1065353216\r\n", ctl::REINTERPRET},
+      // One repeated descriptor over several items: what the first element
+      // of each item settles holds for that item only.
+      {"a repeated I takes each item's default width", "(6I)",
+       [](Items& i) {
+         i.array(T_INT4, k123, 2 * sizeof(int32_t)).array(T_INT2, kShorts, sizeof kShorts);
+         i.ref(T_INT8, &kBig).ref(T_INT4, &k123[2]);
+       },
+       "           1          22     -7      8            -9000000000         333\r\n"},
+      {"a repeated A takes each item's length", "(4A)",
+       [](Items& i) { i.char_array(kLetters, 4, 2).chars("xyz", 3).chars("q", 1); },
+       "abcdxyzq\r\n"},
+      {"sign mode and minimum digits over a repeat count", "(SP,3I5.3)",
+       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, " +001 +022 +333\r\n"},
+      {"a repeat count spanning an array and a scalar of other types", "(3I3)",
+       [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)).ref(T_INT2, &kShort); },
+       "  1 22 -7\r\n"},
+      {"the reinterpretation option on every element of a REAL array", "(2I11)",
+       [](Items& i) { i.array(T_REAL4, kOneTwo, sizeof kOneTwo); },
+       " 1065353216 1073741824\r\n", ctl::REINTERPRET},
       {"and an INTEGER's bits under F and E", "(F6.2,E10.2)",
        [](Items& i) { i.ref(T_INT4, &kOneBits).ref(T_INT8, &kTwoBits); },
        "  1.00  0.20E+01\r\n", ctl::REINTERPRET},
@@ -313,6 +335,17 @@ TEST_F(FormattedWrite, ErrorsReturnTheirNumberAndLeaveTheUnitUsable) {
   }
   // Only the record of the conversion error was written besides the "ok"s.
   EXPECT_EQ(closed_contents("e.txt"), "ok\r\nok\r\nok\r\nok\r\nok\r\nok\r\nok\r\n**  1\r\nok\r\n");
+}
+
+// A field too narrow inside a repeat count: its neighbours are still
+// written, and the statement reports the error at its end.
+TEST_F(FormattedWrite, NarrowFieldInsideARepeatCount) {
+  const int32_t values[5] = {1, 22, 333, -4, 5};
+  open("n.txt");
+  Items it;
+  it.array(T_INT4, values, sizeof values).end();
+  EXPECT_EQ(write_fmt(kUnit, "(5I2)", it, ctl::IOSTAT), 63);
+  EXPECT_EQ(closed_contents("n.txt"), " 122**-4 5\r\n");
 }
 
 TEST_F(FormattedWrite, ErrorsWithoutIostatAreReported) {
