@@ -322,7 +322,7 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
   status_t s = kOk;
   // The hold writes out a record held open on the console first, as the
   // statement being served would.
-  const int kind = L->stmt_kind ? L->stmt_kind : SK_OPEN;
+  const int kind = L->stmt_kind ? int(L->stmt_kind) : int(SK_OPEN);
   if (L->unit != 6) {
     s = acquire_lub(6, &slot6, nullptr, kind);
     if (s) return s;
