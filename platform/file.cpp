@@ -12,6 +12,7 @@
 #define _FILE_OFFSET_BITS 64
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <pthread.h>
 #include <cerrno>
@@ -239,6 +240,49 @@ bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
   }
   if (!flush_pending(fd)) return false;
   if (!raw_write(fd, p, n, put)) return fail_errno();
+  return true;
+}
+
+bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put) {
+  if (put) *put = 0;
+  int fd = fd_checked(h);
+  if (fd < 0) return false;
+  if (count < 0 || count > 8) {
+    set_last_error(ERR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!flush_pending(-1)) return false;
+  iovec iov[8];
+  int first = 0;
+  for (int i = 0; i < count; ++i) {
+    iov[i].iov_base = const_cast<void*>(pieces[i].data);
+    iov[i].iov_len = pieces[i].size;
+  }
+  uint64_t done = 0;
+  while (first < count) {
+    if (iov[first].iov_len == 0) {
+      ++first;
+      continue;
+    }
+    ssize_t w = writev(fd, iov + first, count - first);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (put) *put = done;
+      return fail_errno();
+    }
+    done += static_cast<uint64_t>(w);
+    // Steps over what went out; a piece written in part goes on from there.
+    size_t left = static_cast<size_t>(w);
+    while (first < count && left >= iov[first].iov_len) {
+      left -= iov[first].iov_len;
+      ++first;
+    }
+    if (left > 0) {
+      iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
+      iov[first].iov_len -= left;
+    }
+  }
+  if (put) *put = done;
   return true;
 }
 

@@ -47,6 +47,16 @@ bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got);
 // close), a fork, output to standard error or the end of the process; a
 // failure to write them is reported by that operation.
 bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put);
+// One piece of a gathered write.
+struct WritePiece {
+  const void* data;
+  size_t size;
+};
+// Writes the pieces in order with one system call where the system takes
+// them all at once (a short write is continued): first whatever waits in the
+// library's buffer is written out, so that the bytes land after every
+// earlier write. *put is the count written, the sum of the sizes on success.
+bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put);
 // Writes out what waits for one handle, or for every handle.
 bool flush_writes(handle_t h);
 void flush_all_writes();

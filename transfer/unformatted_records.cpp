@@ -48,10 +48,9 @@ status_t write_failed(LUB* L) {
   return kWriteError;
 }
 
-// Writes n bytes where the file stands; the first write after OPEN, REWIND
-// or BACKSPACE then ends the file, so that it becomes its last record.
-status_t write_bytes(LUB* L, const void* p, uint32_t n) {
-  if (n > 0 && !file_write(L->handle, p, n)) return write_failed(L);
+// After a write where the file stands: the first write after OPEN, REWIND
+// or BACKSPACE ends the file, so that it becomes its last record.
+status_t after_write(LUB* L) {
   L->flags1 &= ~F1_BIT26;
   if (L->flags1 & F1_TRUNCATE_AFTER_WRITE) {
     // Only a disk file has an end to set; a pipe or device drops the request.
@@ -59,6 +58,24 @@ status_t write_bytes(LUB* L, const void* p, uint32_t n) {
     L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
   }
   return kOk;
+}
+
+status_t write_bytes(LUB* L, const void* p, uint32_t n) {
+  if (n > 0 && !file_write(L->handle, p, n)) return write_failed(L);
+  return after_write(L);
+}
+
+// A VARIABLE record whose data are the item's own storage: the length words
+// and the data go out in one gathered write, without a copy into the buffer.
+status_t write_gathered(LUB* L) {
+  const uint32_t n = L->item_size;
+  char head[4], tail[4];
+  store_length_word(head, n, big_endian(L));
+  std::memcpy(tail, head, 4);
+  const plat::WritePiece pieces[3] = {{head, 4}, {L->item_address, n}, {tail, 4}};
+  uint64_t put;
+  if (!plat::write_gather(L->handle, pieces, 3, &put)) return write_failed(L);
+  return after_write(L);
 }
 
 // Capacity for need bytes from the buffer start, without changing the
@@ -430,6 +447,7 @@ status_t end_output_record(LUB* L) {
   }
   if (L->unf_flags & UF_SPANNED) return end_spanned_record(L);
   if (L->unf_flags & UF_DIRECT) return write_bytes(L, L->item_address, L->record_length);
+  if (L->unf_flags & UF_GATHER) return write_gathered(L);
   if (L->record_type == RT_SEGMENTED) {
     char* control = L->buffer_start + 2;
     store_le16(control, load_le16(control) + SEG_LAST);

@@ -35,6 +35,8 @@ constexpr uint32_t UF_READ_STRAIGHT = 1u << 6;    // READ: the record went strai
 constexpr uint32_t UF_OPEN_IN_BUFFER = 1u << 7;   // blocked WRITE: the last block's opening
                                                   // byte is still in the buffer
 constexpr uint32_t UF_BYTES_PLACED = 1u << 8;     // WRITE: the record has data bytes
+constexpr uint32_t UF_GATHER = 1u << 9;           // VARIABLE record written from the item's
+                                                  // storage between its length words
 
 // Bytes of the blocked form.
 constexpr uint8_t kBlockedLead = 75;
@@ -98,7 +100,8 @@ status_t put_record_bytes(LUB* L, const char* p, uint32_t n, bool last);
 
 // Completes and writes the record being written: the blocked form's last
 // block, the SEGMENTED last-segment mark, a spanned record's end, a direct
-// FIXED record from L->item_address, or the buffer's record.
+// FIXED record from L->item_address, a gathered VARIABLE record of the
+// L->item_size bytes at L->item_address, or the buffer's record.
 status_t end_output_record(LUB* L);
 
 // ---- Reading.

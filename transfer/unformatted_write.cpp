@@ -60,6 +60,23 @@ status_t put_converted(LUB* L, const ItemConversion& c, const char* p, zr_word b
   return kOk;
 }
 
+// The smallest item written without the copy into the record buffer; below
+// it the copy costs less than the gathered write's set-up.
+constexpr zr_word kGatherMinimum = 16 * 1024;
+
+// True when the statement's only item makes a VARIABLE record of its own
+// storage that the normal path would write with the very same bytes.
+bool gathered_record(const LUB* L, const Item& item, const ArrayRecord& arr, bool last_item,
+                     bool convert) {
+  if (!last_item || convert || !is_variable(L->record_type) || is_blocked_form(L)) return false;
+  if ((L->flags1 & F1_CONVERT) || !(L->flags1 & F1_DISK_FILE)) return false;
+  if (L->unf_flags & UF_SPANNED || L->current != L->record_start) return false;
+  if (type_info(item.type).cls != TypeClass::Data || !contiguous_item(item, arr)) return false;
+  if (item.length < kGatherMinimum || static_cast<uint64_t>(item.length) > UINT32_MAX) return false;
+  // A record longer than RECL fails on the normal path.
+  return (L->flags1 & F1_RECL_DEFAULTED) || item.length <= L->buffer_end - L->current;
+}
+
 status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_item) {
   const ItemConversion c = unit_conversion(L, item, ConvertDirection::Output);
   const bool convert = changes_item(c);
@@ -73,6 +90,14 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
         item.length > 0 && static_cast<uint64_t>(item.length) == L->record_length) {
       L->unf_flags |= UF_DIRECT | UF_BYTES_PLACED;
       L->item_address = item.data;
+      return kOk;
+    }
+    // So is a large VARIABLE record of one numeric item on a disk file: its
+    // length words and its bytes go out together, without the copy.
+    if (gathered_record(L, item, arr, last_item, convert)) {
+      L->unf_flags |= UF_GATHER | UF_BYTES_PLACED;
+      L->item_address = item.data;
+      L->item_size = static_cast<uint32_t>(item.length);
       return kOk;
     }
   }
