@@ -41,10 +41,10 @@ class UnformattedGather : public TempDirTest {
   // file's bytes.
   std::string run(const Case& c, bool split) {
     const std::string name = split ? "split.dat" : "whole.dat";
-    std::vector<Kw> spec = {S(K_FILE, name.c_str()), S(K_FORM, "UNFORMATTED"),
+    std::vector<Kw> keywords = {S(K_FILE, name.c_str()), S(K_FORM, "UNFORMATTED"),
                                   S(K_STATUS, "REPLACE")};
-    if (c.recl) spec.push_back(I(K_RECL, c.recl / 4));
-    EXPECT_EQ(open_unit(kUnit, CF_IOSTAT, KeywordList(spec)), 0);
+    if (c.recl) keywords.push_back(I(K_RECL, c.recl / 4));
+    EXPECT_EQ(open_unit(kUnit, CF_IOSTAT, KeywordList(keywords)), 0);
     for (size_t i = 0; i < c.steps.size(); ++i) {
       SCOPED_TRACE("step " + std::to_string(i));
       const Step& s = c.steps[i];
