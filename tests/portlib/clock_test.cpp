@@ -10,6 +10,14 @@
 
 #include "portlib_fixture.h"
 
+// The system's precise clock, as the library reads it. time() may lag it by a
+// clock tick, so a second can change between the two.
+static time_t clock_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 namespace {
 
 struct Fields {
@@ -66,11 +74,11 @@ TEST(Clock, FieldsCarryAndUnrepresentableTimesGiveMinusOne) {
 TEST(Clock, DateAndTimeAreLocal) {
   zt::ScopedEnv tz("TZ", "EST5");
   for (int attempt = 0; attempt < 5; ++attempt) {
-    time_t before = time(nullptr);
+    time_t before = clock_seconds();
     int16_t y, mo, d, h, mi, s, hs;
     GETDAT(&y, &mo, &d);
     GETTIM(&h, &mi, &s, &hs);
-    if (time(nullptr) != before) continue;
+    if (clock_seconds() != before) continue;
     std::tm tm;
     localtime_r(&before, &tm);
     EXPECT_EQ(y, tm.tm_year + 1900);
@@ -118,14 +126,14 @@ TEST(Clock, SettingFailsWithoutTheRightAndLeavesTheClock) {
       std::puts("cannot give up the right");
       return;
     }
-    const time_t before = time(nullptr);
+    const time_t before = clock_seconds();
     int16_t h, mi, s, hs;
     GETTIM(&h, &mi, &s, &hs);
     const int16_t other = static_cast<int16_t>((h + 12) % 24), zero = 0;
     if (SETTIM(&other, &mi, &zero, &zero) != 0) std::puts("SETTIM succeeded");
     const int16_t y = 2001, mo = 2, d = 28;
     if (SETDAT(&y, &mo, &d) != 0) std::puts("SETDAT succeeded");
-    if (std::abs(time(nullptr) - before) > 3600) std::puts("clock moved");
+    if (std::abs(clock_seconds() - before) > 3600) std::puts("clock moved");
   });
   if (r.out == "cannot give up the right\n") GTEST_SKIP() << r.out;
   EXPECT_EQ(r.out, "");

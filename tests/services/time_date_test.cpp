@@ -13,6 +13,14 @@
 #include "support/child.h"
 #include "zetrun.h"
 
+// The system's precise clock, as the library reads it. time() may lag it by a
+// clock tick, so a second can change between the two.
+static time_t clock_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 namespace {
 
 struct DateAndTime {
@@ -45,9 +53,9 @@ int64_t instant_of(const int32_t* v) {
 }
 
 TEST(DateAndTime, LayoutsAgreeWithValuesAndTheClock) {
-  int64_t before = std::time(nullptr);
+  int64_t before = clock_seconds();
   DateAndTime r = date_and_time();
-  int64_t after = std::time(nullptr);
+  int64_t after = clock_seconds();
   const int32_t* v = r.values;
 
   std::string date(r.date, 8), time(r.time, 10), zone(r.zone, 5);
@@ -187,9 +195,9 @@ TEST(DateText, LayoutAndLengths) {
   for (zr_word length : {9, 12, 5, 1, 0}) {
     char buf[20];
     std::memset(buf, '#', sizeof buf);
-    std::time_t before = std::time(nullptr);
+    std::time_t before = clock_seconds();
     for_date(buf, length);
-    std::time_t after = std::time(nullptr);
+    std::time_t after = clock_seconds();
     std::string got(buf, size_t(length));
     std::string want1 = (date_text(before) + "   ").substr(0, size_t(length));
     std::string want2 = (date_text(after) + "   ").substr(0, size_t(length));
@@ -207,9 +215,9 @@ TEST(DateText, LayoutAndLengths) {
 TEST(TimeText, AgreesWithTheClock) {
   char buf[12];
   std::memset(buf, '#', sizeof buf);
-  std::time_t before = std::time(nullptr);
+  std::time_t before = clock_seconds();
   for_time(buf, 10);
-  std::time_t after = std::time(nullptr);
+  std::time_t after = clock_seconds();
   std::string got(buf, 10);
   EXPECT_TRUE(got == time_text(before) + "  " || got == time_text(after) + "  ") << got;
   EXPECT_EQ(buf[10], '#');
@@ -225,14 +233,14 @@ TEST(TimeText, AgreesWithTheClock) {
 }
 
 TEST(Idate, EveryKind) {
-  std::time_t before = std::time(nullptr);
+  std::time_t before = clock_seconds();
   int16_t m2, d2, y2;
   int32_t m4, d4, y4;
   int64_t m8, d8, y8;
   for_idate(&m2, &d2, &y2);
   for_jdate(&m4, &d4, &y4);
   for_kdate(&m8, &d8, &y8);
-  std::time_t after = std::time(nullptr);
+  std::time_t after = clock_seconds();
   bool matched = false;
   for (std::time_t t : {before, after}) {
     std::tm tm{};
