@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
+#include "core/statement.h"
+#include "io/open.h"
+#include "io/open_request.h"
 #include "transfer/unformatted_records.h"
 
 namespace zr {
@@ -68,6 +71,23 @@ status_t check_unformatted_sequential(const LUB* L, status_t* iostat) {
   if ((L->flags1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT)) return kDirectUnit;
   if (L->flags1 & F1_FORMATTED) return kFormattedUnit;
   return kOk;
+}
+
+LUB* begin_unformatted_sequential(zr_word* block, zr_word unit, uint32_t flags, int kind,
+                                  int32_t open_status, int32_t* result) {
+  *result = 0;
+  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, kind, result);
+  if (!L) return nullptr;
+  L->unf_flags = 0;
+  if (!(L->flags1 & F1_CONNECTED)) {
+    record_connection_options(L, flags, true);
+    status_t s = implicit_open(L, ACC_SEQUENTIAL, open_status, FORM_UNFORMATTED);
+    if (s != kOk) {
+      *result = report_unit_failure(ACT_RESET, s, s, L);
+      return nullptr;
+    }
+  }
+  return L;
 }
 
 }  // namespace zr

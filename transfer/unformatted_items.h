@@ -92,4 +92,10 @@ void convert_run_input(const ItemConversion& c, char* p, zr_word count, uint32_t
 // *iostat receives the IOSTAT status.
 status_t check_unformatted_sequential(const LUB* L, status_t* iostat);
 
+// The start of an unformatted sequential statement: acquires the unit and,
+// when it is not connected, connects it with the given OPEN status. Returns
+// null with *result set to what the entry point returns when that fails.
+LUB* begin_unformatted_sequential(zr_word* block, zr_word unit, uint32_t flags, int kind,
+                                  int32_t open_status, int32_t* result);
+
 }  // namespace zr

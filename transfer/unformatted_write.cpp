@@ -160,15 +160,8 @@ using namespace zr;
 ZR_API int32_t for_write_seq(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                              zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_WRITE, &result);
+  LUB* L = begin_unformatted_sequential(block, unit, flags, SK_WRITE, STAT_UNKNOWN, &result);
   if (!L) return result;
-  L->unf_flags = 0;
-
-  if (!(L->flags1 & F1_CONNECTED)) {
-    record_connection_options(L, flags, true);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_UNFORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
   if (L->flags1 & F1_READ_ONLY) return fail(L, kReadOnlyUnit);
   status_t iostat;
   status_t s = check_unformatted_sequential(L, &iostat);
