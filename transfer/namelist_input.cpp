@@ -564,7 +564,10 @@ status_t scan_word(NamelistInput* in, int c0, int* cls) {
     *cls = K_NAME;
     return kOk;
   }
-  if (c == '(' && !blank) {
+  // "(" or "%" directly after the word: subscripts or a component follow
+  // (derived-type members such as TV%K come after values in the Fortran 90
+  // form).
+  if ((c == '(' || c == '%') && !blank) {
     unget(in);
     *cls = K_NAME;
     return kOk;
@@ -572,10 +575,12 @@ status_t scan_word(NamelistInput* in, int c0, int* cls) {
   if (c == '?') {
     if (!logical_letter) return kSyntax;
   } else if (c == ',' || c == '$' || c == '&' || (c == '/' && in->f90) || is_alnum(c) ||
-             c == kEndOfInput) {
+             c == kEndOfInput || (c == '.' && blank && in->f90)) {
+    // In the Fortran 90 form a "." after a blank opens the next value
+    // (T .F.); directly after the word it is part of nothing.
     unget(in);
   } else {
-    // Among them a "." or a quotation mark, and "/" in the traditional form.
+    // Among them a quotation mark, and "/" or "." in the traditional form.
     return kSyntax;
   }
   if (!logical_letter) return kSyntax;
