@@ -54,7 +54,9 @@ enum : int {
 };
 
 // The parser's transitions: kTransitions[state][class], 0 for a syntax
-// error. States 2, 3 and 11 take no token.
+// error. States 2, 3 and 11 take no token. A name right after "=" starts
+// the next assignment, leaving the member before unchanged: other programs
+// write a zero-sized array as "NAME=" and nothing more.
 constexpr uint8_t kTransitions[13][kClasses] = {
     {},
     {0, 11, 4, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 0},       // 1 searching for the group
@@ -65,7 +67,7 @@ constexpr uint8_t kTransitions[13][kClasses] = {
     {0, 11, 0, 0, 9, 0, 6, 0, 0, 0, 0, 0, 8, 7, 0, 0, 12},      // 6 member name
     {0, 11, 0, 0, 9, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // 7 range
     {0, 11, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 7, 0, 0, 12},      // 8 subscripts
-    {0, 11, 11, 0, 0, 0, 9, 10, 10, 10, 10, 10, 0, 0, 10, 0, 0},  // 9 after "="
+    {0, 11, 11, 6, 0, 0, 9, 10, 10, 10, 10, 10, 0, 0, 10, 0, 0},  // 9 after "="
     {0, 11, 11, 6, 0, 2, 10, 10, 10, 10, 10, 10, 0, 0, 10, 3, 0},  // 10 values
     {},
     {0, 11, 0, 6, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},      // 12 after "%"

@@ -53,6 +53,7 @@ struct NamelistOutput {
   char delimiter;      // of character values; 0 for none
   char* limit;         // the record's last usable byte + 1
   size_t line_room;    // columns of a record after its leading blanks
+  size_t reserve;      // columns kept after a value for the comma behind it
   status_t deferred;   // output conversion error, reported at the end
   char* path;          // component path of a derived-type member
   size_t path_length;
@@ -112,15 +113,15 @@ inline bool record_empty(const NamelistOutput* o) {
   return L->current - L->record_start <= leading_blanks(L);
 }
 
-// Puts n bytes as one piece: on a new record when this one has no room,
-// error 66 when not even an empty record has.
+// Puts n bytes as one piece: on a new record when this one has no room
+// for it and o->reserve columns more, error 66 when not even an empty
+// record has room for the piece.
 status_t put_piece(NamelistOutput* o, const char* p, size_t n) {
-  if (!fits(o, n)) {
-    if (record_empty(o)) return kRecordOverflow;
+  if (!fits(o, n + o->reserve) && !record_empty(o)) {
     status_t s = start_record(o, true);
     if (s != kOk) return s;
-    if (!fits(o, n)) return kRecordOverflow;
   }
+  if (!fits(o, n)) return kRecordOverflow;
   std::memcpy(o->L->current, p, n);
   o->L->current += n;
   return kOk;
@@ -214,12 +215,11 @@ status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value,
     return put_piece(o, text, m + static_cast<size_t>(n));
   }
   const size_t w = static_cast<size_t>(e->w);
-  if (!fits(o, w)) {
-    if (record_empty(o)) return kRecordOverflow;
+  if (!fits(o, w + o->reserve) && !record_empty(o)) {
     status_t s = start_record(o, true);
     if (s != kOk) return s;
-    if (!fits(o, w)) return kRecordOverflow;
   }
+  if (!fits(o, w)) return kRecordOverflow;
   set_descriptor(o->L, e, e->w, FS_NO_G_ZERO_RULE, integer);
   status_t s = note_editing(o, fmt::item_output_editing(o->L, EditItem{value, type, size}, o->L->current));
   if (s != kOk) return s;
@@ -244,7 +244,7 @@ status_t put_character(NamelistOutput* o, const char* value, zr_word n, zr_word 
   size_t h = r >= 2 ? repeat_text(r, head, sizeof head) : 0;
   if (r < 2) head[h++] = ' ';
   head[h++] = q;
-  size_t total = h + 1;
+  size_t total = h + 1 + o->reserve;
   for (zr_word i = 0; i < n; ++i) total += value[i] == q ? 2 : 1;
 
   if (!fits(o, total) && !record_empty(o) &&
@@ -258,7 +258,8 @@ status_t put_character(NamelistOutput* o, const char* value, zr_word n, zr_word 
   // delimiter, each starting a continuation record when it does not fit.
   for (zr_word i = 0; i <= n; ++i) {
     const size_t unit = i < n && value[i] == q ? 2 : 1;
-    if (!fits(o, unit)) {
+    const size_t room = i < n ? unit : 1 + o->reserve;
+    if (!fits(o, room)) {
       if ((s = start_record(o, true, true)) != kOk) return s;
       if (!fits(o, unit)) return kRecordOverflow;
     }
@@ -291,9 +292,13 @@ status_t put_values(NamelistOutput* o, const Member& m) {
     if (repeat_counts) {
       while (k + r < sh.count && std::memcmp(p, nml::element_at(sh, k + r), cmp) == 0) ++r;
     }
+    // A value keeps a column for the comma behind it: other programs read
+    // a record that begins with that comma as a null value.
+    o->reserve = character && o->delimiter == 0 ? 0 : 1;
     if (character) s = put_character(o, p, sh.size, r);
     else if (complex) s = put_complex(o, e, type, p, part, r);
     else s = put_number(o, e, type, p, part, r);
+    o->reserve = 0;
     if (s != kOk) return s;
     k += r;
     // Undelimited character values run together; everything else is
@@ -346,11 +351,13 @@ status_t put_path(NamelistOutput* o) {
   return kOk;
 }
 
-status_t write_member(NamelistOutput* o, const Member& m, bool* wrote);
+status_t write_member(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t shift);
 
 // The components of every element of a derived-type member, each with the
-// member's name, the element's subscripts and "%" in front.
-status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
+// member's name, the element's subscripts and "%" in front. The component
+// items address the components of the outermost member's first element:
+// shift is how far m itself has been moved from there.
+status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t shift) {
   const Shape sh = nml::shape_of(m);
   const size_t saved = o->path_length;
   char* first = static_cast<char*>(m.value.data);
@@ -377,7 +384,7 @@ status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
     ok = ok && path_append(o, "%", 1);
     if (!ok) return kNoMemory;
 
-    const ptrdiff_t delta = nml::element_at(sh, k) - first;
+    const ptrdiff_t delta = shift + (nml::element_at(sh, k) - first);
     Cursor c = m.components;
     for (;;) {
       Member comp;
@@ -392,7 +399,7 @@ status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
         if (!o->names_only && (s = put_char(o, ',')) != kOk) return s;
         if ((s = start_record(o, true)) != kOk) return s;
       }
-      if ((s = write_member(o, comp, &comp_wrote)) != kOk) return s;
+      if ((s = write_member(o, comp, &comp_wrote, delta)) != kOk) return s;
       if (comp_wrote) *wrote = true;
     }
     // The next element's subscripts.
@@ -408,11 +415,11 @@ status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
   return kOk;
 }
 
-status_t write_member(NamelistOutput* o, const Member& m, bool* wrote) {
+status_t write_member(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t shift) {
   *wrote = false;
   const Shape sh = nml::shape_of(m);
   if (o->f90 && sh.array && sh.count == 0) return kOk;
-  if (m.derived) return write_derived(o, m, wrote);
+  if (m.derived) return write_derived(o, m, wrote, shift);
   *wrote = true;
 
   // The name with at least one more character must fit in a record.
@@ -472,7 +479,7 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
     if (!found) break;
     o->path_length = 0;
     bool wrote;
-    if ((s = write_member(o, m, &wrote)) != kOk) return fail(o, s);
+    if ((s = write_member(o, m, &wrote, 0)) != kOk) return fail(o, s);
     if (!wrote) continue;
     const bool last = static_cast<signed char>(c.desc[0]) == TC_END;
     if (!last && !o->names_only) {

@@ -136,7 +136,9 @@ TEST_F(NamelistInput, AssignmentsOfEveryKind) {
 
 // A word after a value that begins with D, E, F, Q or T: a logical value,
 // unless what follows makes it a name ("=", or "(" or "%" directly after).
-TEST_F(NamelistInput, WordsAfterValues) {
+// A name directly after "=" leaves the member before it unchanged (how a
+// zero-sized array comes from other programs).
+TEST_F(NamelistInput, WhatFollowsAValueOrAnEqualsSign) {
   const struct {
     const char* what;
     uint32_t flags;
@@ -152,6 +154,9 @@ TEST_F(NamelistInput, WordsAfterValues) {
       {"a component after a number", kStd, "&G I=5 TV%K=8 /\n", 0, "la=0,0,0 i=5 tv=8"},
       {"a component after a logical", kStd, "&G LA = F, T TV%K = 8 /\n", 0, "la=0,-1,0 i=0 tv=8"},
       {"a component on the next record", kStd, "&G I=5,\n TV%K=8\n /\n", 0, "la=0,0,0 i=5 tv=8"},
+      {"a name after =", kStd, "&G LA=\n I=5 /\n", 0, "la=0,0,0 i=5 tv=0"},
+      {"a component after =", kStd, "&G LA= TV%K=8 /\n", 0, "la=0,0,0 i=0 tv=8"},
+      {"a logical after = is a value", kStd, "&G LA= T I=5 /\n", 0, "la=-1,0,0 i=5 tv=0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

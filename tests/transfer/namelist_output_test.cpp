@@ -234,6 +234,75 @@ TEST_F(NamelistOutput, RepeatCountStaysWithItsValue) {
   EXPECT_EQ(written(it), " $G" + eol + first + eol + "  2*123456789" + eol + " $END" + eol);
 }
 
+// A value that would end a line leaves no room for its comma: it goes to the
+// next line, so that no line begins with a comma (read as a null value by
+// other programs).
+TEST_F(NamelistOutput, ACommaNeverStartsALine) {
+  const std::string eol(kEol);
+  int32_t a[8] = {1, 2, 3, 4, 5, 17, 17, 6};
+  const std::string f = "           ";  // an I12 field's blanks before a digit
+  {
+    Items it;
+    group(it, "G");
+    name(it, "A").bounds(zt::T_INT4, a, {{1, 8, 4}});
+    it.end();
+    std::string first = " A       =";
+    for (int k = 1; k <= 5; ++k) first += f + std::to_string(k) + ",";
+    EXPECT_EQ(written(it), " $G" + eol + first + eol + "  2*17," + f + "6" + eol + " $END" + eol);
+  }
+  {
+    // ' and 67 characters and ' end in column 80.
+    std::string c = std::string(67, 'x') + std::string(67, 'y');
+    Items it;
+    group(it, "G");
+    name(it, "C").char_array(c.data(), c.size(), 67);
+    it.end();
+    EXPECT_EQ(written(it), " $G" + eol + " C       =" + eol + "  '" + std::string(67, 'x') + "'," + eol +
+                               "  '" + std::string(67, 'y') + "'" + eol + " $END" + eol);
+  }
+}
+
+// Every element of an array of structures gets its own values, down to the
+// components of nested structures; the group reads back as it was.
+TEST_F(NamelistOutput, NestedComponentsOfEachElement) {
+  const std::string eol(kEol);
+  struct Inner {
+    int32_t x;
+  };
+  struct Outer {
+    Inner in;
+    int32_t k;
+  };
+  Outer v[2] = {{{1}, 2}, {{3}, 4}};
+  auto describe = [](Items& it, Outer* p) {
+    group(it, "G");
+    name(it, "V").bounds_len(zt::T_CHAR, p, sizeof(Outer), {{1, 2, sizeof(Outer)}});
+    it.struct_begin(10);
+    name(it, "IN").chars(reinterpret_cast<char*>(&p[0].in), sizeof(Inner));
+    it.struct_begin(4);
+    name(it, "X").ref(zt::T_INT4, &p[0].in.x);
+    it.struct_end();
+    name(it, "K").ref(zt::T_INT4, &p[0].k);
+    it.struct_end();
+    it.end();
+  };
+  Items it;
+  describe(it, v);
+  const std::string f = "           ";
+  const std::string text = " &G" + eol + " V(1)%IN%X       =" + f + "1," + eol + " V(1)%K       =" + f + "2," +
+                           eol + " V(2)%IN%X       =" + f + "3," + eol + " V(2)%K       =" + f + "4" + eol +
+                           " /" + eol;
+  open("n.txt", {}, kIostat | kStd);
+  ASSERT_EQ(write_nml(kUnit, it), 0);
+  EXPECT_EQ(closed_contents("n.txt"), text);
+  Outer back[2] = {};
+  Items in;
+  describe(in, back);
+  open("n.txt", {}, kIostat | kStd);
+  ASSERT_EQ(read_nml(kUnit, in, kIostat), 0);
+  EXPECT_EQ(std::memcmp(back, v, sizeof v), 0);
+}
+
 TEST_F(NamelistOutput, EmptyArraysInTheFortran90Form) {
   int32_t i = 7;
   int32_t none[1] = {0};
