@@ -168,8 +168,9 @@ TEST_F(NamelistOutput, LongValuesContinueOnNewLines) {
 
 // A delimited value goes to the next line whole when it fits there; one
 // longer than a line fills each line and, in the Fortran 90 form, goes on in
-// column 1 of the next (a blank there would be read as part of the value),
-// never parting a doubled delimiter.
+// column 1 of the next (a blank there would be read as part of the value;
+// under FORTRAN carriage control only the control character stays), never
+// parting a doubled delimiter.
 TEST_F(NamelistOutput, QuotedValuesAcrossLines) {
   const std::string eol(kEol);
   char c[12][7];
@@ -198,6 +199,7 @@ TEST_F(NamelistOutput, QuotedValuesAcrossLines) {
     std::string value;
     bool f90;
     std::string lines;  // the member's records
+    const char* carriage = nullptr;
   } cases[] = {
       {"Fortran 90: 100 characters", std::string(100, 'x'), true,
        " S       = \"" + x67 + "x" + eol + x32 + "\"" + eol},
@@ -205,6 +207,8 @@ TEST_F(NamelistOutput, QuotedValuesAcrossLines) {
        " S       = \"" + x67 + eol + "\"\"" + x32 + "\"" + eol},
       {"traditional: continued after the blank column", x67 + "'" + x32, false,
        " S       = '" + x67 + eol + " ''" + x32 + "'" + eol},
+      {"Fortran 90 under FORTRAN carriage control", std::string(100, 'x'), true,
+       " S       = \"" + std::string(66, 'x') + eol + std::string(34, 'x') + "\"" + eol, "FORTRAN"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -213,7 +217,9 @@ TEST_F(NamelistOutput, QuotedValuesAcrossLines) {
     group(it, "G");
     name(it, "S").chars(v.data(), v.size());
     it.end();
-    open("s.txt", {{lt::K_DELIM, "QUOTE"}}, kIostat | (k.f90 ? kStd : 0));
+    std::vector<lt::Keyword> keywords = {{lt::K_DELIM, "QUOTE"}};
+    if (k.carriage) keywords.push_back({lt::K_CARRIAGECONTROL, k.carriage});
+    open("s.txt", keywords, kIostat | (k.f90 ? kStd : 0));
     ASSERT_EQ(write_nml(kUnit, it), 0);
     EXPECT_EQ(closed_contents("s.txt"), std::string(k.f90 ? " &G" : " $G") + eol + k.lines +
                                              (k.f90 ? " /" : " $END") + eol);
