@@ -281,6 +281,15 @@ Group random_group(uint64_t seed, int number, bool derived_ok) {
   return g;
 }
 
+// Whether n or a component of it is of class c.
+bool holds(const Node& n, Class c) {
+  if (!n.derived()) return n.kind->cls == c;
+  return std::any_of(n.comps.begin(), n.comps.end(), [c](const Node& k) { return holds(k, c); });
+}
+bool holds(const Group& g, Class c) {
+  return std::any_of(g.members.begin(), g.members.end(), [c](const Node& m) { return holds(m, c); });
+}
+
 // ---- The group descriptor.
 
 zr_word list_count(const Node& n) {
@@ -438,17 +447,19 @@ std::string subroutine(const Group& g, int number, const std::string& delim) {
 
 class NamelistRoundTrip : public NamelistTest {
  protected:
-  // Writes g to the file name (Fortran 90 form with the delimiter, or the
-  // traditional form), reads it back into scribbled storage and checks
-  // every value.
-  void write_and_read(Group& g, const std::string& file_name, uint32_t form, const char* delim) {
+  // Writes g to the file name on a unit opened with the flags (kStd: the
+  // Fortran 90 form with the delimiter) and keywords, reads it back into
+  // scribbled storage and checks every value.
+  void write_and_read(Group& g, const std::string& file_name, uint32_t flags, const char* delim,
+                      std::vector<lt::Keyword> keywords) {
     SCOPED_TRACE(g.name + " in " + file_name);
     Items out = describe(g);
-    if (form == kStd) open(file_name, {{lt::K_DELIM, delim}}, kIostat | kStd);
-    else open(file_name);
-    ASSERT_EQ(write_nml(kUnit, out), 0);
+    if (flags & kStd) keywords.push_back({lt::K_DELIM, delim});
+    open(file_name, keywords, kIostat | flags);
+    const int32_t result = write_nml(kUnit, out);
     ASSERT_EQ(lt::close_unit(kUnit), 0);
-    read_into_copy(g, file_name, form);
+    ASSERT_EQ(result, 0) << zt::read_file(file(file_name));
+    read_into_copy(g, file_name, flags & kStd);
   }
   // Reads the group in file_name into a scribbled copy of g's storage and
   // compares it with g.
@@ -473,11 +484,17 @@ TEST_F(NamelistRoundTrip, RandomGroupsReadBackEqual) {
     groups.push_back(random_group(kSeed + static_cast<uint64_t>(k), k, k % 2 == 0));
 
   // Both forms through our own input (derived types exist only in the
-  // Fortran 90 form).
+  // Fortran 90 form); some groups with the second editing table, some under
+  // FORTRAN carriage control. (That table's fixed-point reals with all their
+  // fraction digits overflow a complex part's field from 10^5 on: error 63.)
   for (int k = 0; k < kGroups; ++k) {
     Group& g = groups[static_cast<size_t>(k)];
-    write_and_read(g, "g" + std::to_string(k) + ".nml", kStd, k % 4 < 2 ? "QUOTE" : "APOSTROPHE");
-    if (!g.has_derived) write_and_read(g, "h" + std::to_string(k) + ".nml", 0, nullptr);
+    const uint32_t table = k % 3 == 1 && !holds(g, kComplex) ? lt::kSecondTable : 0;
+    std::vector<lt::Keyword> keywords;
+    if (k % 5 == 3) keywords.push_back({lt::K_CARRIAGECONTROL, "FORTRAN"});
+    write_and_read(g, "g" + std::to_string(k) + ".nml", kStd | table, k % 4 < 2 ? "QUOTE" : "APOSTROPHE",
+                   keywords);
+    if (!g.has_derived) write_and_read(g, "h" + std::to_string(k) + ".nml", table, nullptr, keywords);
   }
 
   if (!have_gfortran()) GTEST_SKIP() << "gfortran is not installed: its side of the round trip is skipped";
@@ -503,7 +520,7 @@ TEST_F(NamelistRoundTrip, RandomGroupsReadBackEqual) {
       std::vector<unsigned char> want;
       value_bytes(m, g.storage.data() + m.offset, &want);
       ASSERT_LE(at + want.size(), dump.size());
-      EXPECT_EQ(std::memcmp(dump.data() + at, want.data(), want.size()), 0)
+      EXPECT_EQ(dump.compare(at, want.size(), reinterpret_cast<const char*>(want.data()), want.size()), 0)
           << "gfortran read " << m.name << " of " << g.name << " wrong from\n"
           << zt::read_file(file("g" + std::to_string(k) + ".nml"));
       at += want.size();
