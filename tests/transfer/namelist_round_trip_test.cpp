@@ -2,7 +2,8 @@
 // for_read_seq_nml in both forms, must come back bit for bit. Groups of the
 // Fortran 90 form are also read by a gfortran program generated for them
 // (skipped when gfortran is absent), which dumps what it read and writes
-// the group again for us to read. The generator covers every member kind,
+// the group again for us to read. The generator covers the IEEE kinds of
+// every type (the other real formats are not read by namelist input),
 // scalars, contiguous arrays, arrays with bounds of up to three dimensions,
 // derived types (nested, and arrays of them), character values longer than
 // a line and runs of equal elements that become repeat counts. Seeds are
