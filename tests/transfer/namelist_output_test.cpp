@@ -1,7 +1,9 @@
 // Namelist output through for_write_seq_nml: the records of both forms for
 // every kind of member, checked byte for byte.
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "transfer/namelist_fixture.h"
 
@@ -9,6 +11,9 @@ namespace {
 
 using namespace nt;
 using zt::Items;
+
+// The line end of a formatted record, for the tests written with it.
+constexpr std::string_view kEol = "\r\n";
 
 class NamelistOutput : public NamelistTest {};
 
@@ -159,6 +164,149 @@ TEST_F(NamelistOutput, LongValuesContinueOnNewLines) {
   std::string line1 = " S       = '" + std::string(68, 'x');
   std::string line2 = " " + std::string(32, 'x') + "'";
   EXPECT_EQ(written(t), " $G\r\n" + line1 + "\r\n" + line2 + "\r\n $END\r\n");
+}
+
+// A delimited value goes to the next line whole when it fits there; one
+// longer than a line fills each line and, in the Fortran 90 form, goes on in
+// column 1 of the next (a blank there would be read as part of the value;
+// under FORTRAN carriage control only the control character stays), never
+// parting a doubled delimiter.
+TEST_F(NamelistOutput, QuotedValuesAcrossLines) {
+  const std::string eol(kEol);
+  char c[12][7];
+  for (int k = 0; k < 12; ++k) {
+    char text[8];
+    std::snprintf(text, sizeof text, "v%06d", k);
+    std::memcpy(c[k], text, 7);
+  }
+  std::string line1 = " C       =", line2 = " ";
+  for (int k = 0; k < 12; ++k) {
+    std::string piece = " \"" + std::string(c[k], 7) + "\"" + (k < 11 ? "," : "");
+    (k < 6 ? line1 : line2) += piece;
+  }
+  {
+    Items it;
+    group(it, "G");
+    name(it, "C").bounds_len(zt::T_CHAR, c, 7, {{1, 12, 7}});
+    it.end();
+    open("c.txt", {{lt::K_DELIM, "QUOTE"}}, kIostat | kStd);
+    ASSERT_EQ(write_nml(kUnit, it), 0);
+    EXPECT_EQ(closed_contents("c.txt"), " &G" + eol + line1 + eol + line2 + eol + " /" + eol);
+  }
+  const std::string x67(67, 'x'), x32(32, 'x');
+  const struct {
+    const char* what;
+    std::string value;
+    bool f90;
+    std::string lines;  // the member's records
+    const char* carriage = nullptr;
+  } cases[] = {
+      {"Fortran 90: 100 characters", std::string(100, 'x'), true,
+       " S       = \"" + x67 + "x" + eol + x32 + "\"" + eol},
+      {"Fortran 90: a doubled quote is not parted", x67 + "\"" + x32, true,
+       " S       = \"" + x67 + eol + "\"\"" + x32 + "\"" + eol},
+      {"traditional: continued after the blank column", x67 + "'" + x32, false,
+       " S       = '" + x67 + eol + " ''" + x32 + "'" + eol},
+      {"Fortran 90 under FORTRAN carriage control", std::string(100, 'x'), true,
+       " S       = \"" + std::string(66, 'x') + eol + std::string(34, 'x') + "\"" + eol, "FORTRAN"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string v = k.value;
+    Items it;
+    group(it, "G");
+    name(it, "S").chars(v.data(), v.size());
+    it.end();
+    std::vector<lt::Keyword> keywords = {{lt::K_DELIM, "QUOTE"}};
+    if (k.carriage) keywords.push_back({lt::K_CARRIAGECONTROL, k.carriage});
+    open("s.txt", keywords, kIostat | (k.f90 ? kStd : 0));
+    ASSERT_EQ(write_nml(kUnit, it), 0);
+    EXPECT_EQ(closed_contents("s.txt"), std::string(k.f90 ? " &G" : " $G") + eol + k.lines +
+                                             (k.f90 ? " /" : " $END") + eol);
+  }
+}
+
+// "r*value" is one piece: a count at the end of a line would make the value
+// on the next line two null values.
+TEST_F(NamelistOutput, RepeatCountStaysWithItsValue) {
+  const std::string eol(kEol);
+  int32_t a[7] = {1, 2, 3, 4, 5, 123456789, 123456789};
+  Items it;
+  group(it, "G");
+  name(it, "A").bounds(zt::T_INT4, a, {{1, 7, 4}});
+  it.end();
+  std::string first = " A       =";
+  for (int k = 1; k <= 5; ++k) first += "           " + std::to_string(k) + ",";
+  EXPECT_EQ(written(it), " $G" + eol + first + eol + "  2*123456789" + eol + " $END" + eol);
+}
+
+// A value that would end a line leaves no room for its comma: it goes to the
+// next line, so that no line begins with a comma (read as a null value by
+// other programs).
+TEST_F(NamelistOutput, ACommaNeverStartsALine) {
+  const std::string eol(kEol);
+  int32_t a[8] = {1, 2, 3, 4, 5, 17, 17, 6};
+  const std::string f = "           ";  // an I12 field's blanks before a digit
+  {
+    Items it;
+    group(it, "G");
+    name(it, "A").bounds(zt::T_INT4, a, {{1, 8, 4}});
+    it.end();
+    std::string first = " A       =";
+    for (int k = 1; k <= 5; ++k) first += f + std::to_string(k) + ",";
+    EXPECT_EQ(written(it), " $G" + eol + first + eol + "  2*17," + f + "6" + eol + " $END" + eol);
+  }
+  {
+    // ' and 67 characters and ' end in column 80.
+    std::string c = std::string(67, 'x') + std::string(67, 'y');
+    Items it;
+    group(it, "G");
+    name(it, "C").char_array(c.data(), c.size(), 67);
+    it.end();
+    EXPECT_EQ(written(it), " $G" + eol + " C       =" + eol + "  '" + std::string(67, 'x') + "'," + eol +
+                               "  '" + std::string(67, 'y') + "'" + eol + " $END" + eol);
+  }
+}
+
+// Every element of an array of structures gets its own values, down to the
+// components of nested structures; the group reads back as it was.
+TEST_F(NamelistOutput, NestedComponentsOfEachElement) {
+  const std::string eol(kEol);
+  struct Inner {
+    int32_t x;
+  };
+  struct Outer {
+    Inner in;
+    int32_t k;
+  };
+  Outer v[2] = {{{1}, 2}, {{3}, 4}};
+  auto describe = [](Items& it, Outer* p) {
+    group(it, "G");
+    name(it, "V").bounds_len(zt::T_CHAR, p, sizeof(Outer), {{1, 2, sizeof(Outer)}});
+    it.struct_begin(10);
+    name(it, "IN").chars(reinterpret_cast<char*>(&p[0].in), sizeof(Inner));
+    it.struct_begin(4);
+    name(it, "X").ref(zt::T_INT4, &p[0].in.x);
+    it.struct_end();
+    name(it, "K").ref(zt::T_INT4, &p[0].k);
+    it.struct_end();
+    it.end();
+  };
+  Items it;
+  describe(it, v);
+  const std::string f = "           ";
+  const std::string text = " &G" + eol + " V(1)%IN%X       =" + f + "1," + eol + " V(1)%K       =" + f + "2," +
+                           eol + " V(2)%IN%X       =" + f + "3," + eol + " V(2)%K       =" + f + "4" + eol +
+                           " /" + eol;
+  open("n.txt", {}, kIostat | kStd);
+  ASSERT_EQ(write_nml(kUnit, it), 0);
+  EXPECT_EQ(closed_contents("n.txt"), text);
+  Outer back[2] = {};
+  Items in;
+  describe(in, back);
+  open("n.txt", {}, kIostat | kStd);
+  ASSERT_EQ(read_nml(kUnit, in, kIostat), 0);
+  EXPECT_EQ(std::memcmp(back, v, sizeof v), 0);
 }
 
 TEST_F(NamelistOutput, EmptyArraysInTheFortran90Form) {
