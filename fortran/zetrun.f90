@@ -28,6 +28,8 @@
 !   there are no windows.
 ! - The generator beneath RANDOM (__FFirand, __FFfrand, __FFdrand,
 !   __FFgetseed, __FFsetseed, __FFresetseed) is ffirand ... ffresetseed.
+! - The character-level unit routines (__msportlib_d_*) serve a separately
+!   linked compatibility layer, not programs, and are not here.
 ! Everything else keeps the library's name, argument order and kinds
 ! (INTEGER(2) where the C header says int16_t). Addresses for SORTQQ and
 ! BSEARCHQQ are INTEGER(c_intptr_t), as LOC gives them.
