@@ -12,6 +12,9 @@
 !   zetrun_add_fortran_module(zetrun_fortran)
 !   target_link_libraries(prog PRIVATE zetrun_fortran)
 !
+! It needs the Fortran 2018 interoperability features (assumed-type type(*)
+! and OPTIONAL arguments of BIND(C) interfaces), which gfortran has.
+!
 ! What the module changes from the library's C interface (include/zetrun):
 ! - CHARACTER arguments are character(*): the procedures here pass the
 !   address and the length the way the library takes them. A field whose
