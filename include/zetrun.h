@@ -4,6 +4,7 @@
 #define ZETRUN_H
 
 #include "zetrun/types.h"
+#include "zetrun/version.h"
 #include "zetrun/core.h"
 #include "zetrun/lifecycle.h"
 #include "zetrun/io.h"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test in three configurations:
-# native x86_64, i386 (-m32) and x86_64 under AddressSanitizer + UBSan.
+# native x86_64, i386 (-m32) and x86_64 under AddressSanitizer + UBSan; the
+# native build is then installed into a temporary prefix and three programs
+# (C, C++, Fortran) are built and run against the installed copy only.
 # Usage: scripts/test.sh [native|m32|asan ...]   (default: all three)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,5 +23,7 @@ for c in "${configs[@]}"; do
   cmake --build "$b" -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1
   if ! (cd "$b" && ctest -j "$jobs" --output-on-failure --timeout 600); then status=1; fi
+  # The native build is also installed and used as a Linux user would.
+  if [ "$c" = native ] && ! "$top/tests/installed/run.sh" "$b"; then status=1; fi
 done
 exit $status
