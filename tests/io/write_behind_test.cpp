@@ -87,10 +87,11 @@ class WriteBehind : public zt::TempDirTest {
   std::string a_, b_;
   const std::string record_a_ = std::string(100, 'a');
   // The messages of the write that unit 10 lost.
-  std::string lost_a_message() const {
-    return "forrtl: File too large" + std::string(kEol) +
-           "forrtl: severe (38): error during write, unit 10, file " + a_ + std::string(kEol);
+  static std::string lost_message(int unit, const std::string& name) {
+    return "forrtl: File too large" + std::string(kEol) + "forrtl: severe (38): error during write, unit " +
+           std::to_string(unit) + ", file " + name + std::string(kEol);
   }
+  std::string lost_a_message() const { return lost_message(10, a_); }
 
   // The first record goes out at once (the file is cut after a unit's
   // first write); the second waits.
@@ -174,6 +175,23 @@ TEST_F(WriteBehind, LostLastRecordIsReportedAtTheEndOfTheProgram) {
     EXPECT_EQ(r.err, lost_a_message());
     EXPECT_EQ(r.exit_code, 38);
   }
+}
+
+// Each unit's loss is reported, though the first report ends the program:
+// the exit handler goes on closing the units after it.
+TEST_F(WriteBehind, EveryUnitsLostRecordIsReportedAtTheEnd) {
+  zt::ChildResult r = zt::run_in_child([&] {
+    if (ct::open_file(10, a_) || ct::open_file(11, b_)) _exit(81);
+    if (write_line(10, "first") || write_line(11, "first")) _exit(82);
+    if (write_line(10, record_a_) != 0) _exit(83);
+    limit_file_size(64);
+    // Unit 10's record is lost here; unit 11's then waits for the end.
+    if (write_line(11, record_a_) != 0) _exit(84);
+    for_rtl_finish_();
+    _exit(85);
+  });
+  EXPECT_EQ(r.err, lost_message(10, a_) + lost_message(11, b_));
+  EXPECT_EQ(r.exit_code, 38);
 }
 
 TEST_F(WriteBehind, ReadThroughAnotherUnitOfTheFileSeesWaitingRecords) {
