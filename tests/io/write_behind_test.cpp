@@ -138,15 +138,27 @@ TEST_F(WriteBehind, LostRecordIsReportedOnItsOwnUnitAtItsNextStatement) {
 }
 
 TEST_F(WriteBehind, LostRecordWithoutIostatEndsTheProgramNamingItsFile) {
-  zt::ChildResult r = zt::run_in_child([&] {
-    lose_record_of_a_while_writing_b();
-    write_line(10, "more", 0);
-    _exit(87);
-  });
-  EXPECT_EQ(r.err, lost_a_message());
-  EXPECT_EQ(r.exit_code, 38);
-  // The exit handler still closed unit 11.
-  EXPECT_EQ(zt::read_file(b_), "b record" + std::string(kEol));
+  struct Case {
+    const char* what;
+    void (*next)();  // unit 10's next statement, without IOSTAT=
+  } cases[] = {
+      {"WRITE", [] { write_line(10, "more", 0); }},
+      {"CLOSE", [] { Keys().close(10, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(a_.c_str());
+    unlink(b_.c_str());
+    zt::ChildResult r = zt::run_in_child([&] {
+      lose_record_of_a_while_writing_b();
+      c.next();
+      _exit(87);
+    });
+    EXPECT_EQ(r.err, lost_a_message());
+    EXPECT_EQ(r.exit_code, 38);
+    // The exit handler still closed unit 11.
+    EXPECT_EQ(zt::read_file(b_), "b record" + std::string(kEol));
+  }
 }
 
 // The last records of a unit are still waiting when the program ends; the
@@ -228,21 +240,27 @@ class ForeignMain : public WriteBehind {
 
 TEST_F(ForeignMain, ExitClosesEveryUnit) {
   zt::ScopedEnv env("TMPDIR", tmp_.c_str());
-  zt::ChildResult r = zt::run_in_child([&] {
-    if (Keys().text(ct::K_FILE, blocked_).text(ct::K_FORM, "UNFORMATTED")
-            .open(11, ct::kIostat | kCompatUnformatted))
-      _exit(81);
-    zt::Items it;
-    it.chars("hi", 2).end();
-    zt::StmtBlock b;
-    if (for_write_seq(b.get(), 11, zt::ctl::IOSTAT, it.desc(), it.addr()) != 0) _exit(82);
-    if (Keys().text(ct::K_STATUS, "SCRATCH").open(22) || write_line(22, "scratch") != 0) _exit(83);
-    std::exit(0);
-  });
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(zt::read_file(blocked_), blocked_bytes_);
-  EXPECT_EQ(list_dir(tmp_), std::vector<std::string>{});
+  // A C main may also have ended the run-time before it connects more units.
+  for (bool finished_first : {false, true}) {
+    SCOPED_TRACE(finished_first ? "units connected after for_rtl_finish_" : "exit alone");
+    unlink(blocked_.c_str());
+    zt::ChildResult r = zt::run_in_child([&] {
+      if (finished_first) for_rtl_finish_();
+      if (Keys().text(ct::K_FILE, blocked_).text(ct::K_FORM, "UNFORMATTED")
+              .open(11, ct::kIostat | kCompatUnformatted))
+        _exit(81);
+      zt::Items it;
+      it.chars("hi", 2).end();
+      zt::StmtBlock b;
+      if (for_write_seq(b.get(), 11, zt::ctl::IOSTAT, it.desc(), it.addr()) != 0) _exit(82);
+      if (Keys().text(ct::K_STATUS, "SCRATCH").open(22) || write_line(22, "scratch") != 0) _exit(83);
+      std::exit(0);
+    });
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(zt::read_file(blocked_), blocked_bytes_);
+    EXPECT_EQ(list_dir(tmp_), std::vector<std::string>{});
+  }
 }
 
 // The name of a scratch file is gone from its directory as soon as the file
