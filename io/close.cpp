@@ -149,6 +149,13 @@ status_t close_worker(int disposition, LUB* L) {
   status_t last = kOk;
   L->flags1 &= ~F1_PAD;
 
+  // Records of the unit lost in the write buffer while another unit's
+  // statement wrote them out: taken first, so that the writes below cannot
+  // report them as a failure of their own.
+  const uint32_t h = L->handle;
+  bool lost_write = valid_handle(h) && plat::take_write_failure(h);
+  uint32_t lost_error = lost_write ? plat::last_error() : 0;
+
   // What the unit still owes its file.
   if (L->flags2 & F2_BLOCKED_RECORD) {
     if (finish_blocked_output(L) != kOk) last = kCloseError;
@@ -194,12 +201,9 @@ status_t close_worker(int disposition, LUB* L) {
   // ahead from standard input are given back to the next reader. Whatever
   // still waits in the write buffer goes out first, so that a failure is
   // told apart from one of the close itself.
-  const uint32_t h = L->handle;
-  bool lost_write = false;
-  if (valid_handle(h) && !plat::flush_writes(h)) {
-    L->last_sys_error = plat::last_error();
-    last = kWriteError;
+  if (valid_handle(h) && !plat::flush_writes(h) && !lost_write) {
     lost_write = true;
+    lost_error = plat::last_error();
   }
   if (valid_handle(h)) {
     if (is_std_handle(h)) {
@@ -251,6 +255,13 @@ status_t close_worker(int disposition, LUB* L) {
         last = kCloseError;
       }
     }
+  }
+
+  // Lost records outweigh any other failure: they are reported as the
+  // failed write they are, naming the file.
+  if (lost_write) {
+    last = kWriteError;
+    L->last_sys_error = lost_error;
   }
 
   // The name, the buffer and the format state.

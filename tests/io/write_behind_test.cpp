@@ -98,9 +98,13 @@ class WriteBehind : public zt::TempDirTest {
   int32_t write_a_records() const { return write_line(10, "first") | write_line(10, record_a_); }
 
   // Unit 10's record waits in the buffer when its file can no longer grow;
-  // a WRITE to unit 11 then has to write it out first.
-  void lose_record_of_a_while_writing_b() const {
-    if (ct::open_file(10, a_) || ct::open_file(11, b_)) _exit(81);
+  // a WRITE to unit 11 then has to write it out first. cc: unit 10's
+  // CARRIAGECONTROL=, when given.
+  void lose_record_of_a_while_writing_b(const char* cc = nullptr) const {
+    Keys a;
+    a.text(ct::K_FILE, a_);
+    if (cc) a.text(ct::K_CARRIAGECONTROL, cc);
+    if (a.open(10) || ct::open_file(11, b_)) _exit(81);
     if (write_a_records() != 0) _exit(82);
     limit_file_size(64);
     if (write_line(11, "b record") != 0) _exit(83);
@@ -111,6 +115,7 @@ TEST_F(WriteBehind, LostRecordIsReportedOnItsOwnUnitAtItsNextStatement) {
   struct Case {
     const char* what;
     int32_t (*next)();  // unit 10's next statement, with IOSTAT=
+    const char* cc = nullptr;
   } cases[] = {
       {"WRITE", [] { return write_line(10, "more"); }},
       {"READ", [] {
@@ -119,13 +124,15 @@ TEST_F(WriteBehind, LostRecordIsReportedOnItsOwnUnitAtItsNextStatement) {
        }},
       {"REWIND", [] { return rewind_unit(10); }},
       {"CLOSE", [] { return ct::close_unit(10); }},
+      // CLOSE first writes the line feed the last record owes.
+      {"CLOSE, FORTRAN carriage control", [] { return ct::close_unit(10); }, "FORTRAN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     unlink(a_.c_str());
     unlink(b_.c_str());
     zt::ChildResult r = zt::run_in_child([&] {
-      lose_record_of_a_while_writing_b();
+      lose_record_of_a_while_writing_b(c.cc);
       if (c.next() != 38) _exit(84);
       // Reported once; unit 11 never noticed.
       if (ct::close_unit(10) != 0) _exit(85);
