@@ -20,7 +20,9 @@ inline uint32_t put_bit(uint32_t word, uint32_t bit, bool on) { return on ? word
 // its next statement reports it as the failed write it is. CLOSE reports it
 // itself (the unit must be closed all the same); INQUIRE and OPEN do not
 // touch the file's contents.
-bool reports_lost_writes(int kind) { return kind != SK_CLOSE && kind != SK_INQUIRE && kind != SK_OPEN; }
+bool reports_lost_writes(int kind) {
+  return kind != SK_CLOSE && kind != SK_INQUIRE && kind != SK_OPEN;
+}
 
 }  // namespace
 

@@ -265,7 +265,8 @@ status_t close_worker(int disposition, LUB* L) {
   }
 
   // The name, the buffer and the format state.
-  if (lost_write) std::snprintf(g_lost_write_name, sizeof g_lost_write_name, "%s", named ? name : "");
+  if (lost_write)
+    std::snprintf(g_lost_write_name, sizeof g_lost_write_name, "%s", named ? name : "");
   char* const shown = lost_write ? g_lost_write_name : const_cast<char*>(kUnknownName);
   if (named) std::free(L->file_name);
   L->file_name = shown;

@@ -86,10 +86,11 @@ class WriteBehind : public zt::TempDirTest {
   zt::ScopedEnv fort0{"FORT0", nullptr};
   std::string a_, b_;
   const std::string record_a_ = std::string(100, 'a');
-  // The messages of the write that unit 10 lost.
+  // The two lines that report the records a unit lost.
   static std::string lost_message(int unit, const std::string& name) {
-    return "forrtl: File too large" + std::string(kEol) + "forrtl: severe (38): error during write, unit " +
-           std::to_string(unit) + ", file " + name + std::string(kEol);
+    const std::string eol(kEol);
+    return "forrtl: File too large" + eol + "forrtl: severe (38): error during write, unit " +
+           std::to_string(unit) + ", file " + name + eol;
   }
   std::string lost_a_message() const { return lost_message(10, a_); }
 
@@ -260,7 +261,8 @@ TEST_F(ForeignMain, ExitClosesEveryUnit) {
       it.chars("hi", 2).end();
       zt::StmtBlock b;
       if (for_write_seq(b.get(), 11, zt::ctl::IOSTAT, it.desc(), it.addr()) != 0) _exit(82);
-      if (Keys().text(ct::K_STATUS, "SCRATCH").open(22) || write_line(22, "scratch") != 0) _exit(83);
+      if (Keys().text(ct::K_STATUS, "SCRATCH").open(22) || write_line(22, "scratch") != 0)
+        _exit(83);
       std::exit(0);
     });
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -299,7 +301,8 @@ TEST_F(ForeignMain, UnloadingTheLibraryClosesItsUnits) {
     if (!lib) _exit(81);
     auto open = reinterpret_cast<decltype(&for_open)>(dlsym(lib, "for_open"));
     auto write = reinterpret_cast<decltype(&for_write_seq)>(dlsym(lib, "for_write_seq"));
-    auto write_fmt = reinterpret_cast<decltype(&for_write_seq_fmt)>(dlsym(lib, "for_write_seq_fmt"));
+    auto write_fmt =
+        reinterpret_cast<decltype(&for_write_seq_fmt)>(dlsym(lib, "for_write_seq_fmt"));
     if (!open || !write || !write_fmt) _exit(82);
     zt::StmtBlock b;
     zt::Items k1(zt::Items::kKeywords);

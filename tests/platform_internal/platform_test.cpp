@@ -225,7 +225,8 @@ TEST_F(PlatformFiles, ReadWriteSeekTruncate) {
 // out on behalf of another handle is kept for their own.
 TEST_F(PlatformFiles, WaitingBytesBelongToTheirFileAndHandle) {
   const std::string name = file("w"), other = file("o");
-  const uint32_t rw = plat::ACCESS_READ | plat::ACCESS_WRITE, both = plat::SHARE_READ | plat::SHARE_WRITE;
+  const uint32_t rw = plat::ACCESS_READ | plat::ACCESS_WRITE;
+  const uint32_t both = plat::SHARE_READ | plat::SHARE_WRITE;
   plat::handle_t w = plat::open_file(name.c_str(), rw, both, plat::CREATE_NEW);
   plat::handle_t r = plat::open_file(name.c_str(), plat::ACCESS_READ, both, plat::OPEN_EXISTING);
   ASSERT_NE(w, plat::kInvalidHandle);
