@@ -1,6 +1,7 @@
 // Start-up, the command line, STOP, PAUSE, EXIT and the exit handler.
 #include "core/lifecycle.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/control_flags.h"
@@ -32,6 +33,7 @@ bool g_initialised = false;
 bool g_exiting = false;            // the exit handler has started
 bool g_stopping = false;           // a STOP is in progress
 bool g_exit_handler_running = false;
+bool g_exit_handler_ran = false;
 bool g_ending = false;             // end_program is under way
 
 // The command line recorded at start-up.
@@ -62,9 +64,30 @@ constexpr char kCR = '\r';
 
 void run_exit_handler() { exit_handler(); }
 
+// A program whose main is not Fortran may end without for_rtl_finish_: by
+// returning from main, by calling exit, or by unloading the library. Its
+// units are closed then, as the exit handler closes them; after an end
+// that ran the exit handler only units connected since are left to close.
+// Registered when the library is loaded, this runs after whatever the
+// program registers later (its own exit routines may still do I/O), at
+// exit or when the library is unloaded, whichever comes first.
+void close_units_at_process_end() {
+  if (g_ending || g_exit_handler_running) return;  // an end under way does it
+  if (g_exit_handler_ran) {
+    close_all_units();
+  } else {
+    exit_handler();
+  }
+  plat::flush_all_writes();
+  plat::stderr_flush();
+}
+
 // The fatal path of diagnostics runs the exit handler from the start, even
 // for a program that never called for_rtl_init_.
-[[gnu::constructor]] void register_exit_handler() { set_exit_handler(run_exit_handler); }
+[[gnu::constructor]] void register_exit_handler() {
+  set_exit_handler(run_exit_handler);
+  std::atexit(close_units_at_process_end);
+}
 
 // ---- STOP.
 
@@ -237,6 +260,7 @@ int32_t pause(const char* text, size_t n) {
 int32_t exit_handler() {
   const bool nested = g_exit_handler_running;
   g_exit_handler_running = true;
+  g_exit_handler_ran = true;
   report_trap_counts();
   g_exiting = true;
   close_all_units();

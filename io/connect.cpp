@@ -403,12 +403,13 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
 namespace {
 
 // Undoes what a failed connection set up, keeping the file name for the
-// message. A standard handle is dropped, never closed.
-void undo_connection(LUB* L, bool opened, bool scratch_created) {
+// message. A standard handle is dropped, never closed. scratch_named: the
+// scratch file made for the connection still has its name.
+void undo_connection(LUB* L, bool opened, bool scratch_named) {
   if (L->registry) unregister_unit(L);
   if (opened && L->handle != plat::kNoHandle && L->handle != plat::kInvalidHandle)
     plat::close_file(L->handle);
-  if (scratch_created && L->file_name) plat::delete_file(L->file_name);
+  if (scratch_named && L->file_name) plat::delete_file(L->file_name);
   L->handle = plat::kNoHandle;
   std::free(L->buffer_start);
   L->buffer_start = L->current = L->buffer_end = nullptr;
@@ -569,8 +570,9 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
   if (L->record_number == 0) L->record_number = 1;
   if (!must_open) L->handle = std_h;
   bool opened = false;
+  bool scratch_named = scratch_created;
   auto fail = [&](status_t st) {
-    undo_connection(L, opened, scratch_created);
+    undo_connection(L, opened, scratch_named);
     return st;
   };
 
@@ -683,6 +685,13 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
     }
     L->handle = h;
     opened = true;
+    // A scratch file lives only as long as its handle: without its name no
+    // end of the process, however abrupt, can leave it behind. The unit keeps
+    // the name for INQUIRE and its messages.
+    if (scratch_named) {
+      plat::delete_file(L->file_name);
+      scratch_named = false;
+    }
   }
 
   // 9. Disk file or not.

@@ -206,13 +206,12 @@ TEST_F(OpenFileTest, OpenOfAnotherFileClosesTheFirst) {
   EXPECT_EQ(list_dir(dir()), std::vector<std::string>{});
 }
 
-TEST_F(OpenFileTest, ScratchOpenOfAConnectedUnitLeavesOneScratchFile) {
+TEST_F(OpenFileTest, ScratchOpenOfAConnectedUnitLeavesNoScratchName) {
   ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "a.dat")}), 0);
   EXPECT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_STATUS, "SCRATCH")}), 0);
-  std::vector<std::string> names = list_dir(dir());
-  ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(names[0].substr(0, 3), "FOR");
-  EXPECT_EQ(names[1], "a.dat");
+  // Neither the name made for the comparison with the connected file nor
+  // the scratch file's own stays in the directory.
+  EXPECT_EQ(list_dir(dir()), std::vector<std::string>{"a.dat"});
   EXPECT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   EXPECT_EQ(list_dir(dir()), std::vector<std::string>{"a.dat"});
 }
