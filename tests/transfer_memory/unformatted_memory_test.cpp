@@ -3,6 +3,9 @@
 // are read a few bytes at a time, skipped and backspaced over while the
 // largest allocation request of the process is watched. A length word that
 // passes the end of the file is damage, found before anything is allocated.
+
+// Offsets beyond 2 GiB in the fixtures also on i386.
+#define _FILE_OFFSET_BITS 64
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
