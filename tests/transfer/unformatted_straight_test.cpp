@@ -1,8 +1,9 @@
 // Large VARIABLE records read straight from the file into the first item:
 // records that begin in the bytes read ahead and end in the file, records
 // longer and shorter than the item, damaged length words, BACKSPACE over
-// such a record, CONVERT applied in place, and a statement whose items come
-// in later calls.
+// such a record, CONVERT applied in place, a statement whose items come in
+// later calls, and records too long to hold whole, read in parts from a
+// disk file and from a pipe.
 #include <gtest/gtest.h>
 
 #include <cstdio>

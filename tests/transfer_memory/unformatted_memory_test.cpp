@@ -78,12 +78,16 @@ std::string read_head(size_t n, int32_t want = 0) {
   return got;
 }
 
+// Under the sanitizer, which owns the allocator, the records are still read
+// and checked; only the memory goes unwatched.
+void expect_little_memory() {
+  if (zt::alloc::kCounting) {
+    EXPECT_LT(zt::alloc::largest(), kMemoryBound);
+  }
+}
+
 class UnformattedMemory : public TempDirTest {
  protected:
-  void SetUp() override {
-    if (!zt::alloc::kCounting) GTEST_SKIP() << "the sanitizer owns the allocator";
-    TempDirTest::SetUp();
-  }
   void TearDown() override {
     close_unit(kUnit, CF_IOSTAT);
     TempDirTest::TearDown();
@@ -127,7 +131,7 @@ TEST_F(UnformattedMemory, LongRecordsReadSkippedAndBackspaced) {
     EXPECT_EQ(read_head(4), "HEAD");
     EXPECT_EQ(read_head(5), "after");
 
-    EXPECT_LT(zt::alloc::largest(), kMemoryBound);
+    expect_little_memory();
     ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   }
 }
@@ -159,7 +163,7 @@ TEST_F(UnformattedMemory, DamagedLengthWords) {
     EXPECT_EQ(read_head(5), "first");
     std::string got;
     EXPECT_EQ(read_bytes(kUnit, c.want, &got), c.iostat);
-    EXPECT_LT(zt::alloc::largest(), kMemoryBound);
+    expect_little_memory();
     ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   }
 }
