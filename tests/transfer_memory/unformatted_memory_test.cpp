@@ -130,6 +130,11 @@ TEST_F(UnformattedMemory, LongRecordsReadSkippedAndBackspaced) {
     ASSERT_EQ(backspace_unit(), 0);
     EXPECT_EQ(read_head(4), "HEAD");
     EXPECT_EQ(read_head(5), "after");
+    // Back over the record after it and then over the long one.
+    ASSERT_EQ(backspace_unit(), 0);
+    ASSERT_EQ(backspace_unit(), 0);
+    EXPECT_EQ(read_head(14), "HEAD-of-record");
+    EXPECT_EQ(read_head(5), "after");
 
     expect_little_memory();
     ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
