@@ -152,7 +152,8 @@ struct Message {
   uint32_t status;           // a status with catalog, else a severity 0..3
   bool override_number;
   int32_t number;            // shown instead of the status's error number
-  const char* text;          // without catalog: the format text
+  const char* text;          // without catalog: the format text; with it, a
+                             // replacement for the catalog's (or null)
   int context;               // context code of the run-time-error style
   bool runtime_style;
   const char* statement;     // statement text of the run-time-error style
@@ -167,7 +168,7 @@ int32_t write_message(const Message& m, va_list inserts) {
   int32_t number =
       m.override_number ? m.number : static_cast<int16_t>(m.status & 0xFFFFu);
 
-  const char* text = m.catalog ? catalog_text(m.status) : m.text;
+  const char* text = m.catalog && !m.text ? catalog_text(m.status) : m.text;
   const char* line_end = text && m.catalog ? kCatalogLineEnd : "";
   if (!text) text = kMessageNotFound;
 
@@ -208,6 +209,15 @@ int32_t write_message(const Message& m, va_list inserts) {
 
   if (line_sev == kFatal) end_after_fatal(m.status, static_cast<int32_t>(m.status));
   return 0;
+}
+
+// write_message with inserts given here rather than by a caller's list.
+int32_t call_write_message(const Message* m, ...) {
+  va_list ap;
+  va_start(ap, m);
+  int32_t r = write_message(*m, ap);
+  va_end(ap);
+  return r;
 }
 
 int32_t write_catalog_message(status_t s, int n, va_list inserts) {
@@ -308,6 +318,19 @@ int32_t report_status(status_t s, int n, ...) {
   int32_t r = write_catalog_message(s, n, ap);
   va_end(ap);
   return r;
+}
+
+int32_t report_unit_word_status(status_t s, zr_word unit, const char* file) {
+  const char* text = catalog_text(s);
+  const char* at = text ? std::strstr(text, "%d") : nullptr;
+  if (!at) return report_status(s, 2, static_cast<int32_t>(unit), file);
+  // The unit's %d becomes %s, filled with the word's decimal digits.
+  char edited[kMessageLimit];
+  std::snprintf(edited, sizeof edited, "%.*s%%s%s", static_cast<int>(at - text), text, at + 2);
+  char number[24];
+  std::snprintf(number, sizeof number, "%lld", static_cast<long long>(unit));
+  Message m = {true, s, false, 0, edited, 0, false, nullptr, 2};
+  return call_write_message(&m, number, file);
 }
 
 void report_system_error(const char* prefix, uint32_t code) {

@@ -145,6 +145,11 @@ struct LUB {
   // The read-ahead ends with a line that a short read left unterminated,
   // which counts as complete under the compatibility option.
   uint8_t read_ahead_line_complete;
+  // A VARIABLE record delivered in parts, too long to hold whole: its bytes
+  // still in the file, the trailing length word included (0 when the
+  // record was delivered whole), and its leading length word.
+  uint64_t record_rest;
+  uint32_t record_word;
 
   // transfer/formatted_transfer: a non-advancing formatted READ left the
   // record in the buffer partly read; the next formatted READ continues it.

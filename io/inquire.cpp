@@ -372,8 +372,8 @@ status_t answer(int code, const Item& it, const Context& c) {
 
 // A failure before any unit is held: the error number under IOSTAT=/ERR=,
 // otherwise a fatal report.
-int32_t statement_failure(status_t s, uint32_t control, int32_t unit, const char* name) {
-  if (!(control & CF_ERR_RETURN)) report_status(s, 2, unit, name);
+int32_t statement_failure(status_t s, uint32_t control, zr_word unit, const char* name) {
+  if (!(control & CF_ERR_RETURN)) report_unit_word_status(s, unit, name);
   return static_cast<int32_t>(error_number(s));
 }
 
@@ -410,7 +410,7 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
   const int32_t u = static_cast<int32_t>(unit);
   Inquiry q{};
   status_t s = decode_inquiry(desc, addr, &q);
-  if (s != kOk) return statement_failure(s, flags, u, "unknown");
+  if (s != kOk) return statement_failure(s, flags, unit, "unknown");
 
   Context c{};
   c.control = flags;
@@ -420,7 +420,7 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
   char resolved[kFileNameBuffer];
   resolved[0] = '\0';
 
-  if (u == -1) {
+  if (unit == -1) {
     c.by_file = true;
     if (q.file) {
       // The name is resolved as a connection would resolve it, with the
@@ -454,7 +454,7 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
         c.exist = plat::file_exists(resolved) || is_device_name(resolved);
       }
     }
-  } else if (u >= kMinUnit && u <= kMaxUnit) {
+  } else if (is_unit_word(unit) && u >= kMinUnit && u <= kMaxUnit) {
     int32_t result = 0;
     L = begin_statement(block, u, flags, SK_INQUIRE, &result);
     if (!L) return result;

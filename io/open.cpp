@@ -302,9 +302,8 @@ using namespace zr;
 
 ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                         zr_word* addr) {
-  const int32_t u = static_cast<int32_t>(unit);
   int32_t result = 0;
-  LUB* L = begin_statement(block, u, flags, SK_OPEN, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_OPEN, &result);
   if (!L) return result;
 
   // The options of a connected unit stay as its connection made them (a
@@ -332,7 +331,7 @@ ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char
     }
     // Another file: the close has reset the unit; it is connected afresh
     // with this statement's options.
-    L->unit = u;
+    L->unit = static_cast<int32_t>(unit);
     L->stmt_block = block;
     L->stmt_kind = SK_OPEN;
     if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 #include "io/connect_keywords.h"
@@ -180,6 +181,25 @@ TEST_F(PrintAndSubmit, SubmitRunsTheFileWithTheShell) {
   }
   EXPECT_FALSE(zt::file_exists(file("pwned")));
   EXPECT_FALSE(zt::file_exists(file("pwned2")));
+}
+
+// A submitted command file runs on its own, one step below the program.
+TEST_F(PrintAndSubmit, SubmitRunsOneStepLowerInPriority) {
+  const int own = getpriority(PRIO_PROCESS, 0);
+  if (own >= 19) GTEST_SKIP() << "already at the lowest priority";
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  zt::ScopedEnv fd("ZR_SUBMIT_FD", std::to_string(p[1]).c_str());
+  zt::write_file(file("prio.sh"), "nice >&$ZR_SUBMIT_FD\n");
+  ASSERT_EQ(ct::open_file(74, "prio.sh"), 0);
+  EXPECT_EQ(ct::close_unit(74, "SUBMIT"), 0);
+  close(p[1]);
+  std::string said;
+  char buf[64];
+  ssize_t n;
+  while ((n = read(p[0], buf, sizeof buf)) > 0) said.append(buf, static_cast<size_t>(n));
+  close(p[0]);
+  EXPECT_EQ(said, std::to_string(own + 1) + "\n");
 }
 
 TEST_F(PrintAndSubmit, FailedSubmitKeepsTheFile) {

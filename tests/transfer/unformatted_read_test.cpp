@@ -307,7 +307,9 @@ TEST_F(UnformattedRead, DamagedFilesAndTooMuchData) {
       {"variable_length_disagrees", 0, var,
        B({5, 0, 0, 0}) + "12345" + B({6, 0, 0, 0}) + var_record("next"), 5, 39},
       {"variable_longer_than_file", 0, var, B({0xE8, 3, 0, 0}) + "short" + B({5, 0, 0, 0}), 5, 39},
-      {"variable_length_beyond_memory", 0, var, B({0xF8, 0xFF, 0xFF, 0xFF}) + "xxxx", 1, 22},
+      // A length word near 4 GiB in a small file is damage, not a record to
+      // make room for.
+      {"variable_length_word_near_4_gib", 0, var, B({0xF8, 0xFF, 0xFF, 0xFF}) + "xxxx", 1, 39},
       {"variable_stray_bytes", 0, var, B({1, 2}), 1, -1},
       {"segmented_too_much", 0, seg, B({5, 0, 3, 0}) + "abc" + B({0}), 4, 67},
       {"segmented_bad_first_control", 0, seg, B({5, 0, 0, 0}) + "abc" + B({0}), 3, 35},
