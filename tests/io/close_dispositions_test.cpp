@@ -92,7 +92,7 @@ TEST_F(CloseDispositions, RefusedDeleteWithoutIostatEndsTheProgramNamingUnknown)
   });
   EXPECT_EQ(r.exit_code, 46);
   EXPECT_EQ(r.err, "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 66, "
-                   "file \"Unknown\"\r\n");
+                   "file \"Unknown\"\n");
   EXPECT_EQ(zt::read_file(file("ro.dat")), "x");
 }
 

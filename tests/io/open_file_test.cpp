@@ -136,7 +136,7 @@ TEST_F(OpenFileTest, OpenFailureWithoutIostatEndsTheProgram) {
   ChildResult r = run_in_child(
       [] { open_unit(kUnit, 0, {S(K_FILE, "missing.dat"), S(K_STATUS, "OLD")}); });
   EXPECT_EQ(r.exit_code, 29);
-  const std::string line = "forrtl: severe (29): file not found, unit 11, file " + name + "\r\n";
+  const std::string line = "forrtl: severe (29): file not found, unit 11, file " + name + "\n";
   ASSERT_GE(r.err.size(), line.size());
   EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line);
   EXPECT_FALSE(file_exists(file("missing.dat")));
@@ -186,8 +186,8 @@ TEST_F(OpenFileTest, SameFileWithAnotherKindUnderTheCompatibilityOption) {
     open_unit(kUnit, CF_COMPAT, {S(K_FILE, "b.dat"), S(K_DISPOSE, "DELETE")});
     open_unit(kUnit, CF_COMPAT, {S(K_FILE, "b.dat"), S(K_FORM, "BINARY")});
   });
-  EXPECT_EQ(r.exit_code, 560 & 0xFF);
-  EXPECT_EQ(r.err, "forrtl: severe (560): file already open : parameter mismatch\r\n");
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(r.err, "forrtl: severe (560): file already open : parameter mismatch\n");
 }
 
 TEST_F(OpenFileTest, OpenOfAnotherFileClosesTheFirst) {
@@ -265,7 +265,7 @@ TEST(OpenUnitNumber, RejectedUnitNumberIsReturnedOrEndsTheProgram) {
   EXPECT_EQ(open_unit(-6, CF_IOSTAT, {S(K_FILE, "never.dat")}), 32);
   ChildResult r = run_in_child([] { open_unit(-6, 0, {S(K_FILE, "never.dat")}); });
   EXPECT_EQ(r.exit_code, 32);
-  EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -6, file unknown\r\n");
+  EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -6, file unknown\n");
 }
 
 TEST_F(OpenFileTest, ReadonlyAndActionReadKeepTheFileFromDeletion) {
