@@ -74,7 +74,7 @@ struct FsCase {
 
 // Each failure gives its error number, leaves every file as it was and the
 // unit free to be opened again.
-void run_fs_cases(OpenFileTest& t, const std::string& dir, const std::vector<FsCase>& cases) {
+void run_fs_cases(const std::string& dir, const std::vector<FsCase>& cases) {
   const std::vector<std::string> before = list_dir(dir);
   const std::string old_content = read_file(dir + "/old.dat");
   for (const FsCase& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(OpenFileTest, OpenFailuresGiveTheSystemErrorsNumber) {
   write_file(file("old.dat"), "old contents\n");
   mkdir(file("subdir").c_str(), 0755);
   const std::string long_name(256, 'n');
-  run_fs_cases(*this, dir(),
+  run_fs_cases(dir(),
                {
                    {"OLD on a missing file", {S(K_FILE, "missing.dat"), S(K_STATUS, "OLD")}, 29, 602},
                    {"OLD in a missing directory",
@@ -113,7 +113,7 @@ TEST_F(OpenFileTest, OpenOfAFileThatMayNotBeWritten) {
     GTEST_SKIP() << "this file system does not let the test make a file unwritable for root";
   // Asking for write access fails; so does read and write access under the
   // compatibility option.
-  run_fs_cases(*this, dir(),
+  run_fs_cases(dir(),
                {{"ACTION=WRITE", {S(K_FILE, "old.dat"), S(K_STATUS, "OLD"), S(K_ACTION, "WRITE")},
                  9, 600}});
   EXPECT_EQ(open_unit(kUnit, CF_IOSTAT | CF_COMPAT,
