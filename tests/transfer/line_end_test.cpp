@@ -3,6 +3,7 @@
 // ZETRUN_LINE_END=CRLF. The library reads the variable once per process, so
 // each setting runs in a new process image of this program.
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ const zt::FreshBody kRecords("line_end.records", write_records);
 
 // Standard output on a terminal (in raw mode, so that the bytes arrive as
 // written), a PAUSE prompt, then STOP with a text. What reached the terminal
-// is copied to standard output before the STOP.
+// is copied to standard output (a pipe again by then) before the STOP.
 void write_to_terminal() {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(77);
@@ -96,12 +97,21 @@ void write_to_terminal() {
   write_fmt(6, "('tty')", none);
   for_pause("1", 1);
 
+  // The terminal passes bytes on in order but not at once: a mark written
+  // after the library's output says when all of it has come through.
+  if (write(slave, "#", 1) != 1) _exit(97);
   dup2(pipe_out, 1);
-  fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string seen;
   char buf[256];
-  for (ssize_t k; (k = read(master, buf, sizeof buf)) > 0;) {
-    if (write(1, buf, static_cast<size_t>(k)) != k) _exit(98);
+  while (seen.empty() || seen.back() != '#') {
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) _exit(98);
+    const ssize_t k = read(master, buf, sizeof buf);
+    if (k <= 0) _exit(98);
+    seen.append(buf, static_cast<size_t>(k));
   }
+  seen.pop_back();
+  if (write(1, seen.data(), seen.size()) != static_cast<ssize_t>(seen.size())) _exit(98);
   for_stop("done", 4);
 }
 const zt::FreshBody kTerminal("line_end.terminal", write_to_terminal);
