@@ -67,18 +67,6 @@ inline char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// Base codes of the descriptors that take numbers after their letter.
-bool takes_width(uint8_t code) {
-  switch (code) {
-    case EC_A: case EC_D: case EC_E: case EC_F: case EC_G: case EC_I: case EC_L: case EC_O:
-    case EC_Z: case EC_B: case EC_EN: case EC_ES: case EC_T: case EC_TL: case EC_TR:
-    case EC_EWDE: case EC_GWDE: case EC_ENWDE: case EC_ESWDE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 class Compiler {
  public:
   Compiler(const char* text, uint32_t length) : text_(text), end_(length) {}
@@ -201,7 +189,7 @@ class Compiler {
       char c = upper(text_[pos_]);
       if (blank(c)) continue;
       uint32_t at = pos_;
-      status_t s = step(c, at);
+      status_t s = step(c);
       if (s == kDone) return kOk;
       if (s == kFormatSyntax) return syntax_error(at);
       if (s == kMismatch) return kFormatSyntax;
@@ -210,9 +198,9 @@ class Compiler {
     return syntax_error(end_);
   }
 
-  // One construct at position at. Returns kFormatSyntax for an error at that
-  // position, kDone when the format is complete.
-  status_t step(char c, uint32_t at) {
+  // One construct, at the caller's position. Returns kFormatSyntax for an
+  // error at that position, kDone when the format is complete.
+  status_t step(char c) {
     if (digit(c)) {
       if (num_ > (INT32_MAX - (c - '0')) / 10) return kFormatSyntax;
       num_ = num_ * 10 + (c - '0');

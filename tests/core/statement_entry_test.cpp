@@ -42,14 +42,14 @@ TEST(StatementEntry, InvalidUnitWithoutIostatEndsTheProgram) {
     });
     // The exit status is the status code 0xC0000020; the shell sees its low byte.
     EXPECT_EQ(r.exit_code, 0x20) << s.name;
-    EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -7, file unknown\r\n")
+    EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -7, file unknown\n")
         << s.name;
   }
 }
 
 namespace {
 
-constexpr std::string_view kEol = "\r\n";
+constexpr std::string_view kEol = "\n";
 
 // Unit words whose low 32 bits would name a unit: 6 (standard output), 10
 // (fort.10), -1 (PRINT's unit, and INQUIRE by file).

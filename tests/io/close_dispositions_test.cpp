@@ -42,7 +42,9 @@ TEST_F(CloseDispositions, DispositionsDecideWhetherTheFileStays) {
     ASSERT_EQ(o.open(60), 0);
     EXPECT_EQ(c.close_status ? ct::close_unit(60, c.close_status) : ct::close_unit(60), c.result);
     EXPECT_EQ(zt::file_exists(file("f.dat")), c.stays);
-    if (c.stays) EXPECT_EQ(zt::read_file(file("f.dat")), "data\n");
+    if (c.stays) {
+      EXPECT_EQ(zt::read_file(file("f.dat")), "data\n");
+    }
     // The unit is closed even after a refusal: an exclusive OPEN of the same
     // file by another unit succeeds.
     EXPECT_EQ(ct::open_file(61, "f.dat"), 0);
@@ -93,7 +95,7 @@ TEST_F(CloseDispositions, RefusedDeleteWithoutIostatEndsTheProgramNamingUnknown)
   });
   EXPECT_EQ(r.exit_code, 46);
   EXPECT_EQ(r.err, "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 66, "
-                   "file \"Unknown\"\r\n");
+                   "file \"Unknown\"\n");
   EXPECT_EQ(zt::read_file(file("ro.dat")), "x");
 }
 

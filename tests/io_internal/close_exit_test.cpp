@@ -41,7 +41,7 @@ TEST_F(CloseFinish, FortranCarriageControlEndsTheLastLine) {
     std::string bytes;
   } cases[] = {
       {"FORTRAN", "A\r\n"},   // the line feed comes at CLOSE
-      {"LIST", "A\r\n"},
+      {"LIST", "A\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cc);

@@ -64,7 +64,12 @@ class FormatText {
 // construction; end() writes the format end.
 class CompiledFormat {
  public:
-  CompiledFormat() { entry(EC_START, 1); }
+  // Room reserved up front: GCC 12 mistakes the first insert into an empty
+  // vector for an overflow (-Wstringop-overflow).
+  CompiledFormat() {
+    bytes_.reserve(64);
+    entry(EC_START, 1);
+  }
 
   // A 12-byte long entry.
   CompiledFormat& entry(uint8_t code, int32_t repeat = 1, int32_t w = 0, uint8_t d = 0,

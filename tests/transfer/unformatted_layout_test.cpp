@@ -163,10 +163,6 @@ void add_values(Items& it, Values& v) {
       .chars(v.ch, 2);
 }
 
-std::string data_of(const std::string& record, size_t words = 4) {
-  return record.size() >= 2 * words ? record.substr(words, record.size() - 2 * words) : "";
-}
-
 std::string ieee_bytes(double v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
 std::string ieee_bytes(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 

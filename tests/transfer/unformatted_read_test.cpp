@@ -403,8 +403,8 @@ TEST_F(UnformattedRead, FailuresWithoutIostatEndTheProgram) {
       std::string got;
       read_bytes(kUnit, c.want, &got, 0);
     });
-    EXPECT_EQ(r.exit_code, c.status & 0xFF);
-    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.message + "\r\n");
+    EXPECT_EQ(r.exit_code, zt::severe_exit_status(c.status));
+    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.message + "\n");
   }
 }
 

@@ -15,14 +15,15 @@ namespace {
 
 constexpr int32_t kUnit = 31;
 
-int32_t open_file(const std::string& path) {
+// Unused where the sanitizer skips the test.
+[[maybe_unused]] int32_t open_file(const std::string& path) {
   zt::Items kw(zt::Items::kKeywords);
   kw.key(13).chars(path.data(), path.size()).end();  // FILE=
   zt::StmtBlock b;
   return for_open(b.get(), kUnit, zt::ctl::IOSTAT, kw.desc(), kw.addr());
 }
 
-int32_t close_unit() {
+[[maybe_unused]] int32_t close_unit() {
   zt::Items kw(zt::Items::kKeywords);
   kw.end();
   zt::StmtBlock b;
