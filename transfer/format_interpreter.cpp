@@ -17,8 +17,8 @@ constexpr int32_t kMaxValue = 32767;
 int32_t eval(const FormatState* fs, const VarRef& r) {
   const zr_word* t = fs->var_table;
   if (!t) return 0;
-  if (r.form == 3) return *reinterpret_cast<const int32_t*>(t[r.index]);
-  if (r.form == 10) {
+  if (r.form == ZR_FMT_VARREF_ADDR) return *reinterpret_cast<const int32_t*>(t[r.index]);
+  if (r.form == ZR_FMT_VARREF_ROUTINE) {
     auto routine = reinterpret_cast<VarExprRoutine>(t[r.index]);
     return routine(t[r.index + 1]);
   }
