@@ -24,7 +24,7 @@ using zt::Kw;
 using zt::S;
 
 constexpr int32_t kUnit = 20;
-constexpr uint32_t CF_STD = 1u << 18;
+constexpr uint32_t CF_STD = ZR_CF_STD_SEMANTICS;
 
 class OpenSettings : public zt::TempDirTest {
  protected:
@@ -220,7 +220,7 @@ TEST_F(OpenSettings, ConversionFromConvertDefaultAndEnvironment) {
     bool convert, big_endian;
     uint8_t kind;
   };
-  constexpr uint32_t kBig = 1u << 16;
+  constexpr uint32_t kBig = ZR_CF_BIG_ENDIAN;
   auto kind = [](uint32_t k) { return k << 8; };
   const Case cases[] = {
       {"no conversion", {}, 0, nullptr, false, false, CK_IEEE},
