@@ -146,7 +146,7 @@ status_t next_descriptor(LUB* L) {
     const uint8_t* here = fs->current;
     Entry en;
     if (!decode_entry(here, en) || en.code == EC_INVALID || en.code >= EC_COUNT) return kFormatSyntax;
-    if (en.var_flags & 0x0F) {
+    if (en.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E)) {
       bool first = !(fs->flags & FS_VARIABLE_SEEN);
       fs->flags |= FS_VARIABLE_SEEN;
       if ((fs->flags & FS_TERMINAL_SCAN) && (first || is_data_code(en.code))) {

@@ -108,6 +108,7 @@ enum zr_address_form {
 #define ZR_CF_ERR_RETURN          0x00000001u /* IOSTAT= or ERR=: failures are returned */
 #define ZR_CF_END_RETURN          0x00000002u /* END=: end of file returns ZR_IOSTAT_END */
 #define ZR_CF_RUNTIME_FORMAT      0x00000008u /* the format argument is text to compile */
+#define ZR_CF_DELETE_CURRENT      0x00000010u /* DELETE without REC= (refused: no keyed files) */
 #define ZR_CF_NAMES_AS_SPELLED    0x00000020u /* namelist names keep their case */
 #define ZR_CF_NAMES_ONLY          0x00000040u /* namelist WRITE of names without values */
 #define ZR_CF_CLASSIC             0x00000080u /* (C) classic defaults; internal READ: blanks are zeros */
