@@ -69,7 +69,8 @@ TEST(CompiledFormat, ShortEntriesActAsTheirText) {
       // Widths past 255 show that w takes both bytes 2 and 3.
       {"(I256)", short_format({short16(ZR_FMT_SHORT_IW, 256, 1)}),
        [](zt::Items& i) { i.ref(ZR_TYPE_INT4, &kInts[0]); }, std::string(254, ' ') + "42"},
-      {"(A260)", short_format({short16(ZR_FMT_SHORT_AW, 260, 1)}), ab, std::string(258, ' ') + "ab"},
+      {"(A260)", short_format({short16(ZR_FMT_SHORT_AW, 260, 1)}), ab,
+       std::string(258, ' ') + "ab"},
       {"(Z3)", short_format({short16(ZR_FMT_SHORT_ZW, 3, 1)}),
        [](zt::Items& i) { i.ref(ZR_TYPE_INT4, &kInts[0]); }, " 2A"},
       {"(F7.2)", short_format({short_entry(ZR_FMT_SHORT_FWD, 1, 7, 2)}), pi, "   3.14"},
