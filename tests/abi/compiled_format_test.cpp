@@ -111,13 +111,13 @@ TEST(CompiledFormat, ShortEntriesActAsTheirText) {
 }
 
 // Long entries built with ZR_FMT_LONG, mixed with short ones, in constant
-// storage as a compiler would place them.
+// storage as a compiler would place them (the example of docs/abi.md).
 TEST(CompiledFormat, LongEntriesFromTheInitializerMacro) {
   static const unsigned char f[] = {
       ZR_FMT_LONG(ZR_FMT_FORMAT_START, 0, 0, 1, 0),
-      ZR_FMT_LONG(ZR_FMT_IWM, 0, 3, 2, 5),       // 2I5.3
-      ZR_FMT_SHORT_COLON, 0, 0, 0,                // :
-      ZR_FMT_LONG(ZR_FMT_EWDE, 3, 2, 1, 11),     // E11.2E3
+      ZR_FMT_LONG(ZR_FMT_IWM, 0, 3, 2, 5),       /* 2I5.3 */
+      ZR_FMT_SHORT_COLON, 0, 0, 0,               /* : */
+      ZR_FMT_LONG(ZR_FMT_EWDE, 3, 2, 1, 11),     /* E11.2E3 */
       ZR_FMT_LONG(ZR_FMT_FORMAT_END, 0, 0, 1, 0),
   };
   static_assert(sizeof f == 4 * ZR_FMT_LONG_SIZE + ZR_FMT_SHORT_SIZE);
