@@ -425,7 +425,7 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
   char resolved[kFileNameBuffer];
   resolved[0] = '\0';
 
-  if (u == -1) {
+  if (u == ZR_UNIT_BY_FILE) {
     c.by_file = true;
     if (q.file) {
       // The name is resolved as a connection would resolve it, with the
