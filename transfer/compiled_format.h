@@ -86,7 +86,8 @@ constexpr ShortTable make_short_table() {
 }
 }  // namespace detail
 
-// Short opcodes 53..99 in order: every one of them has a row.
+// Short opcodes indexed from ZR_FMT_SHORT_INVALID; the rows above name each
+// one, in order, so no opcode is left out.
 inline constexpr detail::ShortTable kShortTable = detail::make_short_table();
 static_assert([] {
   size_t i = 0;
@@ -100,7 +101,7 @@ inline constexpr const ShortOpcode (&kShortOpcodes)[std::size(kShortTable.row)] 
 struct VarRef {
   uint16_t index;
   uint8_t form;  // ZR_FMT_VARREF_ADDR or ZR_FMT_VARREF_ROUTINE
-  uint8_t type;  // always 9
+  uint8_t type;  // always ZR_TYPE_INT4
 };
 
 // One entry, decoded. For literals, text/length describe the characters.
