@@ -393,10 +393,10 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
       ((L->flags2 & F2_QUIET_CONVERSION) && m == kOutputConversion)) {
     L->last_sys_error = 0;
     if (one_of(m, kEofStatuses)) {
-      result = static_cast<uint32_t>(-1);
+      result = static_cast<uint32_t>(ZR_IOSTAT_END);
       set_eof_condition(L);
     } else if (one_of(m, kEorStatuses)) {
-      result = static_cast<uint32_t>(-2);
+      result = static_cast<uint32_t>(ZR_IOSTAT_EOR);
       set_eof_condition(L);
     } else {
       result = r;
@@ -404,11 +404,11 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
   } else if ((L->flags1 & F1_END_RETURN) && one_of(m, kEndTakenStatuses)) {
     L->last_sys_error = 0;
     set_eof_condition(L);
-    result = static_cast<uint32_t>(-1);
+    result = static_cast<uint32_t>(ZR_IOSTAT_END);
   } else if ((L->flags2 & F2_EOR_RETURN) && one_of(m, kEorStatuses)) {
     L->last_sys_error = 0;
     set_eof_condition(L);
-    result = static_cast<uint32_t>(-2);
+    result = static_cast<uint32_t>(ZR_IOSTAT_EOR);
   } else {
     end_console_line(L);
     if (L->last_sys_error != 0) {

@@ -31,7 +31,7 @@ enum StatementKind : int {
   SK_WRITE_SEQ = 38,     // sequential formatted or list-directed WRITE; character write
 };
 
-constexpr int32_t kAnonymousUnit = -5;
+constexpr int32_t kAnonymousUnit = ZR_UNIT_INTERNAL;
 constexpr int32_t kMinUnit = -5;
 // Larger numbers would overflow u + 5; they are refused as invalid units.
 constexpr int32_t kMaxUnit = 2147483642;

@@ -26,7 +26,7 @@ constexpr status_t kInconsistent = severe(46);
 constexpr status_t kDispositionModified = info(5);
 
 // Keyword code of CLOSE's STATUS= (or DISPOSE=).
-constexpr int kKeyDispose = 12;
+constexpr int kKeyDispose = ZR_KEY_DISPOSE;
 
 // The name a closed unit's messages show.
 constexpr char kUnknownName[] = "\"Unknown\"";

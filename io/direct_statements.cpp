@@ -24,7 +24,7 @@ constexpr status_t kFindError = severe(57);
 
 // Control-flag bit 4: DELETE names no record (the current record of a
 // sequential or keyed file).
-constexpr uint32_t kDeleteCurrent = 1u << 4;
+constexpr uint32_t kDeleteCurrent = CF_DELETE_CURRENT;
 
 int32_t refuse(LUB* L, status_t s) { return report_unit_failure(ACT_RELEASE, s, s, L); }
 

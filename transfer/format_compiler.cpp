@@ -40,24 +40,24 @@ struct Output {
   status_t long_entry(uint8_t code, int32_t repeat, int32_t w, uint8_t d, uint8_t e) {
     if (status_t s = reserve(kLongEntrySize)) return s;
     uint8_t* p = data + used;
-    p[0] = code;
-    p[1] = 0;
-    p[2] = e;
-    p[3] = d;
-    std::memcpy(p + 4, &repeat, 4);
-    std::memcpy(p + 8, &w, 4);
+    p[ZR_FMT_AT_OPCODE] = code;
+    p[ZR_FMT_AT_VAR_FLAGS] = 0;
+    p[ZR_FMT_AT_E] = e;
+    p[ZR_FMT_AT_D] = d;
+    std::memcpy(p + ZR_FMT_AT_REPEAT, &repeat, 4);
+    std::memcpy(p + ZR_FMT_AT_W, &w, 4);
     used += kLongEntrySize;
     return kOk;
   }
   status_t literal(const char* text, uint32_t n) {
-    uint32_t size = 4 + ((n + 3u) & ~3u);
+    uint32_t size = ZR_FMT_AT_LITERAL_TEXT + ((n + 3u) & ~3u);
     if (status_t s = reserve(size)) return s;
     uint8_t* p = data + used;
     std::memset(p, 0, size);
-    p[0] = EC_LITERAL;
-    p[2] = uint8_t(n);
-    p[3] = uint8_t(n >> 8);
-    std::memcpy(p + 4, text, n);
+    p[ZR_FMT_AT_OPCODE] = EC_LITERAL;
+    p[ZR_FMT_AT_LITERAL_LENGTH] = uint8_t(n);
+    p[ZR_FMT_AT_LITERAL_LENGTH + 1] = uint8_t(n >> 8);
+    std::memcpy(p + ZR_FMT_AT_LITERAL_TEXT, text, n);
     used += size;
     return kOk;
   }
@@ -379,8 +379,8 @@ status_t compile_format_text(const char* text, uint32_t length, uint8_t** out) {
 }
 
 status_t compile_format(const zr_word* desc, zr_word* slot) {
-  uint32_t length = uint32_t(desc[0]);
-  const char* text = reinterpret_cast<const char*>(desc[2]);
+  uint32_t length = uint32_t(desc[ZR_RTFMT_LENGTH]);
+  const char* text = reinterpret_cast<const char*>(desc[ZR_RTFMT_TEXT]);
   uint8_t* compiled = nullptr;
   status_t s = compile_format_text(text, length, &compiled);
   if (s == kOk) *slot = reinterpret_cast<zr_word>(compiled);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kCompat = 1u << 27;
+constexpr uint32_t kCompat = ZR_CF_COMPAT;
 
 class LifecycleEnd : public zt::TempDirTest {};
 

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kCompat = 1u << 27;
-constexpr uint32_t kIostat = 1u;
+constexpr uint32_t kCompat = ZR_CF_COMPAT;
+constexpr uint32_t kIostat = ZR_CF_ERR_RETURN;
 
 // One formatted record through the record writer, as a WRITE leaves it.
 bool put(int32_t unit, const char* text) {

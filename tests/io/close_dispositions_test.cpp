@@ -80,7 +80,7 @@ TEST_F(CloseDispositions, BadKeywordsAndValues) {
   // stays connected (a second exclusive OPEN of its file is refused).
   EXPECT_EQ(Keys().num(ct::K_DISPOSE, 7).close(63), 48);
   EXPECT_EQ(ct::open_file(64, "g.dat"), 30);
-  EXPECT_EQ(Keys().num(ct::K_DISPOSE, 2).close(63), 0);
+  EXPECT_EQ(Keys().num(ct::K_DISPOSE, ZR_OPEN_DISPOSE_DELETE).close(63), 0);
   EXPECT_FALSE(zt::file_exists(file("g.dat")));
   // A unit that was never opened closes without error.
   EXPECT_EQ(ct::close_unit(65), 0);

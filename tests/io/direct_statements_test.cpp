@@ -149,7 +149,8 @@ TEST_F(DirectStatements, DeleteRefusals) {
   } cases[] = {
       {"sequential", {S(K_FORM, "UNFORMATTED")}, 0, 1, 55, "DELETE error"},
       {"not_relative", {S(K_ACCESS, "DIRECT"), I(K_RECL, 1)}, 0, 1, 55, "DELETE error"},
-      {"no_record", {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE")}, 1u << 4,
+      {"no_record", {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE")},
+       ZR_CF_DELETE_CURRENT,
        1, 55, "DELETE error"},
       {"read_only",
        {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE"), S(K_ACTION, "READ")}, 0,

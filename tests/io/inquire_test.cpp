@@ -16,8 +16,8 @@ namespace {
 
 using namespace zt;
 
-constexpr uint32_t CF_STD = 1u << 18;
-constexpr uint32_t CF_TRUE_ONE = 1u << 30;
+constexpr uint32_t CF_STD = ZR_CF_STD_SEMANTICS;
+constexpr uint32_t CF_TRUE_ONE = ZR_CF_TRUE_IS_ONE;
 constexpr int32_t kUnit = 12;
 
 class InquireTest : public TempDirTest {

@@ -17,8 +17,8 @@ namespace {
 
 using namespace zt;
 
-constexpr uint32_t CF_RUNTIME_FORMAT = 1u << 3;
-constexpr uint32_t CF_TRUE_ONE = 1u << 30;
+constexpr uint32_t CF_RUNTIME_FORMAT = ZR_CF_RUNTIME_FORMAT;
+constexpr uint32_t CF_TRUE_ONE = ZR_CF_TRUE_IS_ONE;
 constexpr int32_t kUnit = 14;
 
 int32_t backspace(int32_t unit, uint32_t flags = CF_IOSTAT) {

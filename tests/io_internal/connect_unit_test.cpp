@@ -300,10 +300,10 @@ TEST_F(ConnectUnit, CarriageControlByFileType) {
   } cases[] = {
       {"disk file", "x.dat", nullptr, 0, zr::CC_LIST, 3},
       {"character device", "NUL", nullptr, 0, zr::CC_LIST, 1},
-      {"character device, classic defaults", "NUL", nullptr, 1u << 7, zr::CC_FORTRAN, 1},
+      {"character device, classic defaults", "NUL", nullptr, ZR_CF_CLASSIC, zr::CC_FORTRAN, 1},
       {"terminal, compatibility", "NUL", nullptr, ct::kCompat, zr::CC_FORTRAN, 1},
       {"disk file, compatibility", "x.dat", nullptr, ct::kCompat, zr::CC_LIST, 3},
-      {"disk file, classic defaults", "x.dat", nullptr, 1u << 7, zr::CC_LIST, 3},
+      {"disk file, classic defaults", "x.dat", nullptr, ZR_CF_CLASSIC, zr::CC_LIST, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -373,7 +373,7 @@ TEST(ConnectReadOnly, FileThatMayNotBeWrittenIsOpenedForReading) {
         {&ro, "READWRITE", 0, 0, zr::F1_READ_ONLY},
         {&ro, "READWRITE", ct::kCompat, 600, 0},
         {&ro, "WRITE", 0, 9, 0},
-        {&ro, nullptr, 1u << 7, 9, 0},  // classic defaults: no retry
+        {&ro, nullptr, ZR_CF_CLASSIC, 9, 0},  // classic defaults: no retry
         {&ro, nullptr, ct::kCompat, 0, zr::F1_READ_ONLY},
         {&wo, nullptr, 0, 9, 0},
         {&wo, nullptr, ct::kCompat, 0, zr::F1_WRITE_ONLY},

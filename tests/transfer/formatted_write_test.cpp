@@ -216,8 +216,8 @@ TEST_F(FormattedWrite, VariableExpressionsAreEvaluatedWhenReached) {
   const uint16_t count_slot[4] = {1, 0, 0, 0};
   zt::CompiledFormat c;
   c.entry(zt::EC_IWM, 1, 2, 1)
-      .var_entry(zt::EC_X, 1, count_slot, 0, 0, 0, 0, 10)
-      .var_entry(zt::EC_IWM, 2, w_slot, 1, 0, 1)
+      .var_entry(zt::EC_X, ZR_FMT_VAR_REPEAT, count_slot, 0, 0, 0, 0, ZR_FMT_VARREF_ROUTINE)
+      .var_entry(zt::EC_IWM, ZR_FMT_VAR_W, w_slot, 1, 0, 1)
       .end();
   const int32_t v[4] = {1, 2, 3, 4};
   zt::StmtBlock b;

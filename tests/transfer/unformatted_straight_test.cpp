@@ -18,7 +18,7 @@ namespace {
 using namespace ut;
 
 constexpr int32_t kUnit = 23;
-constexpr uint32_t CF_END = 1u << 1;
+constexpr uint32_t CF_END = ZR_CF_END_RETURN;
 
 class UnformattedStraight : public TempDirTest {
  protected:

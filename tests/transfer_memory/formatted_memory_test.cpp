@@ -18,7 +18,7 @@ constexpr int32_t kUnit = 31;
 // Unused where the sanitizer skips the test.
 [[maybe_unused]] int32_t open_file(const std::string& path) {
   zt::Items kw(zt::Items::kKeywords);
-  kw.key(13).chars(path.data(), path.size()).end();  // FILE=
+  kw.key(ZR_KEY_FILE).chars(path.data(), path.size()).end();
   zt::StmtBlock b;
   return for_open(b.get(), kUnit, zt::ctl::IOSTAT, kw.desc(), kw.addr());
 }
