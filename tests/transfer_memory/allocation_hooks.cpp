@@ -13,7 +13,8 @@ namespace {
 unsigned long g_allocations = 0;
 size_t g_largest = 0;
 
-void note(size_t n) {
+// Under the sanitizer its own allocator stays in place, so nothing is counted.
+[[maybe_unused]] void note(size_t n) {
   ++g_allocations;
   if (n > g_largest) g_largest = n;
 }
