@@ -355,10 +355,22 @@ Complex<T> multiply(Complex<T> x, Complex<T> y) {
   return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
 }
 
+// part * factor, where a part that is an exact zero stays a zero with the
+// product's sign when the factor has overflowed to infinity: the imaginary
+// part of exp((1000, 0)) is 0 however far e^1000 lies beyond the range of
+// the precision it was formed in. Sine and cosine of a finite argument are
+// zero only for a zero argument, so this is the only product of the complex
+// functions that can meet zero times infinity.
+template <class T>
+T times(T part, T factor) {
+  if (part == 0 && std::isinf(factor)) return std::signbit(factor) ? -part : part;
+  return part * factor;
+}
+
 template <class Ops, class T>
 Complex<T> complex_exp(T x, T y) {
   T e = Ops::exp(x);
-  return {e * Ops::cos(y), e * Ops::sin(y)};
+  return {times(Ops::cos(y), e), times(Ops::sin(y), e)};
 }
 template <class Ops, class T>
 Complex<T> complex_log(T x, T y) {
@@ -366,11 +378,11 @@ Complex<T> complex_log(T x, T y) {
 }
 template <class Ops, class T>
 Complex<T> complex_sin(T x, T y) {
-  return {Ops::sin(x) * Ops::cosh(y), Ops::cos(x) * Ops::sinh(y)};
+  return {times(Ops::sin(x), Ops::cosh(y)), times(Ops::cos(x), Ops::sinh(y))};
 }
 template <class Ops, class T>
 Complex<T> complex_cos(T x, T y) {
-  return {Ops::cos(x) * Ops::cosh(y), -(Ops::sin(x) * Ops::sinh(y))};
+  return {times(Ops::cos(x), Ops::cosh(y)), -times(Ops::sin(x), Ops::sinh(y))};
 }
 
 // The square root with its branch cut on the negative real axis: an
