@@ -90,17 +90,32 @@ I to_integer(xreal whole) {
 // member's own operation, not the library routine's: it comes after the
 // current-intrinsic code is cleared (the empty statement keeps the value
 // from being rounded before that), so that with traps enabled an overflow
-// or underflow here is reported like one in the program's arithmetic. The
-// wait after it makes the x87 unit report the exception now, at the
-// member: it would otherwise come at some later floating-point instruction
-// of the caller, or never, with the stored result left undefined.
+// or underflow here is reported like one in the program's arithmetic.
+//
+// Where the x87 unit rounds (extended values, and every value on a target
+// without SSE arithmetic), the store is followed by a wait, so that the
+// unit reports the exception now, at the member, rather than at some later
+// floating-point instruction of the caller or never. A trapped store leaves
+// its destination untouched, so the destination holds a zero of the
+// value's sign beforehand: an underflow trap that execution goes on from
+// (flush mode) then gives the zero result it promises.
 template <class T, class W>
 T round_to(W value) {
 #if defined(__i386__) || defined(__x86_64__)
   asm volatile("" : "+m"(value) : : "memory");
-  T r = static_cast<T>(value);
-  asm volatile("fwait" : : "m"(r));
-  return r;
+  constexpr bool kX87 = std::is_same_v<W, long double> || __FLT_EVAL_METHOD__ == 2;
+  if constexpr (kX87 && (std::is_same_v<T, float> || std::is_same_v<T, double>)) {
+    T r = std::signbit(value) ? -T(0) : T(0);
+    const long double v = value;
+    if constexpr (std::is_same_v<T, float>) {
+      asm volatile("fsts %0\n\tfwait" : "+m"(r) : "t"(v));
+    } else {
+      asm volatile("fstl %0\n\tfwait" : "+m"(r) : "t"(v));
+    }
+    return r;
+  } else {
+    return static_cast<T>(value);
+  }
 #else
   return static_cast<T>(value);
 #endif

@@ -34,7 +34,7 @@ zt::ChildResult run_trapped(uint32_t mode, const std::function<bool()>& call) {
 
 struct Case {
   const char* what;
-  std::function<bool()> call;  // true when the masked result is +Infinity
+  std::function<bool()> call;  // true when the result is the expected one
 };
 
 float by_ref(float (*f)(const float*), float x) { return f(&x); }
@@ -92,6 +92,36 @@ TEST(MathTraps, MaskedOverflowGivesInfinity) {
     SCOPED_TRACE(c.what);
     zt::ChildResult r = run_trapped(0, c.call);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+  }
+}
+
+// In flush mode (for_enable_underflow) a trapped underflow is reported and
+// execution goes on with a zero of the result's sign; the rounding of a
+// member's result to its kind is no exception.
+TEST(MathTraps, FlushedUnderflowInAMemberGivesZero) {
+  const Case cases[] = {
+      {"dpowi(1e-300, 2)", [] { return mt::bits(dpowi(1e-300, 2)) == 0; }},
+      {"dpowi(-1e-300, 3)", [] { return mt::bits(dpowi(-1e-300, 3)) == 0x8000000000000000ull; }},
+      {"fpowi(1e-30, 2)", [] { return mt::bits(fpowi(1e-30f, 2)) == 0; }},
+      {"_FXDEXP(-1000)", [] { return mt::bits(by_ref(_FXDEXP, -1000.0)) == 0; }},
+      {"_FXEXP(-110)", [] { return mt::bits(by_ref(_FXEXP, -110.0f)) == 0; }},
+      {"exp_dc((-1000, 0))",
+       [] {
+         zr_dcomplex r, z = {-1000.0, 0.0};
+         exp_dc(&r, &z);
+         return mt::bits(r.re) == 0 && mt::bits(r.im) == 0;
+       }},
+  };
+  const std::string line = "forrtl: error (74): floating underflow" + std::string(kEol);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zt::ChildResult r = zt::run_in_child([&] {
+      for_enable_underflow();
+      for_rtl_init_(nullptr, nullptr);
+      _exit(c.call() ? 0 : 9);
+    });
+    EXPECT_EQ(r.err, line);
     EXPECT_EQ(r.exit_code, 0);
   }
 }
