@@ -122,8 +122,8 @@ ZR_API zr_dcomplex* dpowdc(zr_dcomplex* result, double base, double e_re, double
 }
 
 // The "1" forms: result through the pointer, with the form words set.
-#define ZR_CPOW1(name, Result, params, z, w)                                              \
-  ZR_API Result* name params {                                                            \
+#define ZR_CPOW1(name, Result, params, z, w)                                                  \
+  ZR_API Result* name params {                                                                \
     return store(result, with_code_one_form(kMathCpow, [&] { return complex_power(z, w); })); \
   }
 ZR_CPOW1(cpowc1, zr_complex, (zr_complex * result, float re, float im, float e_re, float e_im),

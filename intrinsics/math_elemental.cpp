@@ -28,13 +28,13 @@ ZR_API double abs_dc(const zr_dcomplex* z) {
 
 // REAL(4) forms evaluate in double and round once, after the library
 // routine.
-#define ZR_REAL_FORMS(f, code, fn)                                                     \
-  ZR_API float f##_r(const float* x) {                                                 \
+#define ZR_REAL_FORMS(f, code, fn)                                                        \
+  ZR_API float f##_r(const float* x) {                                                    \
     return round_to<float>(with_code(code, [&] { return fn(static_cast<double>(*x)); })); \
-  }                                                                                    \
-  ZR_API double f##_d(const double* x) {                           \
-    IntrinsicScope scope(code);                                    \
-    return fn(*x);                                                 \
+  }                                                                                       \
+  ZR_API double f##_d(const double* x) {                                                  \
+    IntrinsicScope scope(code);                                                           \
+    return fn(*x);                                                                        \
   }
 
 ZR_REAL_FORMS(acos, kMathAcos, std::acos)
