@@ -18,7 +18,7 @@ extern "C" const char* __asan_default_options() { return "handle_sigfpe=0"; }
 
 namespace {
 
-constexpr std::string_view kEol = "\r\n";
+constexpr std::string_view kEol = "\n";
 constexpr uint32_t kOverflowTrap = 0x2;
 
 // Runs one call in a child started with the given floating-point mode; the
