@@ -474,10 +474,9 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
   int64_t at = size - n;
   uint32_t got = 0;
   bool mark = false;
-  if (plat::seek_file(L->handle, at, 0) < 0) {
-    L->last_sys_error = plat::last_error();
-    s = kOpenFailure;
-  } else if (!file_read(L->handle, buf, n, &got)) {
+  // Read at the offset, so that a unit opened for writing only can look at
+  // its file's tail too.
+  if (!plat::read_file_at(L->handle, at, buf, n, &got)) {
     L->last_sys_error = plat::last_error();
     s = kOpenFailure;
   } else if (got == n) {

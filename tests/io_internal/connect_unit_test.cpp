@@ -111,19 +111,23 @@ TEST_F(ConnectUnit, AppendStopsBeforeAnEndOfFileMark) {
        nullptr, 6},
       {"binary STREAM mark", "abc\x1a", "BINARY", nullptr, 0, nullptr, 3},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    zt::write_file(file("a.dat"), c.bytes);
-    Keys k;
-    k.text(ct::K_FILE, "a.dat").text(ct::K_POSITION, "APPEND").text(ct::K_FORM, c.form);
-    if (c.recordtype) k.text(ct::K_RECORDTYPE, c.recordtype);
-    if (c.recl) k.num(ct::K_RECL, c.recl);
-    if (c.convert) k.text(ct::K_CONVERT, c.convert);
-    ASSERT_EQ(k.open(20), 0);
-    EXPECT_EQ(position(20), c.position);
-    EXPECT_EQ(lub(20)->record_number, zr::kEndOfFileRecord);
-    EXPECT_EQ(ct::close_unit(20), 0);
-    EXPECT_EQ(zt::read_file(file("a.dat")), c.bytes);
+  // A unit that may only write looks at its file's tail all the same.
+  for (const char* action : {"READWRITE", "WRITE"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", ACTION=" + action);
+      zt::write_file(file("a.dat"), c.bytes);
+      Keys k;
+      k.text(ct::K_FILE, "a.dat").text(ct::K_POSITION, "APPEND").text(ct::K_FORM, c.form);
+      k.text(ct::K_ACTION, action);
+      if (c.recordtype) k.text(ct::K_RECORDTYPE, c.recordtype);
+      if (c.recl) k.num(ct::K_RECL, c.recl);
+      if (c.convert) k.text(ct::K_CONVERT, c.convert);
+      ASSERT_EQ(k.open(20), 0);
+      EXPECT_EQ(position(20), c.position);
+      EXPECT_EQ(lub(20)->record_number, zr::kEndOfFileRecord);
+      EXPECT_EQ(ct::close_unit(20), 0);
+      EXPECT_EQ(zt::read_file(file("a.dat")), c.bytes);
+    }
   }
 }
 
