@@ -1,0 +1,102 @@
+// INQUIRE by unit and by file. zetrun answers what it keeps; the F2003
+// specifiers it has no notion of are answered from the connection's form.
+#include <cstring>
+
+#include "bridge/gfortran/entry.h"
+#include "bridge/gfortran/keywords.h"
+#include "bridge/gfortran/statement.h"
+#include "zetrun.h"
+
+namespace zg {
+namespace {
+
+void store(const Char1& v, std::string_view text) {
+  if (v.ptr == nullptr) return;
+  char* p = const_cast<char*>(v.ptr);
+  size_t k = text.size() < v.len ? text.size() : v.len;
+  std::memcpy(p, text.data(), k);
+  std::memset(p + k, ' ', v.len - k);
+}
+
+void inquire(InquireBlock* b) {
+  Common& c = b->common;
+  enter_statement(c);
+  const uint32_t g = c.flags;
+  const uint32_t g2 = (g & iq::kFlags2) ? b->flags2 : 0;
+  if (g & iq::kPos) refuse(c, "INQUIRE (POS=)");
+  if (g2 & iq::kSize) refuse(c, "INQUIRE (SIZE=)");
+
+  KeywordList k;
+  const bool by_file = (g & iq::kFile) != 0;
+  if (by_file) k.text(kw::kFile, spec_text(b->file.ptr, b->file.len));
+  struct Answer {
+    uint32_t bit;
+    char code;
+    Char1 InquireBlock::*field;
+  };
+  static constexpr Answer kAnswers[] = {
+      {iq::kAccess, kw::kAccess, &InquireBlock::access},
+      {iq::kForm, kw::kForm, &InquireBlock::form},
+      {iq::kBlank, kw::kBlank, &InquireBlock::blank},
+      {iq::kPosition, kw::kPosition, &InquireBlock::position},
+      {iq::kAction, kw::kAction, &InquireBlock::action},
+      {iq::kDelim, kw::kDelim, &InquireBlock::delim},
+      {iq::kPad, kw::kPad, &InquireBlock::pad},
+      {iq::kName, kw::kName, &InquireBlock::name},
+      {iq::kSequential, kw::kSequential, &InquireBlock::sequential},
+      {iq::kDirect, kw::kDirect, &InquireBlock::direct},
+      {iq::kFormatted, kw::kFormatted, &InquireBlock::formatted},
+      {iq::kUnformatted, kw::kUnformatted, &InquireBlock::unformatted},
+      {iq::kRead, kw::kRead, &InquireBlock::read},
+      {iq::kWrite, kw::kWrite, &InquireBlock::write},
+      {iq::kReadwrite, kw::kReadwrite, &InquireBlock::readwrite},
+      {iq::kConvert, kw::kConvert, &InquireBlock::convert},
+  };
+  for (const Answer& a : kAnswers) {
+    if (g & a.bit) {
+      const Char1& v = b->*a.field;
+      k.answer(a.code, const_cast<char*>(v.ptr), v.len);
+    }
+  }
+  if (g2 & iq::kShare) k.answer(kw::kShare, const_cast<char*>(b->share.ptr), b->share.len);
+  if (g2 & iq::kCarriagecontrol)
+    k.answer(kw::kCarriagecontrol, const_cast<char*>(b->carriagecontrol.ptr), b->carriagecontrol.len);
+  if (g & iq::kExist) k.scalar(kw::kExist, TC_LOG4, b->exist);
+  if (g & iq::kNamed) k.scalar(kw::kNamed, TC_LOG4, b->named);
+  if (g & iq::kNextrec) k.scalar(kw::kNextrec, TC_INT8, b->nextrec);
+  if (g & iq::kRecl) k.scalar(kw::kRecl, TC_INT8, b->recl);
+  // What the bridge answers itself rests on these two.
+  int32_t opened = 0;
+  int64_t number = 0;
+  char form[16];
+  k.scalar(kw::kOpened, TC_LOG4, &opened);
+  k.scalar(kw::kNumber, TC_INT8, &number);
+  k.answer(kw::kForm, form, sizeof form);
+
+  const uint32_t z = base_flags() | handler_flags(g);
+  zr_word block[2] = {};
+  const char* desc = k.end();
+  int32_t r = for_inquire(block, by_file ? zr_word(-1) : zetrun_unit(c.unit), z, desc, k.addr);
+  if (r != 0) {
+    settle(c, z, r);
+    leave_statement();
+    return;
+  }
+  if (g & iq::kOpened) *b->opened = opened;
+  if (g & iq::kNumber) *b->number = opened ? program_unit(number) : -1;
+  const bool formatted = opened && std::string_view(form, 9) == "FORMATTED";
+  const std::string_view undefined = opened ? "UNDEFINED" : "UNKNOWN";
+  if (g2 & iq::kAsynchronous) store(b->asynchronous, opened ? "NO" : "UNKNOWN");
+  if (g2 & iq::kDecimal) store(b->decimal, formatted ? "POINT" : undefined);
+  if (g2 & iq::kEncoding) store(b->encoding, formatted ? "DEFAULT" : undefined);
+  if (g2 & iq::kRound) store(b->round, formatted ? "COMPATIBLE" : undefined);
+  if (g2 & iq::kSign) store(b->sign, formatted ? "PROCESSOR_DEFINED" : undefined);
+  if (g2 & iq::kStream) store(b->stream, opened ? "NO" : "UNKNOWN");
+  if (g2 & iq::kPending) *b->pending = 0;  // every transfer is done at once
+  leave_statement();
+}
+
+}  // namespace
+}  // namespace zg
+
+ZG_ENTRY(st_inquire)(zg::InquireBlock* b) { zg::inquire(b); }

@@ -1,0 +1,98 @@
+// OPEN and CLOSE: gfortran's specifiers as zetrun's keyword list. RECL
+// arrives in bytes and goes on in bytes; CONVERT='SWAP' is the other byte
+// order than the machine's; NEWUNIT= numbers are the bridge's.
+#include <cstdint>
+
+#include "bridge/gfortran/entry.h"
+#include "bridge/gfortran/keywords.h"
+#include "bridge/gfortran/statement.h"
+#include "zetrun.h"
+
+namespace zg {
+namespace {
+
+bool accepted(const Char1& v, std::initializer_list<std::string_view> values) {
+  std::string_view t = spec_text(v.ptr, v.len);
+  for (std::string_view a : values) {
+    if (equals_upper(t, a)) return true;
+  }
+  return false;
+}
+
+void open(OpenBlock* b) {
+  Common& c = b->common;
+  enter_statement(c);
+  const uint32_t g = c.flags;
+  if ((g & op::kDecimal) && !accepted(b->decimal, {"POINT"})) refuse(c, "DECIMAL='COMMA'");
+  if ((g & op::kEncoding) && !accepted(b->encoding, {"DEFAULT"})) refuse(c, "ENCODING='UTF-8'");
+  if ((g & op::kRound) && !accepted(b->round, {"COMPATIBLE", "PROCESSOR_DEFINED"}))
+    refuse(c, "ROUND= other than COMPATIBLE");
+  if ((g & op::kSign) && !accepted(b->sign, {"SUPPRESS", "PROCESSOR_DEFINED"}))
+    refuse(c, "SIGN='PLUS'");
+  if ((g & op::kAccess) && accepted(b->access, {"STREAM"})) refuse(c, "ACCESS='STREAM'");
+
+  KeywordList k;
+  if (g & op::kFile) k.text(kw::kFile, spec_text(b->file.ptr, b->file.len));
+  if (g & op::kStatus) k.text(kw::kStatus, spec_text(b->status.ptr, b->status.len));
+  if (g & op::kAccess) k.text(kw::kAccess, spec_text(b->access.ptr, b->access.len));
+  if (g & op::kForm) k.text(kw::kForm, spec_text(b->form.ptr, b->form.len));
+  int32_t recl = 0;
+  if (g & op::kRecl) {
+    // zetrun's record lengths are 32-bit: a larger one is refused by OPEN's
+    // own check as below 1.
+    recl = b->recl > 0 && b->recl <= INT32_MAX ? static_cast<int32_t>(b->recl) : 0;
+    k.scalar(kw::kReclBytes, TC_INT4, &recl);
+  }
+  if (g & op::kBlank) k.text(kw::kBlank, spec_text(b->blank.ptr, b->blank.len));
+  if (g & op::kPosition) k.text(kw::kPosition, spec_text(b->position.ptr, b->position.len));
+  if (g & op::kAction) k.text(kw::kAction, spec_text(b->action.ptr, b->action.len));
+  if (g & op::kDelim) k.text(kw::kDelim, spec_text(b->delim.ptr, b->delim.len));
+  if (g & op::kPad) k.text(kw::kPad, spec_text(b->pad.ptr, b->pad.len));
+  if (g & op::kConvert) {
+    std::string_view v = spec_text(b->convert.ptr, b->convert.len);
+    // The machine is little-endian: swapping gives big-endian files.
+    if (equals_upper(v, "SWAP")) v = "BIG_ENDIAN";
+    k.text(kw::kConvert, v);
+  }
+  int32_t one = 1;
+  if ((g & op::kReadonly) && b->readonly != 0) k.scalar(kw::kReadonly, TC_INT4, &one);
+  if (g & op::kCarriagecontrol)
+    k.text(kw::kCarriagecontrol, spec_text(b->carriagecontrol.ptr, b->carriagecontrol.len));
+  if (g & op::kShare) k.text(kw::kShare, spec_text(b->share.ptr, b->share.len));
+
+  int32_t unit = c.unit;
+  const bool fresh = (g & op::kNewunit) != 0;
+  if (fresh) unit = take_new_unit();
+  const uint32_t z = base_flags() | handler_flags(g);
+  zr_word block[2] = {};
+  const char* desc = k.end();
+  int32_t r = for_open(block, zetrun_unit(unit), z, desc, k.addr);
+  if (r != 0) {
+    if (fresh) give_back_unit(unit);
+    c.unit = unit;
+    settle(c, z, r, spec_text(b->file.ptr, (g & op::kFile) ? b->file.len : 0));
+  } else if (fresh) {
+    *b->newunit = unit;
+  }
+  leave_statement();
+}
+
+void close(CloseBlock* b) {
+  Common& c = b->common;
+  enter_statement(c);
+  KeywordList k;
+  if (c.flags & cl::kStatus) k.text(kw::kDispose, spec_text(b->status.ptr, b->status.len));
+  const uint32_t z = base_flags() | handler_flags(c.flags);
+  zr_word block[2] = {};
+  const char* desc = k.end();
+  int32_t r = for_close(block, zetrun_unit(c.unit), z, desc, k.addr);
+  if (r != 0) settle(c, z, r);
+  else give_back_unit(c.unit);
+  leave_statement();
+}
+
+}  // namespace
+}  // namespace zg
+
+ZG_ENTRY(st_open)(zg::OpenBlock* b) { zg::open(b); }
+ZG_ENTRY(st_close)(zg::CloseBlock* b) { zg::close(b); }
