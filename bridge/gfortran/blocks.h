@@ -9,7 +9,8 @@
 
 namespace zg {
 
-// Character specifiers come in two shapes, pointer first or length first.
+// Character specifiers come in two shapes, pointer first or length first;
+// the blocks alternate between them field by field.
 struct Char1 {
   const char* ptr;
   size_t len;
@@ -18,6 +19,14 @@ struct Char2 {
   size_t len;
   const char* ptr;
 };
+
+// Either shape, as the bridge uses it.
+struct CharRef {
+  char* ptr;
+  size_t len;
+};
+inline CharRef ref(const Char1& c) { return {const_cast<char*>(c.ptr), c.len}; }
+inline CharRef ref(const Char2& c) { return {const_cast<char*>(c.ptr), c.len}; }
 
 // The head of every block.
 struct Common {
@@ -111,12 +120,26 @@ constexpr uint32_t kDtio = 1u << 26;
 struct OpenBlock {
   Common common;
   int64_t recl;
-  Char1 file, status, access, form, blank, position, action, delim, pad, convert, decimal,
-      encoding, round, sign, asynchronous;
+  Char2 file;
+  Char1 status;
+  Char2 access;
+  Char1 form;
+  Char2 blank;
+  Char1 position;
+  Char2 action;
+  Char1 delim;
+  Char2 pad;
+  Char1 convert;
+  Char2 decimal;
+  Char1 encoding;
+  Char2 round;
+  Char1 sign;
+  Char2 asynchronous;
   int32_t* newunit;
   int32_t readonly;
   int32_t unused;
-  Char1 carriagecontrol, share;
+  Char2 carriagecontrol;
+  Char1 share;
 };
 
 // Presence bits of OpenBlock, in field order from RECL.
@@ -157,15 +180,36 @@ struct InquireBlock {
   int64_t* nextrec;
   int64_t* recl;
   int64_t* pos;
-  Char1 file, access, form, blank, position, action, delim, pad, name, sequential, direct,
-      formatted, unformatted, read, write, readwrite, convert;
+  Char1 file;
+  Char2 access;
+  Char1 form;
+  Char2 blank;
+  Char1 position;
+  Char2 action;
+  Char1 delim;
+  Char2 pad;
+  Char1 name;
+  Char2 sequential;
+  Char1 direct;
+  Char2 formatted;
+  Char1 unformatted;
+  Char2 read;
+  Char1 write;
+  Char2 readwrite;
+  Char1 convert;
   uint32_t flags2;
   uint32_t unused;
-  Char1 asynchronous, decimal, encoding, round, sign;
+  Char1 asynchronous;
+  Char2 decimal;
+  Char1 encoding;
+  Char2 round;
+  Char1 sign;
   int32_t* pending;
   int64_t* size;
   int32_t* id;
-  Char1 stream, share, carriagecontrol;
+  Char1 stream;
+  Char2 share;
+  Char1 carriagecontrol;
 };
 
 // Presence bits of InquireBlock: the first word from EXIST, in field order.

@@ -10,7 +10,8 @@
 namespace zg {
 namespace {
 
-void store(const Char1& v, std::string_view text) {
+template <class C>
+void store(const C& v, std::string_view text) {
   if (v.ptr == nullptr) return;
   char* p = const_cast<char*>(v.ptr);
   size_t k = text.size() < v.len ? text.size() : v.len;
@@ -32,30 +33,30 @@ void inquire(InquireBlock* b) {
   struct Answer {
     uint32_t bit;
     char code;
-    Char1 InquireBlock::*field;
+    CharRef (*field)(const InquireBlock&);
   };
   static constexpr Answer kAnswers[] = {
-      {iq::kAccess, kw::kAccess, &InquireBlock::access},
-      {iq::kForm, kw::kForm, &InquireBlock::form},
-      {iq::kBlank, kw::kBlank, &InquireBlock::blank},
-      {iq::kPosition, kw::kPosition, &InquireBlock::position},
-      {iq::kAction, kw::kAction, &InquireBlock::action},
-      {iq::kDelim, kw::kDelim, &InquireBlock::delim},
-      {iq::kPad, kw::kPad, &InquireBlock::pad},
-      {iq::kName, kw::kName, &InquireBlock::name},
-      {iq::kSequential, kw::kSequential, &InquireBlock::sequential},
-      {iq::kDirect, kw::kDirect, &InquireBlock::direct},
-      {iq::kFormatted, kw::kFormatted, &InquireBlock::formatted},
-      {iq::kUnformatted, kw::kUnformatted, &InquireBlock::unformatted},
-      {iq::kRead, kw::kRead, &InquireBlock::read},
-      {iq::kWrite, kw::kWrite, &InquireBlock::write},
-      {iq::kReadwrite, kw::kReadwrite, &InquireBlock::readwrite},
-      {iq::kConvert, kw::kConvert, &InquireBlock::convert},
+      {iq::kAccess, kw::kAccess, [](const InquireBlock& q) { return ref(q.access); }},
+      {iq::kForm, kw::kForm, [](const InquireBlock& q) { return ref(q.form); }},
+      {iq::kBlank, kw::kBlank, [](const InquireBlock& q) { return ref(q.blank); }},
+      {iq::kPosition, kw::kPosition, [](const InquireBlock& q) { return ref(q.position); }},
+      {iq::kAction, kw::kAction, [](const InquireBlock& q) { return ref(q.action); }},
+      {iq::kDelim, kw::kDelim, [](const InquireBlock& q) { return ref(q.delim); }},
+      {iq::kPad, kw::kPad, [](const InquireBlock& q) { return ref(q.pad); }},
+      {iq::kName, kw::kName, [](const InquireBlock& q) { return ref(q.name); }},
+      {iq::kSequential, kw::kSequential, [](const InquireBlock& q) { return ref(q.sequential); }},
+      {iq::kDirect, kw::kDirect, [](const InquireBlock& q) { return ref(q.direct); }},
+      {iq::kFormatted, kw::kFormatted, [](const InquireBlock& q) { return ref(q.formatted); }},
+      {iq::kUnformatted, kw::kUnformatted, [](const InquireBlock& q) { return ref(q.unformatted); }},
+      {iq::kRead, kw::kRead, [](const InquireBlock& q) { return ref(q.read); }},
+      {iq::kWrite, kw::kWrite, [](const InquireBlock& q) { return ref(q.write); }},
+      {iq::kReadwrite, kw::kReadwrite, [](const InquireBlock& q) { return ref(q.readwrite); }},
+      {iq::kConvert, kw::kConvert, [](const InquireBlock& q) { return ref(q.convert); }},
   };
   for (const Answer& a : kAnswers) {
     if (g & a.bit) {
-      const Char1& v = b->*a.field;
-      k.answer(a.code, const_cast<char*>(v.ptr), v.len);
+      CharRef v = a.field(*b);
+      k.answer(a.code, v.ptr, v.len);
     }
   }
   if (g2 & iq::kShare) k.answer(kw::kShare, const_cast<char*>(b->share.ptr), b->share.len);

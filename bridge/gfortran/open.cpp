@@ -11,7 +11,8 @@
 namespace zg {
 namespace {
 
-bool accepted(const Char1& v, std::initializer_list<std::string_view> values) {
+template <class C>
+bool accepted(const C& v, std::initializer_list<std::string_view> values) {
   std::string_view t = spec_text(v.ptr, v.len);
   for (std::string_view a : values) {
     if (equals_upper(t, a)) return true;
