@@ -71,7 +71,19 @@ void open(OpenBlock* b) {
   if (r != 0) {
     if (fresh) give_back_unit(unit);
     c.unit = unit;
-    settle(c, z, r, spec_text(b->file.ptr, (g & op::kFile) ? b->file.len : 0));
+    // The message names the file as the connection resolved it.
+    char name[512];
+    std::string_view given = spec_text(b->file.ptr, (g & op::kFile) ? b->file.len : 0);
+    std::string_view full = given;
+    if (!given.empty()) {
+      KeywordList q;
+      q.text(kw::kFile, given);
+      q.answer(kw::kName, name, sizeof name);
+      zr_word qblock[2] = {};
+      const char* qdesc = q.end();
+      if (for_inquire(qblock, -1, ctl::kErrorReturn, qdesc, q.addr) == 0) full = spec_text(name, sizeof name);
+    }
+    settle(c, z, r, full);
   } else if (fresh) {
     *b->newunit = unit;
   }
