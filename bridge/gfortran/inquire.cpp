@@ -66,13 +66,15 @@ void inquire(InquireBlock* b) {
   if (g & iq::kNamed) k.scalar(kw::kNamed, TC_LOG4, b->named);
   if (g & iq::kNextrec) k.scalar(kw::kNextrec, TC_INT8, b->nextrec);
   if (g & iq::kRecl) k.scalar(kw::kRecl, TC_INT8, b->recl);
-  // What the bridge answers itself rests on these two.
+  // What the bridge answers itself rests on these three; zetrun keeps one
+  // variable per specifier, so the program's FORM= serves when it has one.
   int32_t opened = 0;
   int64_t number = 0;
-  char form[16];
+  char own_form[16];
+  CharRef form = (g & iq::kForm) ? ref(b->form) : CharRef{own_form, sizeof own_form};
   k.scalar(kw::kOpened, TC_LOG4, &opened);
   k.scalar(kw::kNumber, TC_INT8, &number);
-  k.answer(kw::kForm, form, sizeof form);
+  if (!(g & iq::kForm)) k.answer(kw::kForm, own_form, sizeof own_form);
 
   const uint32_t z = base_flags() | handler_flags(g);
   zr_word block[2] = {};
@@ -85,7 +87,7 @@ void inquire(InquireBlock* b) {
   }
   if (g & iq::kOpened) *b->opened = opened;
   if (g & iq::kNumber) *b->number = opened ? program_unit(number) : -1;
-  const bool formatted = opened && std::string_view(form, 9) == "FORMATTED";
+  const bool formatted = opened && spec_text(form.ptr, form.len) == "FORMATTED";
   const std::string_view undefined = opened ? "UNDEFINED" : "UNKNOWN";
   if (g2 & iq::kAsynchronous) store(b->asynchronous, opened ? "NO" : "UNKNOWN");
   if (g2 & iq::kDecimal) store(b->decimal, formatted ? "POINT" : undefined);
