@@ -2,6 +2,8 @@
 // arrives in bytes and goes on in bytes; CONVERT='SWAP' is the other byte
 // order than the machine's; NEWUNIT= numbers are the bridge's.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "bridge/gfortran/entry.h"
 #include "bridge/gfortran/keywords.h"
@@ -18,6 +20,16 @@ bool accepted(const C& v, std::initializer_list<std::string_view> values) {
     if (equals_upper(t, a)) return true;
   }
   return false;
+}
+
+// gfortran has no RECORDTYPE= specifier: a program chooses zetrun's record
+// types (SEGMENTED, FIXED, STREAM_CR, ...) through the environment, for one
+// unit (FORT_RECORDTYPE12) or for every unit it opens (FORT_RECORDTYPE).
+const char* environment_record_type(int32_t unit) {
+  char name[40];
+  std::snprintf(name, sizeof name, "FORT_RECORDTYPE%d", static_cast<int>(unit));
+  if (const char* v = std::getenv(name)) return v;
+  return std::getenv("FORT_RECORDTYPE");
 }
 
 void open(OpenBlock* b) {
@@ -64,6 +76,7 @@ void open(OpenBlock* b) {
   int32_t unit = c.unit;
   const bool fresh = (g & op::kNewunit) != 0;
   if (fresh) unit = take_new_unit();
+  if (const char* t = environment_record_type(unit)) k.text(kw::kRecordtype, t);
   const uint32_t z = base_flags() | handler_flags(g);
   zr_word block[2] = {};
   const char* desc = k.end();

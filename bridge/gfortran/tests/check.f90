@@ -7,6 +7,12 @@ module check
   character(len=*), parameter :: eol = achar(13) // achar(10)
 
   interface
+    function c_setenv(name, value, overwrite) bind(c, name='setenv')
+      import :: c_char, c_int
+      character(kind=c_char), intent(in) :: name(*), value(*)
+      integer(c_int), value :: overwrite
+      integer(c_int) :: c_setenv
+    end function
     function zg_file_bytes(name, buf, cap) bind(c)
       import :: c_char, c_long
       character(kind=c_char), intent(in) :: name(*)
@@ -17,6 +23,11 @@ module check
   end interface
 
 contains
+
+  subroutine set_env(name, value)
+    character(*), intent(in) :: name, value
+    if (c_setenv(name // c_null_char, value // c_null_char, 1_c_int) /= 0) error stop 98
+  end subroutine
 
   ! The file's bytes must be exactly want; otherwise the program stops with code.
   subroutine expect_file(name, want, code)
