@@ -29,6 +29,12 @@ contains
     if (c_setenv(name // c_null_char, value // c_null_char, 1_c_int) /= 0) error stop 98
   end subroutine
 
+  integer function file_size(name)
+    character(*), intent(in) :: name
+    character(kind=c_char) :: buf(1)
+    file_size = int(zg_file_bytes(trim(name) // c_null_char, buf, 0_c_long))
+  end function
+
   ! The file's bytes must be exactly want; otherwise the program stops with code.
   subroutine expect_file(name, want, code)
     character(*), intent(in) :: name, want
