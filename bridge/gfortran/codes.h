@@ -15,7 +15,9 @@ enum : char {
 };
 
 // Address forms.
-enum : char { AF_ADDR = 3, AF_LEN_ADDR = 4, AF_BOUNDS = 7, AF_BOUNDS_LEN = 8 };
+enum : char {
+  AF_ADDR = 3, AF_LEN_ADDR = 4, AF_ARRAY = 5, AF_ARRAY_LEN = 6, AF_BOUNDS = 7, AF_BOUNDS_LEN = 8,
+};
 
 // The deepest array an item may describe.
 constexpr int kMaxItemRank = 7;

@@ -16,6 +16,17 @@ char type_code(int gtype, int kind) {
   }
 }
 
+size_t element_size(char type) {
+  switch (type) {
+    case TC_INT1: case TC_LOG1: return 1;
+    case TC_INT2: case TC_LOG2: return 2;
+    case TC_INT4: case TC_LOG4: case TC_REAL4: return 4;
+    case TC_INT8: case TC_LOG8: case TC_REAL8: case TC_COMPLEX4: return 8;
+    case TC_COMPLEX8: return 16;
+    default: return 0;
+  }
+}
+
 size_t type_size(int gtype, int kind) {
   if (gtype == 4) return 2 * static_cast<size_t>(kind);
   // REAL(10) occupies 16 bytes in storage.
@@ -58,6 +69,18 @@ bool array_run(const ArrayDesc* d, size_t elem_size, ArrayRun* out) {
 }
 
 void add_array(ItemList& list, char type, const ArrayRun& run, size_t char_len) {
+  // Contiguous elements are the common case, and the one the run-time moves
+  // fastest (unformatted records go out from the item's storage).
+  const size_t elem = type == TC_CHAR ? char_len : static_cast<size_t>(run.stride[0]);
+  if (run.rank == 1 && run.count > 0 && run.stride[0] > 0 && static_cast<size_t>(run.stride[0]) == elem &&
+      (type == TC_CHAR || elem == element_size(type))) {
+    list.desc[list.nd++] = type;
+    list.desc[list.nd++] = type == TC_CHAR ? AF_ARRAY_LEN : AF_ARRAY;
+    list.addr[list.na++] = static_cast<zr_word>(run.count * elem);
+    list.addr[list.na++] = reinterpret_cast<zr_word>(run.first);
+    if (type == TC_CHAR) list.addr[list.na++] = static_cast<zr_word>(char_len);
+    return;
+  }
   list.desc[list.nd++] = type;
   list.desc[list.nd++] = type == TC_CHAR ? AF_BOUNDS_LEN : AF_BOUNDS;
   list.addr[list.na++] = run.rank;

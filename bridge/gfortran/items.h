@@ -52,6 +52,8 @@ void add_array(ItemList& list, char type, const ArrayRun& run, size_t char_len);
 // zetrun's type code for a gfortran type (1 INTEGER, 2 LOGICAL, 3 REAL,
 // 4 COMPLEX, 6 CHARACTER) and kind; 0 when zetrun has none.
 char type_code(int gtype, int kind);
+// Bytes of one element of a zetrun type code (0 for CHARACTER).
+size_t element_size(char type);
 // Bytes of one element of that type and kind.
 size_t type_size(int gtype, int kind);
 

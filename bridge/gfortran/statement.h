@@ -16,6 +16,14 @@ using Xmit = int32_t (*)(zr_word* block, const char* desc, zr_word* addr);
 
 struct NamelistGroup;
 
+// One item held back by an output statement until the next call shows
+// whether it is the statement's last (see transfer.cpp).
+struct HeldItem {
+  char desc[2];
+  uint8_t words;
+  zr_word addr[3 + 3 * 7];
+};
+
 // A data-transfer statement, kept in the block's private bytes from its
 // first call to its last.
 struct Stmt {
@@ -25,8 +33,12 @@ struct Stmt {
   uint32_t zflags;    // the control flags the statement was started with
   bool failed;        // ended by an error: its remaining calls do nothing
   bool input;
+  bool deferred;      // not yet begun in zetrun: its first item will begin it
+                      // (the unit waits in block[0], which zetrun leaves alone)
   NamelistGroup* group;
   int64_t iolength;   // INQUIRE (IOLENGTH=): bytes so far
+  bool holding;       // held has an item
+  HeldItem held;
 };
 static_assert(sizeof(Stmt) <= sizeof(DtBlock::priv));
 

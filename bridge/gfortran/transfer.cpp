@@ -117,9 +117,16 @@ void start(DtBlock* dt, bool input) {
   } else if (list_directed) {
     s.xmit = input ? for_read_seq_lis_xmit : for_write_seq_lis_xmit;
     r = (input ? for_read_seq_lis : for_write_seq_lis)(s.block, unit, z, items.desc, items.addr);
+  } else if (input && !internal) {
+    // An unformatted READ begins with its first item, so that the run-time
+    // can read a large record straight into that item's storage.
+    s.xmit = for_read_seq_xmit;
+    s.deferred = true;
+    s.block[0] = unit;
+    return;
   } else {
-    s.xmit = input ? for_read_seq_xmit : for_write_seq_xmit;
-    r = (input ? for_read_seq : for_write_seq)(s.block, unit, z, items.desc, items.addr);
+    s.xmit = for_write_seq_xmit;
+    r = for_write_seq(s.block, unit, z, items.desc, items.addr);
   }
   if (r != 0) {
     s.failed = true;
@@ -127,15 +134,52 @@ void start(DtBlock* dt, bool input) {
   }
 }
 
-void send(DtBlock* dt, ItemList& items) {
+void call(DtBlock* dt, ItemList& items, char end) {
   Stmt& s = stmt_of(dt);
-  if (s.failed) return;
-  items.end(TC_END_CALL);
-  int32_t r = s.xmit(s.block, items.desc, items.addr);
+  items.end(end);
+  int32_t r;
+  if (s.deferred) {
+    s.deferred = false;
+    r = for_read_seq(s.block, s.block[0], s.zflags, items.desc, items.addr);
+  } else {
+    r = s.xmit(s.block, items.desc, items.addr);
+  }
   if (r != 0) {
     s.failed = true;
     settle(dt->common, s.zflags, r);
   }
+}
+
+ItemList held_list(const HeldItem& h) {
+  ItemList items;
+  items.desc[items.nd++] = h.desc[0];
+  items.desc[items.nd++] = h.desc[1];
+  for (int i = 0; i < h.words; ++i) items.addr[items.na++] = h.addr[i];
+  return items;
+}
+
+// An output item waits for the next call: the item that turns out to be the
+// statement's last then goes with the statement's end, which lets the
+// run-time write a record of one large item straight from its storage.
+// Input items go at once: the compiled code may use a value just read (an
+// implied DO's bound) before its next call.
+void send(DtBlock* dt, ItemList& items) {
+  Stmt& s = stmt_of(dt);
+  if (s.failed) return;
+  if (s.input) {
+    call(dt, items, TC_END_CALL);
+    return;
+  }
+  if (s.holding) {
+    ItemList previous = held_list(s.held);
+    call(dt, previous, TC_END_CALL);
+    if (s.failed) return;
+  }
+  s.held.desc[0] = items.desc[0];
+  s.held.desc[1] = items.desc[1];
+  s.held.words = static_cast<uint8_t>(items.na);
+  for (int i = 0; i < items.na; ++i) s.held.addr[i] = items.addr[i];
+  s.holding = true;
 }
 
 void finish(DtBlock* dt) {
@@ -143,10 +187,8 @@ void finish(DtBlock* dt) {
   if (s.group != nullptr) {
     namelist_end(dt, s);
   } else if (s.xmit != nullptr && !s.failed) {
-    ItemList items;
-    items.end(TC_END);
-    int32_t r = s.xmit(s.block, items.desc, items.addr);
-    if (r != 0) settle(dt->common, s.zflags, r);
+    ItemList items = s.holding ? held_list(s.held) : ItemList{};
+    call(dt, items, TC_END);
   }
   leave_statement();
 }
