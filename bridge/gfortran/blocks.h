@@ -115,6 +115,7 @@ constexpr uint32_t kRound = 1u << 23;
 constexpr uint32_t kSign = 1u << 24;
 constexpr uint32_t kF2003 = 1u << 25;
 constexpr uint32_t kDtio = 1u << 26;
+constexpr uint32_t kDec = 1u << 27;  // compiled with -fdec
 }  // namespace dt
 
 struct OpenBlock {

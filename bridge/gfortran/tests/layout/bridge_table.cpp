@@ -2,6 +2,7 @@
 // in the compiler's own field names, for measure.py --check.
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 
 #include "bridge/gfortran/blocks.h"
 
@@ -25,6 +26,10 @@ void common(const char* block) {
 }
 
 }  // namespace
+
+void bits(const char* block, const char* spec, uint32_t mask, uint32_t mask2 = 0) {
+  std::printf("bits %s %s %u %u\n", block, spec, mask, mask2);
+}
 
 #define FIELD(B, block, f, name) line(block, name, offsetof(B, f))
 #define CHARS(B, block, f, name)                       \
@@ -118,5 +123,84 @@ int main() {
   CHARS(InquireBlock, "inquire", stream, "iqstream");
   CHARS(InquireBlock, "inquire", share, "share");
   CHARS(InquireBlock, "inquire", carriagecontrol, "cc");
+
+  // Presence bits, by the specifier that sets them.
+  bits("close", "status", cl::kStatus);
+  bits("dt", "inquire.always", dt::kIolength);
+  for (const char* verb : {"read", "write"}) {
+    auto b = [&](const char* spec, uint32_t mask) {
+      char key[40];
+      std::snprintf(key, sizeof key, "%s.%s", verb, spec);
+      bits("dt", key, mask);
+    };
+    b("always", dt::kDec);
+    b("advance", dt::kAdvance);
+    b("fmt", dt::kFormat);
+    b("fmt*", dt::kList);
+    b("rec", dt::kRec);
+    b("nml", dt::kNamelist | (verb[0] == 'r' ? dt::kNamelistRead : 0));
+  }
+  bits("dt", "read.blank", dt::kBlank);
+  bits("dt", "read.end", cf::kEnd);
+  bits("dt", "read.eor", cf::kEor);
+  bits("dt", "read.err", cf::kErr);
+  bits("dt", "read.iomsg", cf::kIomsg);
+  bits("dt", "read.iostat", cf::kIostat);
+  bits("dt", "read.pad", dt::kPad);
+  bits("dt", "read.pos", dt::kPos);
+  bits("dt", "read.size", dt::kSize);
+  bits("dt", "write.asynchronous", dt::kAsynchronous);
+  bits("dt", "write.decimal", dt::kDecimal);
+  bits("dt", "write.delim", dt::kDelim);
+  bits("dt", "write.id", dt::kId);
+  bits("dt", "write.round", dt::kRound);
+  bits("dt", "write.sign", dt::kSign);
+  bits("dt", "write.unit", dt::kInternalUnit);
+
+  bits("open", "err", cf::kErr);
+  bits("open", "iostat", cf::kIostat);
+  bits("open", "iomsg", cf::kIomsg);
+  bits("open", "recl", op::kRecl);
+  bits("open", "file", op::kFile);
+  bits("open", "status", op::kStatus);
+  bits("open", "access", op::kAccess);
+  bits("open", "form", op::kForm);
+  bits("open", "blank", op::kBlank);
+  bits("open", "position", op::kPosition);
+  bits("open", "action", op::kAction);
+  bits("open", "delim", op::kDelim);
+  bits("open", "pad", op::kPad);
+  bits("open", "convert", op::kConvert);
+  bits("open", "decimal", op::kDecimal);
+  bits("open", "encoding", op::kEncoding);
+  bits("open", "round", op::kRound);
+  bits("open", "sign", op::kSign);
+  bits("open", "asynchronous", op::kAsynchronous);
+  bits("open", "newunit", op::kNewunit);
+  bits("open", "readonly", op::kReadonly);
+  bits("open", "carriagecontrol", op::kCarriagecontrol);
+  bits("open", "share", op::kShare);
+
+  struct Inq {
+    const char* spec;
+    uint32_t mask, mask2;
+  };
+  constexpr Inq kInquire[] = {
+      {"exist", iq::kExist, 0}, {"opened", iq::kOpened, 0}, {"number", iq::kNumber, 0},
+      {"named", iq::kNamed, 0}, {"nextrec", iq::kNextrec, 0}, {"recl", iq::kRecl, 0},
+      {"pos", iq::kPos, 0}, {"file", iq::kFile, 0}, {"access", iq::kAccess, 0},
+      {"form", iq::kForm, 0}, {"blank", iq::kBlank, 0}, {"position", iq::kPosition, 0},
+      {"action", iq::kAction, 0}, {"delim", iq::kDelim, 0}, {"pad", iq::kPad, 0},
+      {"name", iq::kName, 0}, {"sequential", iq::kSequential, 0}, {"direct", iq::kDirect, 0},
+      {"formatted", iq::kFormatted, 0}, {"unformatted", iq::kUnformatted, 0},
+      {"read", iq::kRead, 0}, {"write", iq::kWrite, 0}, {"readwrite", iq::kReadwrite, 0},
+      {"convert", iq::kConvert, 0}, {"asynchronous", iq::kFlags2, iq::kAsynchronous},
+      {"decimal", iq::kFlags2, iq::kDecimal}, {"encoding", iq::kFlags2, iq::kEncoding},
+      {"round", iq::kFlags2, iq::kRound}, {"sign", iq::kFlags2, iq::kSign},
+      {"pending", iq::kFlags2, iq::kPending}, {"size", iq::kFlags2, iq::kSize},
+      {"id", 0, iq::kId}, {"stream", iq::kFlags2, iq::kStream},
+      {"share", iq::kFlags2, iq::kShare}, {"carriagecontrol", iq::kFlags2, iq::kCarriagecontrol},
+  };
+  for (const Inq& q : kInquire) bits("inquire", q.spec, q.mask, q.mask2);
   return 0;
 }
