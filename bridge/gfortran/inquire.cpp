@@ -86,7 +86,17 @@ void inquire(InquireBlock* b) {
     return;
   }
   if (g & iq::kOpened) *b->opened = opened;
-  if (g & iq::kNumber) *b->number = opened ? program_unit(number) : -1;
+  const int32_t unit = opened ? program_unit(number) : -1;
+  if (g & iq::kNumber) *b->number = unit;
+  // A stream unit is a binary one to zetrun; the program opened it as a
+  // stream of unformatted bytes.
+  const bool stream = opened && is_stream_unit(unit);
+  if (stream) {
+    if (g & iq::kAccess) store(b->access, "STREAM");
+    if (g & iq::kForm) store(b->form, "UNFORMATTED");
+    if (g & iq::kSequential) store(b->sequential, "NO");
+    if (g & iq::kUnformatted) store(b->unformatted, "YES");
+  }
   const bool formatted = opened && spec_text(form.ptr, form.len) == "FORMATTED";
   const std::string_view undefined = opened ? "UNDEFINED" : "UNKNOWN";
   if (g2 & iq::kAsynchronous) store(b->asynchronous, opened ? "NO" : "UNKNOWN");
@@ -94,7 +104,7 @@ void inquire(InquireBlock* b) {
   if (g2 & iq::kEncoding) store(b->encoding, formatted ? "DEFAULT" : undefined);
   if (g2 & iq::kRound) store(b->round, formatted ? "COMPATIBLE" : undefined);
   if (g2 & iq::kSign) store(b->sign, formatted ? "PROCESSOR_DEFINED" : undefined);
-  if (g2 & iq::kStream) store(b->stream, opened ? "NO" : "UNKNOWN");
+  if (g2 & iq::kStream) store(b->stream, stream ? "YES" : opened ? "NO" : "UNKNOWN");
   if (g2 & iq::kPending) *b->pending = 0;  // every transfer is done at once
   leave_statement();
 }

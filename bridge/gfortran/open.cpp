@@ -42,13 +42,22 @@ void open(OpenBlock* b) {
     refuse(c, "ROUND= other than COMPATIBLE");
   if ((g & op::kSign) && !accepted(b->sign, {"SUPPRESS", "PROCESSOR_DEFINED"}))
     refuse(c, "SIGN='PLUS'");
-  if ((g & op::kAccess) && accepted(b->access, {"STREAM"})) refuse(c, "ACCESS='STREAM'");
+  // Stream access is zetrun's binary form: the bytes of the items, no
+  // record structure. Formatted stream files have no counterpart.
+  const bool stream = (g & op::kAccess) && accepted(b->access, {"STREAM"});
+  if (stream && (g & op::kForm) && !accepted(b->form, {"UNFORMATTED"}))
+    refuse(c, "ACCESS='STREAM' with FORM='FORMATTED'");
 
   KeywordList k;
   if (g & op::kFile) k.text(kw::kFile, spec_text(b->file.ptr, b->file.len));
   if (g & op::kStatus) k.text(kw::kStatus, spec_text(b->status.ptr, b->status.len));
-  if (g & op::kAccess) k.text(kw::kAccess, spec_text(b->access.ptr, b->access.len));
-  if (g & op::kForm) k.text(kw::kForm, spec_text(b->form.ptr, b->form.len));
+  if (stream) {
+    k.text(kw::kAccess, "SEQUENTIAL");
+    k.text(kw::kForm, "BINARY");
+  } else {
+    if (g & op::kAccess) k.text(kw::kAccess, spec_text(b->access.ptr, b->access.len));
+    if (g & op::kForm) k.text(kw::kForm, spec_text(b->form.ptr, b->form.len));
+  }
   int32_t recl = 0;
   if (g & op::kRecl) {
     // zetrun's record lengths are 32-bit: a larger one is refused by OPEN's
@@ -76,7 +85,7 @@ void open(OpenBlock* b) {
   int32_t unit = c.unit;
   const bool fresh = (g & op::kNewunit) != 0;
   if (fresh) unit = take_new_unit();
-  if (const char* t = environment_record_type(unit)) k.text(kw::kRecordtype, t);
+  if (const char* t = environment_record_type(unit); t && !stream) k.text(kw::kRecordtype, t);
   const uint32_t z = base_flags() | handler_flags(g);
   zr_word block[2] = {};
   const char* desc = k.end();
@@ -97,8 +106,9 @@ void open(OpenBlock* b) {
       if (for_inquire(qblock, -1, ctl::kErrorReturn, qdesc, q.addr) == 0) full = spec_text(name, sizeof name);
     }
     settle(c, z, r, full);
-  } else if (fresh) {
-    *b->newunit = unit;
+  } else {
+    if (fresh) *b->newunit = unit;
+    mark_stream_unit(unit, stream);
   }
   leave_statement();
 }
@@ -112,8 +122,12 @@ void close(CloseBlock* b) {
   zr_word block[2] = {};
   const char* desc = k.end();
   int32_t r = for_close(block, zetrun_unit(c.unit), z, desc, k.addr);
-  if (r != 0) settle(c, z, r);
-  else give_back_unit(c.unit);
+  if (r != 0) {
+    settle(c, z, r);
+  } else {
+    give_back_unit(c.unit);
+    mark_stream_unit(c.unit, false);
+  }
   leave_statement();
 }
 

@@ -77,6 +77,12 @@ int32_t program_unit(int64_t zetrun);
 int32_t take_new_unit();
 void give_back_unit(int32_t unit);
 
+// Units opened with ACCESS='STREAM': zetrun connects them as binary
+// sequential files, whose READ and WRITE move exactly the items' bytes;
+// INQUIRE tells them apart.
+void mark_stream_unit(int32_t unit, bool stream);
+bool is_stream_unit(int32_t unit);
+
 // Trimmed text of a character specifier.
 std::string_view spec_text(const char* p, size_t n);
 bool equals_upper(std::string_view text, std::string_view upper);
