@@ -54,6 +54,14 @@ program files
   inquire (file='f.txt', exist=ex)
   if (ex) stop 15
 
+  ! Asynchronous transfers are done at once; WAIT has nothing to wait for.
+  open (13, file='a.txt', asynchronous='yes', status='replace')
+  write (13, '(I3)', asynchronous='yes', id=n) 5
+  wait (13, id=n)
+  inquire (13, pending=pend)
+  if (pend) stop 19
+  close (13, status='delete')
+
   ! Direct access: RECL and NEXTREC.
   open (12, file='d.txt', access='direct', form='formatted', recl=6, status='replace')
   write (12, '(I6)', rec=3) 33
@@ -63,5 +71,8 @@ program files
   if (n /= 33) stop 17
   read (12, '(I6)', rec=9, iostat=ios) n
   if (ios <= 0) stop 18
+  ! Record numbers beyond 32 bits are out of zetrun's range.
+  write (12, '(I6)', rec=4294967297_8, iostat=ios) 1
+  if (ios /= 25) stop 20
   close (12)
 end program
