@@ -1,5 +1,7 @@
 // INQUIRE by unit and by file. zetrun answers what it keeps; the F2003
 // specifiers it has no notion of are answered from the connection's form.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "bridge/gfortran/entry.h"
@@ -19,13 +21,28 @@ void store(const C& v, std::string_view text) {
   std::memset(p + k, ' ', v.len - k);
 }
 
+// The size in bytes of the named file, -1 when it has none. A connected
+// unit's output waiting in the run-time's buffers is written out first.
+int64_t file_size(zr_word zunit, bool connected, std::string_view name) {
+  if (name.empty() || name.size() >= 512) return -1;
+  if (connected) {
+    int32_t u = static_cast<int32_t>(zunit);
+    COMMITQQ(&u);
+  }
+  char path[512];
+  std::memcpy(path, name.data(), name.size());
+  path[name.size()] = '\0';
+  struct stat st;
+  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
 void inquire(InquireBlock* b) {
   Common& c = b->common;
   enter_statement(c);
   const uint32_t g = c.flags;
   const uint32_t g2 = (g & iq::kFlags2) ? b->flags2 : 0;
   if (g & iq::kPos) refuse(c, "INQUIRE (POS=)");
-  if (g2 & iq::kSize) refuse(c, "INQUIRE (SIZE=)");
 
   KeywordList k;
   const bool by_file = (g & iq::kFile) != 0;
@@ -75,6 +92,10 @@ void inquire(InquireBlock* b) {
   k.scalar(kw::kOpened, TC_LOG4, &opened);
   k.scalar(kw::kNumber, TC_INT8, &number);
   if (!(g & iq::kForm)) k.answer(kw::kForm, own_form, sizeof own_form);
+  // SIZE= is the size of the file the name resolves to.
+  char own_name[512];
+  CharRef name = (g & iq::kName) ? ref(b->name) : CharRef{own_name, sizeof own_name};
+  if ((g2 & iq::kSize) && !(g & iq::kName)) k.answer(kw::kName, own_name, sizeof own_name);
 
   const uint32_t z = base_flags() | handler_flags(g);
   zr_word block[2] = {};
@@ -106,6 +127,7 @@ void inquire(InquireBlock* b) {
   if (g2 & iq::kSign) store(b->sign, formatted ? "PROCESSOR_DEFINED" : undefined);
   if (g2 & iq::kStream) store(b->stream, stream ? "YES" : opened ? "NO" : "UNKNOWN");
   if (g2 & iq::kPending) *b->pending = 0;  // every transfer is done at once
+  if (g2 & iq::kSize) *b->size = file_size(opened ? zetrun_unit(unit) : 0, opened, spec_text(name.ptr, name.len));
   leave_statement();
 }
 

@@ -40,6 +40,10 @@ program files
   write (11, '(A)') 'two'
   close (11)
   call expect_file('f.txt', 'one' // eol // 'two' // eol, 11)
+  inquire (file='f.txt', size=recl)
+  if (recl /= 6 + 2 * len(eol)) stop 21
+  inquire (file='none.txt', size=recl)
+  if (recl /= -1) stop 22
 
   ! INQUIRE by file: a file that is not there, and one that is.
   inquire (file='none.txt', exist=ex, opened=op, number=n)
@@ -57,6 +61,8 @@ program files
   ! Asynchronous transfers are done at once; WAIT has nothing to wait for.
   open (13, file='a.txt', asynchronous='yes', status='replace')
   write (13, '(I3)', asynchronous='yes', id=n) 5
+  inquire (13, size=recl)
+  if (recl /= 3 + len(eol)) stop 23
   wait (13, id=n)
   inquire (13, pending=pend)
   if (pend) stop 19
