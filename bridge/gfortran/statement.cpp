@@ -100,20 +100,14 @@ int32_t settle(Common& c, uint32_t zflags, int32_t r, std::string_view file) {
   const uint32_t result = r == -1 ? cf::kResultEnd : r == -2 ? cf::kResultEor : cf::kResultError;
   c.flags = (c.flags & ~cf::kResultMask) | result;
   if ((c.flags & cf::kIostat) && c.iostat) *c.iostat = r;
+  // zetrun's numbers for the two conditions that are no error.
+  const int32_t number = r == -1 ? 24 : r == -2 ? 268 : r;
   if ((c.flags & cf::kIomsg) && c.iomsg && c.iomsg_len > 0) {
-    if (r == -1 || r == -2) {
-      // gfortran's own words for the two conditions that are not errors.
-      const char* t = r == -1 ? "End of file" : "End of record";
-      size_t n = std::strlen(t), k = n < c.iomsg_len ? n : c.iomsg_len;
-      std::memcpy(c.iomsg, t, k);
-      std::memset(c.iomsg + k, ' ', c.iomsg_len - k);
-    } else {
-      char name[512];
-      size_t n = file.empty() ? unit_file_name(c.unit, name, sizeof name) : 0;
-      std::string_view f = file.empty() ? std::string_view(name, n) : file;
-      for_error_text(r, c.unit, f.data(), static_cast<zr_word>(f.size()), c.iomsg,
-                     static_cast<zr_word>(c.iomsg_len));
-    }
+    char name[512];
+    size_t n = file.empty() ? unit_file_name(c.unit, name, sizeof name) : 0;
+    std::string_view f = file.empty() ? std::string_view(name, n) : file;
+    for_error_text(number, c.unit, f.data(), static_cast<zr_word>(f.size()), c.iomsg,
+                   static_cast<zr_word>(c.iomsg_len));
   }
   const bool handled = (c.flags & cf::kIostat) ||
                        (result == cf::kResultEnd && (c.flags & cf::kEnd)) ||
@@ -129,7 +123,6 @@ int32_t settle(Common& c, uint32_t zflags, int32_t r, std::string_view file) {
     return r;
   }
   // ERR= alone does not take an end of file or of record.
-  const int32_t number = r == -1 ? 24 : r == -2 ? 268 : r;
   char name[512];
   size_t n = file.empty() ? unit_file_name(c.unit, name, sizeof name) : 0;
   std::string_view f = file.empty() ? std::string_view(name, n) : file;

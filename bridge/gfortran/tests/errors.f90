@@ -19,7 +19,7 @@ program errors
   read (10, *, end=10) n
   stop 1
 10 read (10, *, iostat=ios, iomsg=msg) n
-  if (ios /= -1 .or. msg /= 'End of file') stop 2
+  if (ios /= -1 .or. msg /= 'end-of-file during read, unit 10, file ' // trim(here) // '/one.txt') stop 2
   rewind (10)
 
   ! A conversion error: ERR= takes it, END= does not; IOSTAT= gets the number.
