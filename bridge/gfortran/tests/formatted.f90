@@ -11,6 +11,15 @@ program formatted
   character(6) :: rows(3)
   character(80) :: text
   logical :: flag
+  type pair
+    integer :: k
+    real :: r(2)
+    character(3) :: c
+  end type
+  type(pair) :: p = pair(1, [1.5, 2.5], 'xyz')
+  character(4) :: names(3) = ['ab  ', 'cd  ', 'ef  ']
+  complex :: z(2) = [(1.0, 2.0), (3.0, -4.0)]
+  logical :: l(3) = [.true., .false., .true.]
 
   ! A formatted file, element by element and as a whole array.
   open (10, file='f.txt', status='replace')
@@ -50,6 +59,20 @@ program formatted
   if (any(k /= [4, 4, 4, 5, 0])) stop 9
   write (text, *) 1, 'x', .false.
   if (text /= '           1 x F') stop 10
+
+  ! Arrays of CHARACTER, COMPLEX and LOGICAL; a derived type's components;
+  ! an internal file that is a strided section.
+  write (text, '(3A4)') names
+  if (text /= 'ab  cd  ef') stop 15
+  write (text, *) z, l
+  if (text /= ' (1.000000,2.000000) (3.000000,-4.000000) T F T') stop 16
+  write (text, '(I2,2F4.1,A3)') p
+  if (text /= ' 1 1.5 2.5xyz') stop 17
+  rows = '-'
+  write (rows(1:3:2), '(I6)') 1, 2
+  if (rows(1) /= '     1' .or. rows(2) /= '-' .or. rows(3) /= '     2') stop 18
+  read (rows(3:1:-2), '(I6)') k(1:2)
+  if (k(1) /= 2 .or. k(2) /= 1) stop 19
 
   ! Non-advancing output and input, SIZE= and EOR=.
   open (11, file='na.txt', status='replace')
