@@ -78,7 +78,7 @@ void flush_pending(NamelistGroup& g) {
   g.item(TC_CHAR, AF_LEN_ADDR);
   g.word(static_cast<zr_word>(std::strlen(short_name)));
   g.word(reinterpret_cast<zr_word>(short_name));
-  const char t = g.derived ? TC_CHAR : g.type;
+  const char t = g.derived ? static_cast<char>(TC_CHAR) : g.type;
   if (g.rank == 0) {
     if (t == TC_CHAR) {
       g.item(TC_CHAR, AF_LEN_ADDR);
