@@ -19,8 +19,7 @@ struct NamelistGroup;
 // One item held back by an output statement until the next call shows
 // whether it is the statement's last (see transfer.cpp).
 struct HeldItem {
-  char desc[2];
-  uint8_t words;
+  char desc[4];  // the item's descriptor, then the end of the call
   zr_word addr[3 + 3 * 7];
 };
 

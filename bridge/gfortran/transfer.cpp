@@ -134,15 +134,14 @@ void start(DtBlock* dt, bool input) {
   }
 }
 
-void call(DtBlock* dt, ItemList& items, char end) {
-  Stmt& s = stmt_of(dt);
-  items.end(end);
+// One call of the statement in zetrun; desc ends with the call's end.
+void pass(DtBlock* dt, Stmt& s, const char* desc, zr_word* addr) {
   int32_t r;
   if (s.deferred) {
     s.deferred = false;
-    r = for_read_seq(s.block, s.block[0], s.zflags, items.desc, items.addr);
+    r = for_read_seq(s.block, s.block[0], s.zflags, desc, addr);
   } else {
-    r = s.xmit(s.block, items.desc, items.addr);
+    r = s.xmit(s.block, desc, addr);
   }
   if (r != 0) {
     s.failed = true;
@@ -150,45 +149,48 @@ void call(DtBlock* dt, ItemList& items, char end) {
   }
 }
 
-ItemList held_list(const HeldItem& h) {
-  ItemList items;
-  items.desc[items.nd++] = h.desc[0];
-  items.desc[items.nd++] = h.desc[1];
-  for (int i = 0; i < h.words; ++i) items.addr[items.na++] = h.addr[i];
-  return items;
-}
-
 // An output item waits for the next call: the item that turns out to be the
 // statement's last then goes with the statement's end, which lets the
 // run-time write a record of one large item straight from its storage.
 // Input items go at once: the compiled code may use a value just read (an
 // implied DO's bound) before its next call.
-void send(DtBlock* dt, ItemList& items) {
+void send(DtBlock* dt, const char* item, const zr_word* addr, int words) {
   Stmt& s = stmt_of(dt);
   if (s.failed) return;
   if (s.input) {
-    call(dt, items, TC_END_CALL);
+    const char desc[4] = {item[0], item[1], TC_END_CALL, 0};
+    zr_word copy[3 + 3 * kMaxItemRank];
+    for (int i = 0; i < words; ++i) copy[i] = addr[i];
+    pass(dt, s, desc, copy);
     return;
   }
   if (s.holding) {
-    ItemList previous = held_list(s.held);
-    call(dt, previous, TC_END_CALL);
+    pass(dt, s, s.held.desc, s.held.addr);
     if (s.failed) return;
   }
-  s.held.desc[0] = items.desc[0];
-  s.held.desc[1] = items.desc[1];
-  s.held.words = static_cast<uint8_t>(items.na);
-  for (int i = 0; i < items.na; ++i) s.held.addr[i] = items.addr[i];
+  s.held.desc[0] = item[0];
+  s.held.desc[1] = item[1];
+  s.held.desc[2] = TC_END_CALL;
+  s.held.desc[3] = 0;
+  for (int i = 0; i < words; ++i) s.held.addr[i] = addr[i];
   s.holding = true;
 }
+
+void send(DtBlock* dt, const ItemList& items) { send(dt, items.desc, items.addr, items.na); }
 
 void finish(DtBlock* dt) {
   Stmt& s = stmt_of(dt);
   if (s.group != nullptr) {
     namelist_end(dt, s);
   } else if (s.xmit != nullptr && !s.failed) {
-    ItemList items = s.holding ? held_list(s.held) : ItemList{};
-    call(dt, items, TC_END);
+    if (s.holding) {
+      s.held.desc[2] = TC_END;
+      pass(dt, s, s.held.desc, s.held.addr);
+    } else {
+      const char desc[2] = {TC_END, 0};
+      zr_word none = 0;
+      pass(dt, s, desc, &none);
+    }
   }
   leave_statement();
 }
@@ -201,11 +203,10 @@ void scalar(DtBlock* dt, int gtype, void* p, int kind, const char* what) {
     s.iolength += static_cast<int64_t>(type_size(gtype, kind));
     return;
   }
-  const char t = type_code(gtype, kind);
-  if (t == 0) refuse(dt->common, what);
-  ItemList items;
-  items.scalar(t, p);
-  send(dt, items);
+  const char item[2] = {type_code(gtype, kind), AF_ADDR};
+  if (item[0] == 0) refuse(dt->common, what);
+  const zr_word addr = reinterpret_cast<zr_word>(p);
+  send(dt, item, &addr, 1);
 }
 
 void characters(DtBlock* dt, void* p, size_t len) {
@@ -214,9 +215,9 @@ void characters(DtBlock* dt, void* p, size_t len) {
     s.iolength += static_cast<int64_t>(len);
     return;
   }
-  ItemList items;
-  items.chars(static_cast<const char*>(p), len);
-  send(dt, items);
+  const char item[2] = {TC_CHAR, AF_LEN_ADDR};
+  const zr_word addr[2] = {static_cast<zr_word>(len), reinterpret_cast<zr_word>(p)};
+  send(dt, item, addr, 2);
 }
 
 void array(DtBlock* dt, ArrayDesc* d, int kind, size_t char_len) {
