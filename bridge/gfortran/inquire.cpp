@@ -23,12 +23,9 @@ void store(const C& v, std::string_view text) {
 
 // The size in bytes of the named file, -1 when it has none. A connected
 // unit's output waiting in the run-time's buffers is written out first.
-int64_t file_size(zr_word zunit, bool connected, std::string_view name) {
+int64_t file_size(int32_t unit, bool connected, std::string_view name) {
   if (name.empty() || name.size() >= 512) return -1;
-  if (connected) {
-    int32_t u = static_cast<int32_t>(zunit);
-    COMMITQQ(&u);
-  }
+  if (connected) flush_unit(unit);
   char path[512];
   std::memcpy(path, name.data(), name.size());
   path[name.size()] = '\0';
@@ -127,7 +124,7 @@ void inquire(InquireBlock* b) {
   if (g2 & iq::kSign) store(b->sign, formatted ? "PROCESSOR_DEFINED" : undefined);
   if (g2 & iq::kStream) store(b->stream, stream ? "YES" : opened ? "NO" : "UNKNOWN");
   if (g2 & iq::kPending) *b->pending = 0;  // every transfer is done at once
-  if (g2 & iq::kSize) *b->size = file_size(opened ? zetrun_unit(unit) : 0, opened, spec_text(name.ptr, name.len));
+  if (g2 & iq::kSize) *b->size = file_size(unit, opened, spec_text(name.ptr, name.len));
   leave_statement();
 }
 

@@ -26,11 +26,9 @@ ZG_ENTRY(st_backspace)(zg::FileposBlock* b) { zg::position(b, for_backspace); }
 ZG_ENTRY(st_endfile)(zg::FileposBlock* b) { zg::position(b, for_endfile); }
 
 // FLUSH: what waits in the run-time's buffers for the unit goes to the
-// file. A unit that is not connected has nothing to flush.
-ZG_ENTRY(st_flush)(zg::FileposBlock* b) {
-  int32_t unit = static_cast<int32_t>(zg::zetrun_unit(b->common.unit));
-  COMMITQQ(&unit);
-}
+// file, where other processes see it; it is not forced to the disk, which
+// would cost a program that flushes a log after every line dearly.
+ZG_ENTRY(st_flush)(zg::FileposBlock* b) { zg::flush_unit(b->common.unit); }
 
 // Every transfer is finished when its statement ends: there is nothing to
 // wait for.

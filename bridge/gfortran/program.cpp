@@ -22,13 +22,11 @@ ZG_ENTRY(set_max_subrecord_length)(int) { zg::refuse_call("-fmax-subrecord-lengt
 // unit gfortran flushes every unit, which zetrun cannot be asked to do.
 ZG_ENTRY(flush_i4)(const int32_t* unit) {
   if (unit == nullptr) zg::refuse_call("FLUSH without a unit");
-  int32_t u = static_cast<int32_t>(zg::zetrun_unit(*unit));
-  COMMITQQ(&u);
+  zg::flush_unit(*unit);
 }
 ZG_ENTRY(flush_i8)(const int64_t* unit) {
   if (unit == nullptr) zg::refuse_call("FLUSH without a unit");
-  int32_t u = static_cast<int32_t>(zg::zetrun_unit(static_cast<int32_t>(*unit)));
-  COMMITQQ(&u);
+  zg::flush_unit(static_cast<int32_t>(*unit));
 }
 
 // Extension routines that reach into the other run-time's unit table.

@@ -182,6 +182,11 @@ void give_back_unit(int32_t unit) {
   if (i < g_new_units.size()) g_new_units[i] = false;
 }
 
+void flush_unit(int32_t unit) {
+  zr_word block[2] = {};
+  for_eof(block, zetrun_unit(unit), ctl::kErrorReturn);
+}
+
 void mark_stream_unit(int32_t unit, bool stream) {
   std::lock_guard<std::mutex> lock(g_units_mutex);
   std::erase(g_stream_units, unit);

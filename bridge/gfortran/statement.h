@@ -82,6 +82,11 @@ void give_back_unit(int32_t unit);
 void mark_stream_unit(int32_t unit, bool stream);
 bool is_stream_unit(int32_t unit);
 
+// Writes out what waits in zetrun's buffers for the unit (the EOF
+// function's look at the file's end does it); nothing for a unit that is
+// not connected or is a terminal.
+void flush_unit(int32_t unit);
+
 // Trimmed text of a character specifier.
 std::string_view spec_text(const char* p, size_t n);
 bool equals_upper(std::string_view text, std::string_view upper);
