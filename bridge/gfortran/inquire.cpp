@@ -43,7 +43,7 @@ void inquire(InquireBlock* b) {
 
   KeywordList k;
   const bool by_file = (g & iq::kFile) != 0;
-  if (by_file) k.text(kw::kFile, spec_text(b->file.ptr, b->file.len));
+  if (by_file) k.text(kw::kFile, value_text(b->file.ptr, b->file.len));
   struct Answer {
     uint32_t bit;
     char code;
@@ -115,7 +115,7 @@ void inquire(InquireBlock* b) {
     if (g & iq::kSequential) store(b->sequential, "NO");
     if (g & iq::kUnformatted) store(b->unformatted, "YES");
   }
-  const bool formatted = opened && spec_text(form.ptr, form.len) == "FORMATTED";
+  const bool formatted = opened && value_text(form.ptr, form.len) == "FORMATTED";
   const std::string_view undefined = opened ? "UNDEFINED" : "UNKNOWN";
   if (g2 & iq::kAsynchronous) store(b->asynchronous, opened ? "NO" : "UNKNOWN");
   if (g2 & iq::kDecimal) store(b->decimal, formatted ? "POINT" : undefined);
@@ -124,7 +124,7 @@ void inquire(InquireBlock* b) {
   if (g2 & iq::kSign) store(b->sign, formatted ? "PROCESSOR_DEFINED" : undefined);
   if (g2 & iq::kStream) store(b->stream, stream ? "YES" : opened ? "NO" : "UNKNOWN");
   if (g2 & iq::kPending) *b->pending = 0;  // every transfer is done at once
-  if (g2 & iq::kSize) *b->size = file_size(unit, opened, spec_text(name.ptr, name.len));
+  if (g2 & iq::kSize) *b->size = file_size(unit, opened, value_text(name.ptr, name.len));
   leave_statement();
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 template <class C>
 bool accepted(const C& v, std::initializer_list<std::string_view> values) {
-  std::string_view t = spec_text(v.ptr, v.len);
+  std::string_view t = value_text(v.ptr, v.len);
   for (std::string_view a : values) {
     if (equals_upper(t, a)) return true;
   }
@@ -49,14 +49,14 @@ void open(OpenBlock* b) {
     refuse(c, "ACCESS='STREAM' with FORM='FORMATTED'");
 
   KeywordList k;
-  if (g & op::kFile) k.text(kw::kFile, spec_text(b->file.ptr, b->file.len));
-  if (g & op::kStatus) k.text(kw::kStatus, spec_text(b->status.ptr, b->status.len));
+  if (g & op::kFile) k.text(kw::kFile, value_text(b->file.ptr, b->file.len));
+  if (g & op::kStatus) k.text(kw::kStatus, value_text(b->status.ptr, b->status.len));
   if (stream) {
     k.text(kw::kAccess, "SEQUENTIAL");
     k.text(kw::kForm, "BINARY");
   } else {
-    if (g & op::kAccess) k.text(kw::kAccess, spec_text(b->access.ptr, b->access.len));
-    if (g & op::kForm) k.text(kw::kForm, spec_text(b->form.ptr, b->form.len));
+    if (g & op::kAccess) k.text(kw::kAccess, value_text(b->access.ptr, b->access.len));
+    if (g & op::kForm) k.text(kw::kForm, value_text(b->form.ptr, b->form.len));
   }
   int32_t recl = 0;
   if (g & op::kRecl) {
@@ -65,13 +65,13 @@ void open(OpenBlock* b) {
     recl = b->recl > 0 && b->recl <= INT32_MAX ? static_cast<int32_t>(b->recl) : 0;
     k.scalar(kw::kReclBytes, TC_INT4, &recl);
   }
-  if (g & op::kBlank) k.text(kw::kBlank, spec_text(b->blank.ptr, b->blank.len));
-  if (g & op::kPosition) k.text(kw::kPosition, spec_text(b->position.ptr, b->position.len));
-  if (g & op::kAction) k.text(kw::kAction, spec_text(b->action.ptr, b->action.len));
-  if (g & op::kDelim) k.text(kw::kDelim, spec_text(b->delim.ptr, b->delim.len));
-  if (g & op::kPad) k.text(kw::kPad, spec_text(b->pad.ptr, b->pad.len));
+  if (g & op::kBlank) k.text(kw::kBlank, value_text(b->blank.ptr, b->blank.len));
+  if (g & op::kPosition) k.text(kw::kPosition, value_text(b->position.ptr, b->position.len));
+  if (g & op::kAction) k.text(kw::kAction, value_text(b->action.ptr, b->action.len));
+  if (g & op::kDelim) k.text(kw::kDelim, value_text(b->delim.ptr, b->delim.len));
+  if (g & op::kPad) k.text(kw::kPad, value_text(b->pad.ptr, b->pad.len));
   if (g & op::kConvert) {
-    std::string_view v = spec_text(b->convert.ptr, b->convert.len);
+    std::string_view v = value_text(b->convert.ptr, b->convert.len);
     // The machine is little-endian: swapping gives big-endian files.
     if (equals_upper(v, "SWAP")) v = "BIG_ENDIAN";
     k.text(kw::kConvert, v);
@@ -79,8 +79,8 @@ void open(OpenBlock* b) {
   int32_t one = 1;
   if ((g & op::kReadonly) && b->readonly != 0) k.scalar(kw::kReadonly, TC_INT4, &one);
   if (g & op::kCarriagecontrol)
-    k.text(kw::kCarriagecontrol, spec_text(b->carriagecontrol.ptr, b->carriagecontrol.len));
-  if (g & op::kShare) k.text(kw::kShare, spec_text(b->share.ptr, b->share.len));
+    k.text(kw::kCarriagecontrol, value_text(b->carriagecontrol.ptr, b->carriagecontrol.len));
+  if (g & op::kShare) k.text(kw::kShare, value_text(b->share.ptr, b->share.len));
 
   int32_t unit = c.unit;
   const bool fresh = (g & op::kNewunit) != 0;
@@ -95,7 +95,7 @@ void open(OpenBlock* b) {
     c.unit = unit;
     // The message names the file as the connection resolved it.
     char name[512];
-    std::string_view given = spec_text(b->file.ptr, (g & op::kFile) ? b->file.len : 0);
+    std::string_view given = value_text(b->file.ptr, (g & op::kFile) ? b->file.len : 0);
     std::string_view full = given;
     if (!given.empty()) {
       KeywordList q;
@@ -103,7 +103,7 @@ void open(OpenBlock* b) {
       q.answer(kw::kName, name, sizeof name);
       zr_word qblock[2] = {};
       const char* qdesc = q.end();
-      if (for_inquire(qblock, -1, ctl::kErrorReturn, qdesc, q.addr) == 0) full = spec_text(name, sizeof name);
+      if (for_inquire(qblock, -1, ctl::kErrorReturn, qdesc, q.addr) == 0) full = value_text(name, sizeof name);
     }
     settle(c, z, r, full);
   } else {
@@ -117,7 +117,7 @@ void close(CloseBlock* b) {
   Common& c = b->common;
   enter_statement(c);
   KeywordList k;
-  if (c.flags & cl::kStatus) k.text(kw::kDispose, spec_text(b->status.ptr, b->status.len));
+  if (c.flags & cl::kStatus) k.text(kw::kDispose, value_text(b->status.ptr, b->status.len));
   const uint32_t z = base_flags() | handler_flags(c.flags);
   zr_word block[2] = {};
   const char* desc = k.end();

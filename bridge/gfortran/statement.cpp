@@ -198,7 +198,7 @@ bool is_stream_unit(int32_t unit) {
   return std::find(g_stream_units.begin(), g_stream_units.end(), unit) != g_stream_units.end();
 }
 
-std::string_view spec_text(const char* p, size_t n) {
+std::string_view value_text(const char* p, size_t n) {
   if (p == nullptr) return {};
   while (n > 0 && p[n - 1] == ' ') --n;
   return {p, n};

@@ -88,7 +88,7 @@ bool is_stream_unit(int32_t unit);
 void flush_unit(int32_t unit);
 
 // Trimmed text of a character specifier.
-std::string_view spec_text(const char* p, size_t n);
+std::string_view value_text(const char* p, size_t n);
 bool equals_upper(std::string_view text, std::string_view upper);
 
 }  // namespace zg

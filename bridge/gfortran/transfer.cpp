@@ -12,8 +12,8 @@
 namespace zg {
 namespace {
 
-bool spec_is(const char* p, size_t n, std::initializer_list<std::string_view> accepted) {
-  std::string_view t = spec_text(p, n);
+bool value_is(const char* p, size_t n, std::initializer_list<std::string_view> accepted) {
+  std::string_view t = value_text(p, n);
   for (std::string_view a : accepted) {
     if (equals_upper(t, a)) return true;
   }
@@ -27,17 +27,17 @@ void check_modes(const DtBlock* dt) {
   const Common& c = dt->common;
   if (g & dt::kDtio) refuse(c, "user-defined derived-type I/O");
   if (g & dt::kPos) refuse(c, "POS=");
-  if ((g & dt::kDecimal) && !spec_is(dt->decimal.ptr, dt->decimal.len, {"POINT"}))
+  if ((g & dt::kDecimal) && !value_is(dt->decimal.ptr, dt->decimal.len, {"POINT"}))
     refuse(c, "DECIMAL='COMMA'");
-  if ((g & dt::kBlank) && !spec_is(dt->blank.ptr, dt->blank.len, {"NULL"}))
+  if ((g & dt::kBlank) && !value_is(dt->blank.ptr, dt->blank.len, {"NULL"}))
     refuse(c, "BLANK='ZERO' in a data-transfer statement");
-  if ((g & dt::kPad) && !spec_is(dt->pad.ptr, dt->pad.len, {"YES"}))
+  if ((g & dt::kPad) && !value_is(dt->pad.ptr, dt->pad.len, {"YES"}))
     refuse(c, "PAD='NO' in a data-transfer statement");
-  if ((g & dt::kDelim) && !spec_is(dt->delim.ptr, dt->delim.len, {"NONE"}))
+  if ((g & dt::kDelim) && !value_is(dt->delim.ptr, dt->delim.len, {"NONE"}))
     refuse(c, "DELIM= in a data-transfer statement");
-  if ((g & dt::kRound) && !spec_is(dt->round.ptr, dt->round.len, {"COMPATIBLE", "PROCESSOR_DEFINED"}))
+  if ((g & dt::kRound) && !value_is(dt->round.ptr, dt->round.len, {"COMPATIBLE", "PROCESSOR_DEFINED"}))
     refuse(c, "ROUND= other than COMPATIBLE");
-  if ((g & dt::kSign) && !spec_is(dt->sign.ptr, dt->sign.len, {"SUPPRESS", "PROCESSOR_DEFINED"}))
+  if ((g & dt::kSign) && !value_is(dt->sign.ptr, dt->sign.len, {"SUPPRESS", "PROCESSOR_DEFINED"}))
     refuse(c, "SIGN='PLUS'");
   if (g & dt::kId) *dt->id = 0;  // asynchronous statements are done at once
 }

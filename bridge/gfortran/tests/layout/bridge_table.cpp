@@ -27,8 +27,8 @@ void common(const char* block) {
 
 }  // namespace
 
-void bits(const char* block, const char* spec, uint32_t mask, uint32_t mask2 = 0) {
-  std::printf("bits %s %s %u %u\n", block, spec, mask, mask2);
+void bits(const char* block, const char* name, uint32_t mask, uint32_t mask2 = 0) {
+  std::printf("bits %s %s %u %u\n", block, name, mask, mask2);
 }
 
 #define FIELD(B, block, f, name) line(block, name, offsetof(B, f))
@@ -128,9 +128,9 @@ int main() {
   bits("close", "status", cl::kStatus);
   bits("dt", "inquire.always", dt::kIolength);
   for (const char* verb : {"read", "write"}) {
-    auto b = [&](const char* spec, uint32_t mask) {
+    auto b = [&](const char* name, uint32_t mask) {
       char key[40];
-      std::snprintf(key, sizeof key, "%s.%s", verb, spec);
+      std::snprintf(key, sizeof key, "%s.%s", verb, name);
       bits("dt", key, mask);
     };
     b("always", dt::kDec);
@@ -182,7 +182,7 @@ int main() {
   bits("open", "share", op::kShare);
 
   struct Inq {
-    const char* spec;
+    const char* name;
     uint32_t mask, mask2;
   };
   constexpr Inq kInquire[] = {
@@ -201,6 +201,6 @@ int main() {
       {"id", 0, iq::kId}, {"stream", iq::kFlags2, iq::kStream},
       {"share", iq::kFlags2, iq::kShare}, {"carriagecontrol", iq::kFlags2, iq::kCarriagecontrol},
   };
-  for (const Inq& q : kInquire) bits("inquire", q.spec, q.mask, q.mask2);
+  for (const Inq& q : kInquire) bits("inquire", q.name, q.mask, q.mask2);
   return 0;
 }

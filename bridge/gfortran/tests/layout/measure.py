@@ -46,7 +46,7 @@ def measure(lines):
 SOURCE = re.compile(r'^# [^:]+:\d+:\s*(.*)$')
 FLAGS = re.compile(r'mov[lq]\s+\$(-?\d+), -\d+\(%rbp\)\s*#.*__st_parameter_(\w+) \*\)_\d+\]'
                    r'\.(common\.flags|flags2)\s*$')
-SPEC = re.compile(r"(\w+)\s*=\s*('[^']*'|\*|[\w()]+)")
+SPECIFIER = re.compile(r"(\w+)\s*=\s*('[^']*'|\*|[\w()]+)")
 
 
 def measure_bits(lines):
@@ -79,24 +79,24 @@ def measure_bits(lines):
     pending = []
     for s in stmts:
         body = s['src'][s['src'].index('(') + 1:]
-        specs = []
-        for name, value in SPEC.findall(body):
+        given = []
+        for name, value in SPECIFIER.findall(body):
             if name == 'fmt' and value == '*':
                 name = 'fmt*'
-            specs.append(f"{s['verb']}.{name}" if s['kind'] == 'dt' else name)
-        pending.append((s['kind'], specs, s['f1'] & ~always[(s['kind'], s['verb'])], s['f2']))
+            given.append(f"{s['verb']}.{name}" if s['kind'] == 'dt' else name)
+        pending.append((s['kind'], given, s['f1'] & ~always[(s['kind'], s['verb'])], s['f2']))
     for _ in range(len(pending)):
         rest = []
-        for kind, specs, f1, f2 in pending:
-            unknown = [x for x in specs if (kind, x) not in known]
-            for x in specs:
+        for kind, given, f1, f2 in pending:
+            unknown = [x for x in given if (kind, x) not in known]
+            for x in given:
                 if (kind, x) in known:
                     f1 &= ~known[(kind, x)][0]
                     f2 &= ~known[(kind, x)][1]
             if len(unknown) == 1:
                 known[(kind, unknown[0])] = (f1, f2)
             elif unknown:
-                rest.append((kind, specs, f1, f2))
+                rest.append((kind, given, f1, f2))
         if not rest or len(rest) == len(pending):
             break
         pending = rest
@@ -112,11 +112,11 @@ def main():
         fields = measure(f)
     if len(args) > 1:
         with open(args[1]) as f:
-            for (kind, spec), masks in measure_bits(f).items():
+            for (kind, name), masks in measure_bits(f).items():
                 # A specifier that sets no bit of its own (IOLENGTH=, whose
                 # bit every INQUIRE (IOLENGTH=) has) says nothing.
                 if masks != (0, 0):
-                    fields[('bits', f'{kind}.{spec}')] = f'{masks[0]}/{masks[1]}'
+                    fields[('bits', f'{kind}.{name}')] = f'{masks[0]}/{masks[1]}'
     if check is None:
         for (kind, name), off in sorted(fields.items()):
             print(kind, name, off)
