@@ -4,6 +4,8 @@
 #define ZETRUN_H
 
 #include "zetrun/types.h"
+#include "zetrun/version.h"
+#include "zetrun/abi.h"
 #include "zetrun/core.h"
 #include "zetrun/lifecycle.h"
 #include "zetrun/io.h"

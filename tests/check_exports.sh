@@ -2,8 +2,10 @@
 # Fails when the shared library exports a name that is not on the list.
 set -eu
 lib=$1 list=$2
-extra=$(comm -23 <(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort -u) <(sort -u "$list"))
+# The version node shows up as an absolute symbol of its own name.
+names=$(nm -D --defined-only "$lib" | awk '$2 != "A" {print $3}')
+extra=$(comm -23 <(echo "$names" | sed 's/@.*//' | sort -u) <(sort -u "$list"))
 if [ -n "$extra" ]; then
   echo "exported but not listed:"; echo "$extra"; exit 1
 fi
-echo "exports ok: $(nm -D --defined-only "$lib" | wc -l) names"
+echo "exports ok: $(echo "$names" | wc -l) names"

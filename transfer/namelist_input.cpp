@@ -54,7 +54,9 @@ enum : int {
 };
 
 // The parser's transitions: kTransitions[state][class], 0 for a syntax
-// error. States 2, 3 and 11 take no token.
+// error. States 2, 3 and 11 take no token. A name right after "=" starts
+// the next assignment, leaving the member before unchanged: other programs
+// write a zero-sized array as "NAME=" and nothing more.
 constexpr uint8_t kTransitions[13][kClasses] = {
     {},
     {0, 11, 4, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 0},       // 1 searching for the group
@@ -65,7 +67,7 @@ constexpr uint8_t kTransitions[13][kClasses] = {
     {0, 11, 0, 0, 9, 0, 6, 0, 0, 0, 0, 0, 8, 7, 0, 0, 12},      // 6 member name
     {0, 11, 0, 0, 9, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // 7 range
     {0, 11, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 7, 0, 0, 12},      // 8 subscripts
-    {0, 11, 11, 0, 0, 0, 9, 10, 10, 10, 10, 10, 0, 0, 10, 0, 0},  // 9 after "="
+    {0, 11, 11, 6, 0, 0, 9, 10, 10, 10, 10, 10, 0, 0, 10, 0, 0},  // 9 after "="
     {0, 11, 11, 6, 0, 2, 10, 10, 10, 10, 10, 10, 0, 0, 10, 3, 0},  // 10 values
     {},
     {0, 11, 0, 6, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},      // 12 after "%"
@@ -564,7 +566,10 @@ status_t scan_word(NamelistInput* in, int c0, int* cls) {
     *cls = K_NAME;
     return kOk;
   }
-  if (c == '(' && !blank) {
+  // "(" or "%" directly after the word: subscripts or a component follow
+  // (derived-type members such as TV%K come after values in the Fortran 90
+  // form).
+  if ((c == '(' || c == '%') && !blank) {
     unget(in);
     *cls = K_NAME;
     return kOk;
@@ -572,10 +577,12 @@ status_t scan_word(NamelistInput* in, int c0, int* cls) {
   if (c == '?') {
     if (!logical_letter) return kSyntax;
   } else if (c == ',' || c == '$' || c == '&' || (c == '/' && in->f90) || is_alnum(c) ||
-             c == kEndOfInput) {
+             c == kEndOfInput || (c == '.' && blank && in->f90)) {
+    // In the Fortran 90 form a "." after a blank opens the next value
+    // (T .F.); directly after the word it is part of nothing.
     unget(in);
   } else {
-    // Among them a "." or a quotation mark, and "/" in the traditional form.
+    // Among them a quotation mark, and "/" or "." in the traditional form.
     return kSyntax;
   }
   if (!logical_letter) return kSyntax;
@@ -886,7 +893,7 @@ using namespace zr;
 ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                 zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), control, SK_READ, &result);
+  LUB* L = begin_statement(block, unit, control, SK_READ, &result);
   if (L == nullptr) return result;
   if (!(L->flags1 & F1_CONNECTED)) {
     record_connection_options(L, control, false);

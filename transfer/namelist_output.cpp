@@ -52,6 +52,8 @@ struct NamelistOutput {
   bool second_table;
   char delimiter;      // of character values; 0 for none
   char* limit;         // the record's last usable byte + 1
+  size_t line_room;    // columns of a record after its leading blanks
+  size_t reserve;      // columns kept after a value for the comma behind it
   status_t deferred;   // output conversion error, reported at the end
   char* path;          // component path of a derived-type member
   size_t path_length;
@@ -64,10 +66,19 @@ inline bool already_reported(status_t s) { return s != 0 && (s & kSevSevere) == 
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// The blank columns at the start of a record: the first column, and under
+// FORTRAN carriage control (unless the classic defaults) a second one, the
+// first of them being the carriage-control character.
+inline int leading_blanks(const LUB* L) {
+  return (L->carriage_control == CC_FORTRAN && !(L->flags1 & F1_CLASSIC)) ? 2 : 1;
+}
+
 // Starts a record: writes the one in the buffer first when asked, then
-// prepares a blank record whose first column (under FORTRAN carriage
-// control, unless the classic defaults, the first two) stays blank.
-status_t start_record(NamelistOutput* o, bool write) {
+// prepares a blank record with its leading blank columns. A record that
+// continues a character constant of the Fortran 90 form keeps only the
+// carriage-control column: input reads column 1 there, and a blank would
+// become part of the value.
+status_t start_record(NamelistOutput* o, bool write, bool continuation = false) {
   LUB* L = o->L;
   if (write) {
     status_t s = put_record(L);
@@ -85,8 +96,10 @@ status_t start_record(NamelistOutput* o, bool write) {
     if (w < limit) limit = w;
   }
   o->limit = limit;
-  int blanks = (fortran && !(L->flags1 & F1_CLASSIC)) ? 2 : 1;
+  const int blanks = leading_blanks(L);
   for (int i = 0; i < blanks && L->current < o->limit; ++i) *L->current++ = ' ';
+  o->line_room = static_cast<size_t>(o->limit - L->current);
+  if (continuation && o->f90) L->current -= fortran ? blanks - 1 : blanks;
   return kOk;
 }
 
@@ -97,19 +110,18 @@ inline bool fits(const NamelistOutput* o, size_t n) {
 inline bool record_empty(const NamelistOutput* o) {
   // Only the blank columns of start_record are in the record.
   const LUB* L = o->L;
-  int blanks = (L->carriage_control == CC_FORTRAN && !(L->flags1 & F1_CLASSIC)) ? 2 : 1;
-  return L->current - L->record_start <= blanks;
+  return L->current - L->record_start <= leading_blanks(L);
 }
 
-// Puts n bytes as one piece: on a new record when this one has no room,
-// error 66 when not even an empty record has.
+// Puts n bytes as one piece: on a new record when this one has no room
+// for it and o->reserve columns more, error 66 when not even an empty
+// record has room for the piece.
 status_t put_piece(NamelistOutput* o, const char* p, size_t n) {
-  if (!fits(o, n)) {
-    if (record_empty(o)) return kRecordOverflow;
+  if (!fits(o, n + o->reserve) && !record_empty(o)) {
     status_t s = start_record(o, true);
     if (s != kOk) return s;
-    if (!fits(o, n)) return kRecordOverflow;
   }
+  if (!fits(o, n)) return kRecordOverflow;
   std::memcpy(o->L->current, p, n);
   o->L->current += n;
   return kOk;
@@ -157,16 +169,26 @@ status_t edit_minimal(NamelistOutput* o, const ListEdit* e, int type, void* valu
   return kOk;
 }
 
+// The text of a repeat count, " r*", before the value it goes with.
+size_t repeat_text(zr_word r, char* text, size_t size) {
+  text[0] = ' ';
+  auto res = std::to_chars(text + 1, text + size - 1, static_cast<uint64_t>(r));
+  *res.ptr++ = '*';
+  return static_cast<size_t>(res.ptr - text);
+}
+
+// A value's text goes out with its repeat count as one piece, so that no
+// record ends in "r*" (which input reads as r null values).
 status_t put_complex(NamelistOutput* o, const ListEdit* e, int type, char* value, int32_t part,
-                     bool repeated) {
+                     zr_word r) {
   char re[kScratch], im[kScratch];
   int ra, rn, ia, in;
   status_t s = edit_minimal(o, e, type, value, part, re, &ra, &rn);
   if (s == kOk) s = edit_minimal(o, e, type, value + part, part, im, &ia, &in);
   if (s != kOk) return s;
-  char text[2 * kScratch + 4];
-  size_t n = 0;
-  if (!repeated) text[n++] = ' ';
+  char text[2 * kScratch + 32];
+  size_t n = r >= 2 ? repeat_text(r, text, 32) : 0;
+  if (r < 2) text[n++] = ' ';
   text[n++] = '(';
   std::memcpy(text + n, re + ra, static_cast<size_t>(rn));
   n += static_cast<size_t>(rn);
@@ -180,22 +202,24 @@ status_t put_complex(NamelistOutput* o, const ListEdit* e, int type, char* value
 // Integers, logicals and reals: the field of the descriptor's width, or
 // after a repeat count the value's text alone.
 status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value, int32_t size,
-                    bool repeated) {
+                    zr_word r) {
   const bool integer = fmt::is_integer_type(type) || fmt::is_logical_type(type);
-  if (repeated) {
-    char text[kScratch];
+  if (r >= 2) {
+    char field[kScratch];
     int a, n;
-    status_t s = edit_minimal(o, e, type, value, size, text, &a, &n);
+    status_t s = edit_minimal(o, e, type, value, size, field, &a, &n);
     if (s != kOk) return s;
-    return put_piece(o, text + a, static_cast<size_t>(n));
+    char text[kScratch + 32];
+    size_t m = repeat_text(r, text, 32);
+    std::memcpy(text + m, field + a, static_cast<size_t>(n));
+    return put_piece(o, text, m + static_cast<size_t>(n));
   }
   const size_t w = static_cast<size_t>(e->w);
-  if (!fits(o, w)) {
-    if (record_empty(o)) return kRecordOverflow;
+  if (!fits(o, w + o->reserve) && !record_empty(o)) {
     status_t s = start_record(o, true);
     if (s != kOk) return s;
-    if (!fits(o, w)) return kRecordOverflow;
   }
+  if (!fits(o, w)) return kRecordOverflow;
   set_descriptor(o->L, e, e->w, FS_NO_G_ZERO_RULE, integer);
   status_t s = note_editing(o, fmt::item_output_editing(o->L, EditItem{value, type, size}, o->L->current));
   if (s != kOk) return s;
@@ -204,8 +228,11 @@ status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value,
 }
 
 // A character value: delimited (with every delimiter inside doubled) or
-// copied as it is; a long value runs on into further records.
-status_t put_character(NamelistOutput* o, const char* value, zr_word n, bool repeated) {
+// copied as it is. A delimited value that does not fit the rest of the
+// record goes whole to the next one when it fits there; a longer one fills
+// each record and goes on in the next, never parting a doubled delimiter
+// (input of the Fortran 90 form rejects one split by a record end).
+status_t put_character(NamelistOutput* o, const char* value, zr_word n, zr_word r) {
   status_t s;
   const char q = o->delimiter;
   if (q == 0) {
@@ -213,13 +240,33 @@ status_t put_character(NamelistOutput* o, const char* value, zr_word n, bool rep
       if ((s = put_char(o, value[i])) != kOk) return s;
     return kOk;
   }
-  if (!repeated && (s = put_char(o, ' ')) != kOk) return s;
-  if ((s = put_char(o, q)) != kOk) return s;
-  for (zr_word i = 0; i < n; ++i) {
-    if (value[i] == q && (s = put_char(o, q)) != kOk) return s;
-    if ((s = put_char(o, value[i])) != kOk) return s;
+  char head[32];
+  size_t h = r >= 2 ? repeat_text(r, head, sizeof head) : 0;
+  if (r < 2) head[h++] = ' ';
+  head[h++] = q;
+  size_t total = h + 1 + o->reserve;
+  for (zr_word i = 0; i < n; ++i) total += value[i] == q ? 2 : 1;
+
+  if (!fits(o, total) && !record_empty(o) &&
+      (total <= o->line_room || !fits(o, h + 1))) {
+    if ((s = start_record(o, true)) != kOk) return s;
   }
-  return put_char(o, q);
+  if (!fits(o, h + 1)) return kRecordOverflow;
+  std::memcpy(o->L->current, head, h);
+  o->L->current += h;
+  // Characters one by one (a delimiter with its double), then the closing
+  // delimiter, each starting a continuation record when it does not fit.
+  for (zr_word i = 0; i <= n; ++i) {
+    const size_t unit = i < n && value[i] == q ? 2 : 1;
+    const size_t room = i < n ? unit : 1 + o->reserve;
+    if (!fits(o, room)) {
+      if ((s = start_record(o, true, true)) != kOk) return s;
+      if (!fits(o, unit)) return kRecordOverflow;
+    }
+    const char c = i < n ? value[i] : q;
+    for (size_t k = 0; k < unit; ++k) *o->L->current++ = c;
+  }
+  return kOk;
 }
 
 // How many bytes decide whether two elements are equal.
@@ -245,17 +292,13 @@ status_t put_values(NamelistOutput* o, const Member& m) {
     if (repeat_counts) {
       while (k + r < sh.count && std::memcmp(p, nml::element_at(sh, k + r), cmp) == 0) ++r;
     }
-    const bool repeated = r >= 2;
-    if (repeated) {
-      char text[32];
-      text[0] = ' ';
-      auto res = std::to_chars(text + 1, text + sizeof text - 1, static_cast<uint64_t>(r));
-      *res.ptr++ = '*';
-      if ((s = put_piece(o, text, static_cast<size_t>(res.ptr - text))) != kOk) return s;
-    }
-    if (character) s = put_character(o, p, sh.size, repeated);
-    else if (complex) s = put_complex(o, e, type, p, part, repeated);
-    else s = put_number(o, e, type, p, part, repeated);
+    // A value keeps a column for the comma behind it: other programs read
+    // a record that begins with that comma as a null value.
+    o->reserve = character && o->delimiter == 0 ? 0 : 1;
+    if (character) s = put_character(o, p, sh.size, r);
+    else if (complex) s = put_complex(o, e, type, p, part, r);
+    else s = put_number(o, e, type, p, part, r);
+    o->reserve = 0;
     if (s != kOk) return s;
     k += r;
     // Undelimited character values run together; everything else is
@@ -308,11 +351,13 @@ status_t put_path(NamelistOutput* o) {
   return kOk;
 }
 
-status_t write_member(NamelistOutput* o, const Member& m, bool* wrote);
+status_t write_member(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t shift);
 
 // The components of every element of a derived-type member, each with the
-// member's name, the element's subscripts and "%" in front.
-status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
+// member's name, the element's subscripts and "%" in front. The component
+// items address the components of the outermost member's first element:
+// shift is how far m itself has been moved from there.
+status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t shift) {
   const Shape sh = nml::shape_of(m);
   const size_t saved = o->path_length;
   char* first = static_cast<char*>(m.value.data);
@@ -339,7 +384,7 @@ status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
     ok = ok && path_append(o, "%", 1);
     if (!ok) return kNoMemory;
 
-    const ptrdiff_t delta = nml::element_at(sh, k) - first;
+    const ptrdiff_t delta = shift + (nml::element_at(sh, k) - first);
     Cursor c = m.components;
     for (;;) {
       Member comp;
@@ -354,7 +399,7 @@ status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
         if (!o->names_only && (s = put_char(o, ',')) != kOk) return s;
         if ((s = start_record(o, true)) != kOk) return s;
       }
-      if ((s = write_member(o, comp, &comp_wrote)) != kOk) return s;
+      if ((s = write_member(o, comp, &comp_wrote, delta)) != kOk) return s;
       if (comp_wrote) *wrote = true;
     }
     // The next element's subscripts.
@@ -370,11 +415,11 @@ status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote) {
   return kOk;
 }
 
-status_t write_member(NamelistOutput* o, const Member& m, bool* wrote) {
+status_t write_member(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t shift) {
   *wrote = false;
   const Shape sh = nml::shape_of(m);
   if (o->f90 && sh.array && sh.count == 0) return kOk;
-  if (m.derived) return write_derived(o, m, wrote);
+  if (m.derived) return write_derived(o, m, wrote, shift);
   *wrote = true;
 
   // The name with at least one more character must fit in a record.
@@ -434,7 +479,7 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
     if (!found) break;
     o->path_length = 0;
     bool wrote;
-    if ((s = write_member(o, m, &wrote)) != kOk) return fail(o, s);
+    if ((s = write_member(o, m, &wrote, 0)) != kOk) return fail(o, s);
     if (!wrote) continue;
     const bool last = static_cast<signed char>(c.desc[0]) == TC_END;
     if (!last && !o->names_only) {
@@ -472,7 +517,7 @@ using namespace zr;
 ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), control, SK_WRITE, &result);
+  LUB* L = begin_statement(block, unit, control, SK_WRITE, &result);
   if (L == nullptr) return result;
   if (!(L->flags1 & F1_CONNECTED)) {
     record_connection_options(L, control, false);

@@ -1,6 +1,7 @@
 // The console: keys from a pipe and from a terminal, GETSTRQQ's lines, the
 // open console line ended before a key is read.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +30,10 @@ std::string child_output(const std::string& input, void (*fn)()) {
 
 TEST(Console, KeysFromAPipe) {
   std::string out = child_output("ab", [] {
+    // The parent writes the pipe after the fork: wait for the bytes to be
+    // there, so the peek asks about keys that have arrived.
+    pollfd in{0, POLLIN, 0};
+    poll(&in, 1, 10000);
     if (PEEKCHARQQ() != -1) std::puts("no key waiting");
     if (key() != 'a' || key() != 'b') std::puts("wrong keys");
     if (PEEKCHARQQ() != 0) std::puts("a key waiting at the end");

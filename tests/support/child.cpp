@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace zt {
 
@@ -78,6 +79,33 @@ ChildResult run_in_child(const std::function<void()>& fn, const std::string* inp
   if (WIFEXITED(st)) r.exit_code = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
   return r;
+}
+
+namespace {
+constexpr char kFreshBodyVariable[] = "ZT_FRESH_BODY";
+}  // namespace
+
+FreshBody::FreshBody(const char* name, void (*body)()) {
+  const char* wanted = std::getenv(kFreshBodyVariable);
+  if (!wanted || std::strcmp(wanted, name) != 0) return;
+  body();
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+ChildResult run_fresh(const char* name,
+                      const std::vector<std::pair<std::string, std::string>>& env,
+                      const std::string* input) {
+  return run_in_child(
+      [&] {
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        setenv(kFreshBodyVariable, name, 1);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, nullptr};
+        execv(self, argv);
+        _exit(127);
+      },
+      input);
 }
 
 std::string first_line(const std::string& text) {

@@ -134,6 +134,49 @@ TEST_F(NamelistInput, AssignmentsOfEveryKind) {
   }
 }
 
+// A word after a value that begins with D, E, F, Q or T: a logical value,
+// unless what follows makes it a name ("=", or "(" or "%" directly after).
+// A name directly after "=" leaves the member before it unchanged (how a
+// zero-sized array comes from other programs).
+TEST_F(NamelistInput, WhatFollowsAValueOrAnEqualsSign) {
+  const struct {
+    const char* what;
+    uint32_t flags;
+    const char* input;
+    int32_t iostat;
+    const char* dump;
+  } cases[] = {
+      {"Fortran 90: a logical after a blank may start with .", kStd, "&G LA = T F .t /\n", 0,
+       "la=-1,0,-1 i=0 tv=0"},
+      {"Fortran 90: .f. after T", kStd, "&G LA = T .f. /\n", 0, "la=-1,0,0 i=0 tv=0"},
+      {"Fortran 90: . directly after the word", kStd, "&G LA = T.f /\n", 17, "la=0,0,0 i=0 tv=0"},
+      {"traditional: . after the word", 0, " $G LA = T .f. $END\n", 17, "la=0,0,0 i=0 tv=0"},
+      {"a component after a number", kStd, "&G I=5 TV%K=8 /\n", 0, "la=0,0,0 i=5 tv=8"},
+      {"a component after a logical", kStd, "&G LA = F, T TV%K = 8 /\n", 0, "la=0,-1,0 i=0 tv=8"},
+      {"a component on the next record", kStd, "&G I=5,\n TV%K=8\n /\n", 0, "la=0,0,0 i=5 tv=8"},
+      {"a name after =", kStd, "&G LA=\n I=5 /\n", 0, "la=0,0,0 i=5 tv=0"},
+      {"a component after =", kStd, "&G LA= TV%K=8 /\n", 0, "la=0,0,0 i=0 tv=8"},
+      {"a logical after = is a value", kStd, "&G LA= T I=5 /\n", 0, "la=-1,0,0 i=5 tv=0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t la[3] = {0, 0, 0}, i = 0, tv = 0;
+    Items it;
+    group(it, "g");
+    name(it, "la").bounds(zt::T_LOG4, la, {{1, 3, 4}});
+    name(it, "i").ref(zt::T_INT4, &i);
+    name(it, "tv").chars(reinterpret_cast<char*>(&tv), 4);
+    it.struct_begin(4);
+    name(it, "k").ref(zt::T_INT4, &tv);
+    it.struct_end();
+    it.end();
+    EXPECT_EQ(read_text(c.input, it, kIostat | c.flags), c.iostat);
+    char dump[64];
+    std::snprintf(dump, sizeof dump, "la=%d,%d,%d i=%d tv=%d", la[0], la[1], la[2], i, tv);
+    EXPECT_STREQ(dump, c.dump);
+  }
+}
+
 TEST_F(NamelistInput, ReadingGoesOnAfterTheGroup) {
   // Two READs of two groups in one file; the second starts after the
   // record holding the first group's end.
@@ -199,7 +242,7 @@ TEST_F(NamelistInput, MalformedInputGivesEachError) {
     const int number = c.iostat == -1 ? 24 : c.iostat;
     EXPECT_EQ(r.exit_code, number);
     EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(number) + "): " + c.message + ", unit 31, file " +
-                         file("fort.31") + "\r\n");
+                         file("fort.31") + "\n");
   }
 }
 
@@ -220,7 +263,7 @@ TEST_F(NamelistInput, QueriesAreAnsweredOnTheTypeUnit) {
     if (read_nml(kUnit, it, kIostat) != 0 || i != 5) std::_Exit(3);
   });
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, " $GRP\r\n I\r\n $END\r\n $GRP\r\n I       =           5\r\n $END\r\n");
+  EXPECT_EQ(r.out, " $GRP\n I\n $END\n $GRP\n I       =           5\n $END\n");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ module check
   implicit none
   ! The end of a formatted record in a file: the one place to change when
   ! the records' line end changes.
-  character(len=*), parameter :: eol = achar(13) // achar(10)
+  character(len=*), parameter :: eol = achar(10)
 
   interface
     function c_setenv(name, value, overwrite) bind(c, name='setenv')
