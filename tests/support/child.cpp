@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -33,6 +34,17 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
 }
 
+// What a pipe's buffer holds at the least on Linux.
+constexpr size_t kPipeHolds = 65536;
+
+void write_all(int fd, const std::string& text, size_t& done) {
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 ChildResult run_in_child(const std::function<void()>& fn, const std::string* input) {
@@ -40,6 +52,12 @@ ChildResult run_in_child(const std::function<void()>& fn, const std::string* inp
   int po[2], pe[2], pi[2] = {-1, -1};
   if (pipe(po) != 0 || pipe(pe) != 0) return r;
   if (input && pipe(pi) != 0) return r;
+  // Input that the pipe buffer holds is there before the child starts: the
+  // child finds it waiting, and a child that ends without reading it cannot
+  // make the write fail with SIGPIPE.
+  size_t done = 0;
+  const bool before = input && input->size() <= kPipeHolds;
+  if (before) write_all(pi[1], *input, done);
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) return r;
@@ -64,12 +82,12 @@ ChildResult run_in_child(const std::function<void()>& fn, const std::string* inp
   close(pe[1]);
   if (input) {
     close(pi[0]);
-    // The input is small: the pipe buffer holds it, so no writer thread.
-    size_t done = 0;
-    while (done < input->size()) {
-      ssize_t n = write(pi[1], input->data() + done, input->size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+    if (!before) {
+      // Larger input is written while the child reads it; one that stops
+      // reading must not end this process.
+      void (*was)(int) = signal(SIGPIPE, SIG_IGN);
+      write_all(pi[1], *input, done);
+      signal(SIGPIPE, was);
     }
     close(pi[1]);
   }
