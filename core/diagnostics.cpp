@@ -48,7 +48,6 @@ constexpr size_t kMessageLimit = 396;
 // The units whose console line a message must not continue, in this order.
 constexpr int32_t kConsoleUnits[] = {6, -2, 0, -1};
 
-constexpr status_t kStatusNoncontinuable = severe(169);
 constexpr status_t kEofStatuses[] = {severe(24), severe(613)};
 constexpr status_t kEorStatuses[] = {severe(268), severe(758)};
 constexpr status_t kEndTakenStatuses[] = {severe(24), kTooManyRecords, severe(613)};

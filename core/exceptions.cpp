@@ -46,13 +46,6 @@ constexpr uint32_t kGentrapCode = 0xC00000AAu;
 constexpr uint32_t kNoncontinuableCode = 0xC0000025u;
 constexpr uint32_t kNoncontinuableFlag = 1;
 
-constexpr status_t kUnderflowReport = error(74);
-constexpr status_t kOtherException = severe(172);
-constexpr status_t kIndexOutOfBounds = severe(155);
-constexpr status_t kOtherGentrap = severe(156);
-constexpr status_t kAbortEvent = error(200);
-constexpr status_t kFlawedDivision = severe(201);
-
 // Which of the program's own handlers takes an exception before the report.
 enum class UserTest : uint8_t { kNone, kAccess, kIllegal, kFloat };
 
@@ -173,11 +166,11 @@ int32_t on_underflow(void* area, bool* flushed) {
   int32_t& count = g_trap_counts[kUnderflow];
   if (!flush && !in_math) {
     if (count < INT32_MAX) ++count;
-    return report(kUnderflowReport, 0);
+    return report(kFloatUnderflow, 0);
   }
   if (g_fpe_mode & FPE_COUNT_UNDERFLOW) {
     if (count < INT32_MAX) ++count;
-    if (count < 3) report(kUnderflowReport, 0);
+    if (count < 3) report(kFloatUnderflow, 0);
   }
   if (flush) {
     if (area) std::memset(static_cast<char*>(area) + 64, 0, 16);

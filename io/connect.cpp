@@ -24,14 +24,6 @@
 namespace zr {
 namespace {
 
-// Statuses of this module.
-constexpr status_t kNameError = severe(43);           // error 43, a bad file name
-constexpr status_t kTerminalMismatch = severe(553);   // device for a non-terminal kind
-constexpr status_t kNotOnDisk = severe(51);           // direct access to a device or pipe
-constexpr status_t kNoSeek = severe(120);             // operation requires seek ability
-constexpr status_t kOpenFailure = severe(30);
-constexpr status_t kOpenFailureCompat = severe(603);
-
 // Longest name kept from FILE=, an environment variable or a path join.
 constexpr size_t kMaxName = 256;
 // Longest DEFAULTFILE= text.
@@ -737,7 +729,7 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
     if (s) return fail(s);
     write_held_record(entry_of(L));
   }
-  if (direct && !(L->flags1 & F1_DISK_FILE)) return fail(kNotOnDisk);
+  if (direct && !(L->flags1 & F1_DISK_FILE)) return fail(kInconsistentOrganization);
 
   // The byte order of length words must be settled before an end-of-file
   // mark at the end of the file can be recognised.

@@ -14,12 +14,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kInconsistent = severe(46);   // inconsistent OPEN/CLOSE parameters
-constexpr status_t kKeywordValue = severe(45);   // keyword value error in OPEN statement
-constexpr status_t kBadRecl = severe(37);        // inconsistent record length
-constexpr status_t kIofocus = severe(562);
-constexpr status_t kTitle = severe(564);
-
 // ---- Keyword value tables -------------------------------------------------
 
 struct KeywordRow {
@@ -187,7 +181,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
   if (words) L->flags3 |= F3_RECL_WORDS;
   if (r->recl == 0) {
     if (L->record_type == RT_FIXED || (L->flags1 & F1_DIRECT))
-      return pick_status(L, kBadRecl, severe(577));
+      return pick_status(L, kBadRecordLength, severe(577));
     const ReclDefault* d = &kReclFormatted;
     if (L->flags1 & (F1_BINARY | F1_COMPAT_FORM)) d = &kReclBinary;
     else if (L->flags1 & F1_UNFORMATTED) d = &kReclUnformatted;
@@ -197,7 +191,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
     L->flags1 |= F1_RECL_DEFAULTED;
     return kOk;
   }
-  if (r->recl < 1) return pick_status(L, kBadRecl, severe(581));
+  if (r->recl < 1) return pick_status(L, kBadRecordLength, severe(581));
   uint64_t bytes = static_cast<uint64_t>(r->recl) * (words ? 4 : 1);
   switch (L->record_type) {
     case RT_VARIABLE:
@@ -209,7 +203,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
       break;
     default: break;
   }
-  if (bytes > kMaxRecordLength) return pick_status(L, kBadRecl, severe(581));
+  if (bytes > kMaxRecordLength) return pick_status(L, kBadRecordLength, severe(581));
   L->recl = static_cast<uint32_t>(r->recl);
   L->record_length = static_cast<uint32_t>(bytes);
   return kOk;

@@ -10,8 +10,6 @@
 namespace zr {
 namespace {
 
-constexpr status_t kAlreadyAllocated = severe(151);
-constexpr status_t kNotAllocated = severe(153);
 constexpr uint32_t kFlagStat = 1;     // STAT= present: return the error number
 constexpr uint32_t kFlagSpecial = 2;  // treat as allocated / unallocated is no error
 
