@@ -152,8 +152,8 @@ constexpr status_t kFlawedDivision = severe(201);
 // Compiler support (__FF_error numbers its messages from the first of
 // these) and the alternatives of the compatibility option.
 constexpr status_t kSubscriptRange = severe(540);
-constexpr status_t kTerminalMismatch = severe(553);  // terminal I/O not consistent with OPEN options
-constexpr status_t kDirectNotAllowed = severe(554);  // direct I/O not consistent with OPEN options
+constexpr status_t kTerminalMismatch = severe(553);  // terminal I/O inconsistent with OPEN options
+constexpr status_t kDirectNotAllowed = severe(554);  // direct I/O inconsistent with OPEN options
 constexpr status_t kParameterMismatch = severe(560); // file already open: parameter mismatch
 constexpr status_t kIofocus = severe(562);           // IOFOCUS illegal with non-window unit
 constexpr status_t kTitle = severe(564);             // TITLE illegal with non-window unit
@@ -175,7 +175,7 @@ constexpr status_t kUnknownUnit = severe(606);
 constexpr status_t kBlockedEndOfFile = severe(613);  // end of file encountered
 constexpr status_t kTooManyBytes = severe(620);      // too many bytes read from unformatted record
 constexpr status_t kDirectRecordOverflow = severe(630);
-constexpr status_t kNoWindows = severe(655);         // window library illegal in console application
+constexpr status_t kNoWindows = severe(655);         // window routines illegal in a console program
 constexpr status_t kDateTooShort = severe(686);
 constexpr status_t kTimeTooShort = severe(687);
 constexpr status_t kZoneTooShort = severe(688);

@@ -125,11 +125,11 @@ int g_next_arg = 1;
 // Maps the system error of a failed open to its status.
 status_t open_failure_status(const LUB* L, uint32_t err) {
   switch (err) {
-    case 2: case 3: return pick_status(L, severe(29), severe(602));
+    case 2: case 3: return pick_status(L, kFileNotFound, kFileNotFoundCompat);
     case 4: return pick_status(L, kOpenFailure, kOpenFailureCompat);
-    case 5: case 19: return pick_status(L, severe(9), severe(600));
-    case 15: case 20: return severe(42);
-    case 80: case 183: return pick_status(L, severe(10), severe(601));
+    case 5: case 19: return pick_status(L, kPermissionDenied, kAccessNotAllowed);
+    case 15: case 20: return kNoSuchDevice;
+    case 80: case 183: return pick_status(L, kFileExists, kFileExistsCompat);
     case 123: case 161: case 206: return kNameError;
     default: return kOpenFailure;
   }
