@@ -48,10 +48,9 @@ constexpr size_t kMessageLimit = 396;
 // The units whose console line a message must not continue, in this order.
 constexpr int32_t kConsoleUnits[] = {6, -2, 0, -1};
 
-constexpr status_t kStatusNoncontinuable = severe(169);
-constexpr status_t kEofStatuses[] = {severe(24), severe(613)};
-constexpr status_t kEorStatuses[] = {severe(268), severe(758)};
-constexpr status_t kEndTakenStatuses[] = {severe(24), kTooManyRecords, severe(613)};
+constexpr status_t kEofStatuses[] = {kEndOfFile, kBlockedEndOfFile};
+constexpr status_t kEorStatuses[] = {kEndOfRecord, kEndOfRecordAlt};
+constexpr status_t kEndTakenStatuses[] = {kEndOfFile, kTooManyRecords, kBlockedEndOfFile};
 
 ExitHandler g_exit_handler = nullptr;
 bool g_stderr_settled = false;
@@ -443,9 +442,9 @@ using zr::Message;
 ZR_API void __FF_error(int32_t n, int32_t context, ...) {
   zr::status_t s;
   if (n >= 0 && n <= 219) {
-    s = 0xC000021Cu + static_cast<uint32_t>(n);
+    s = zr::kSubscriptRange + static_cast<uint32_t>(n);
   } else if (n == -2) {
-    s = 0xC0000276u;
+    s = zr::kDirectRecordOverflow;
   } else {
     // The inserts belong to the message the caller meant, not to this one.
     ZR_INTERNAL_ERROR();

@@ -32,10 +32,9 @@ LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind,
   status_t s = is_unit_word(unit) ? acquire_lub(static_cast<int32_t>(unit), &slot, block, kind)
                                   : kInvalidUnit;
   if (s != kOk) {
-    if ((s & kSevSevere) == 0) {
-      // A held record of another unit could not be written: the error
-      // reporter has dealt with it and s is its result already.
-      *result = static_cast<int16_t>(s);
+    if (already_reported(s)) {
+      // A held record of another unit could not be written.
+      *result = reported_result(s);
       return nullptr;
     }
     if (control & CF_ERR_RETURN) {

@@ -158,9 +158,8 @@ status_t flush_pending_record(LUB* L, int kind) {
   status_t s = put_record(O);
   e->pending_record = 0;
   if (s != kOk) {
-    // A result without severity bits has been through the error reporter.
-    if ((s & kSevSevere) == 0) return s;
-    return static_cast<status_t>(report_unit_failure(ACT_RELEASE, s, s, O));
+    if (already_reported(s)) return s;
+    return reported(report_unit_failure(ACT_RELEASE, s, s, O));
   }
   O->flags2 &= ~F2_AS_OPENED;
   ++O->record_number;

@@ -17,10 +17,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kBackspaceError = severe(23);
-constexpr status_t kNeedsSequential = severe(265);
-constexpr status_t kNeedsDisk = severe(264);
-
 // Bytes of the blocked form.
 constexpr unsigned char kBlockEndOfFile = 130;
 constexpr unsigned char kBlockContinued = 129;

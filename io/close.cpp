@@ -21,10 +21,6 @@
 namespace zr {
 namespace {
 
-constexpr status_t kCloseError = severe(28);
-constexpr status_t kInconsistent = severe(46);
-constexpr status_t kDispositionModified = info(5);
-
 // Keyword code of CLOSE's STATUS= (or DISPOSE=).
 constexpr int kKeyDispose = ZR_KEY_DISPOSE;
 

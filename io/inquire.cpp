@@ -18,8 +18,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kIofocus = severe(562);
-
 // Answers that are not keyword values of OPEN.
 constexpr char kUnknown[] = "UNKNOWN";
 constexpr char kUndefined[] = "UNDEFINED";

@@ -20,12 +20,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kDuplicateSpec = severe(21);    // error 21, a second file name
-constexpr status_t kTerminalMismatch = severe(553);
-constexpr status_t kParameterMismatch = severe(560);
-constexpr status_t kIofocus = severe(562);
-constexpr status_t kTitle = severe(564);
-
 // ---- Keyword codes ------------------------------------------------------------
 
 // How a keyword's value is taken.

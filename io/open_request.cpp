@@ -14,12 +14,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kInconsistent = severe(46);   // inconsistent OPEN/CLOSE parameters
-constexpr status_t kKeywordValue = severe(45);   // keyword value error in OPEN statement
-constexpr status_t kBadRecl = severe(37);        // inconsistent record length
-constexpr status_t kIofocus = severe(562);
-constexpr status_t kTitle = severe(564);
-
 // ---- Keyword value tables -------------------------------------------------
 
 struct KeywordRow {
@@ -147,7 +141,7 @@ status_t apply_access(int32_t code, LUB* L) {
       L->flags1 |= F1_APPEND;
       return kOk;
     case ACC_KEYED: L->flags1 |= F1_KEYED; return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(572));
+    default: return pick_status(L, kInvalidArgument, kIllegalAccess);
   }
 }
 
@@ -165,7 +159,7 @@ status_t apply_status(int32_t code, LUB* L) {
       if ((L->flags1 & F1_APPEND) && !compat(L)) return kInconsistent;
       if (code == STAT_SCRATCH) L->flags1 |= F1_SCRATCH;
       return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(570));
+    default: return pick_status(L, kInvalidArgument, kIllegalStatus);
   }
 }
 
@@ -187,7 +181,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
   if (words) L->flags3 |= F3_RECL_WORDS;
   if (r->recl == 0) {
     if (L->record_type == RT_FIXED || (L->flags1 & F1_DIRECT))
-      return pick_status(L, kBadRecl, severe(577));
+      return pick_status(L, kBadRecordLength, kIllegalRecordNumber);
     const ReclDefault* d = &kReclFormatted;
     if (L->flags1 & (F1_BINARY | F1_COMPAT_FORM)) d = &kReclBinary;
     else if (L->flags1 & F1_UNFORMATTED) d = &kReclUnformatted;
@@ -197,7 +191,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
     L->flags1 |= F1_RECL_DEFAULTED;
     return kOk;
   }
-  if (r->recl < 1) return pick_status(L, kBadRecl, severe(581));
+  if (r->recl < 1) return pick_status(L, kBadRecordLength, kIllegalRecl);
   uint64_t bytes = static_cast<uint64_t>(r->recl) * (words ? 4 : 1);
   switch (L->record_type) {
     case RT_VARIABLE:
@@ -209,7 +203,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
       break;
     default: break;
   }
-  if (bytes > kMaxRecordLength) return pick_status(L, kBadRecl, severe(581));
+  if (bytes > kMaxRecordLength) return pick_status(L, kBadRecordLength, kIllegalRecl);
   L->recl = static_cast<uint32_t>(r->recl);
   L->record_length = static_cast<uint32_t>(bytes);
   return kOk;
@@ -222,23 +216,25 @@ status_t apply_blank(int32_t code, LUB* L) {
       return kOk;
     case BLANK_NULL: L->flags1 |= F1_BLANK_NULL; return kOk;
     case BLANK_ZERO: L->flags1 &= ~F1_BLANK_NULL; return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(573));
+    default: return pick_status(L, kInvalidArgument, kIllegalBlank);
   }
 }
 
 status_t apply_delim(int32_t code, LUB* L) {
-  if (code != 0 && !(L->flags1 & F1_FORMATTED)) return pick_status(L, kInconsistent, severe(750));
+  if (code != 0 && !(L->flags1 & F1_FORMATTED))
+    return pick_status(L, kInconsistent, kDelimUnformatted);
   switch (code) {
     case 0:
     case DELIM_NONE: L->delimiter = 0; return kOk;
     case DELIM_APOSTROPHE: L->delimiter = '\''; return kOk;
     case DELIM_QUOTE: L->delimiter = '"'; return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(751));
+    default: return pick_status(L, kInvalidArgument, kIllegalDelim);
   }
 }
 
 status_t apply_pad(int32_t code, LUB* L) {
-  if (code != 0 && !(L->flags1 & F1_FORMATTED)) return pick_status(L, kInconsistent, severe(752));
+  if (code != 0 && !(L->flags1 & F1_FORMATTED))
+    return pick_status(L, kInconsistent, kPadUnformatted);
   switch (code) {
     case PAD_NO: L->flags1 &= ~F1_PAD; return kOk;
     case 0:
@@ -247,7 +243,7 @@ status_t apply_pad(int32_t code, LUB* L) {
       if (L->flags2 & F2_STD_SEMANTICS) L->flags1 |= F1_PAD;
       else L->flags1 &= ~F1_PAD;
       return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(753));
+    default: return pick_status(L, kInvalidArgument, kIllegalPad);
   }
 }
 
@@ -260,7 +256,7 @@ status_t apply_share(int32_t code, LUB* L) {
     case SHR_DENYRD: L->flags3 |= F3_SHARE_DENYRD; return kOk;
     case SHR_DENYRW: L->flags3 |= F3_SHARE_DENYRW; return kOk;
     case SHR_DENYWR: L->flags3 |= F3_SHARE_DENYWR; return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(575));
+    default: return pick_status(L, kInvalidArgument, kIllegalShare);
   }
 }
 
@@ -321,8 +317,8 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
 
   // 1. READONLY, ACTION, MODE.
   if (r->readonly) L->flags1 |= F1_READ_ONLY | F1_READONLY_GIVEN;
-  if ((s = apply_action(r->action, pick_status(L, kInvalidArgument, severe(749)), L))) return s;
-  if ((s = apply_action(r->mode, pick_status(L, kInvalidArgument, severe(571)), L))) return s;
+  if ((s = apply_action(r->action, pick_status(L, kInvalidArgument, kIllegalAction), L))) return s;
+  if ((s = apply_action(r->mode, pick_status(L, kInvalidArgument, kIllegalMode), L))) return s;
 
   // 2-4. ACCESS, STATUS, DISPOSE.
   if ((s = apply_access(r->access, L))) return s;
@@ -333,7 +329,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
 
   // 5. FORM.
   uint32_t form = form_flag_of(r->form, access, L);
-  if (form == 0) return pick_status(L, kInvalidArgument, severe(574));
+  if (form == 0) return pick_status(L, kInvalidArgument, kIllegalForm);
   L->flags1 = (L->flags1 & ~kFormMask) | form;
   const bool formatted = form == F1_FORMATTED;
 
@@ -347,7 +343,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   // 7. CARRIAGECONTROL.
   if (r->carriagecontrol != 0) {
     if (static_cast<uint32_t>(r->carriagecontrol) > CARR_NONE)
-      return pick_status(L, kInvalidArgument, severe(754));
+      return pick_status(L, kInvalidArgument, kIllegalCarriageControl);
     L->carriage_control = static_cast<uint8_t>(r->carriagecontrol);
   } else if (cmp && formatted && access == ACC_DIRECT) {
     L->carriage_control = CC_LIST;
@@ -409,7 +405,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   if ((s = apply_delim(r->delim, L))) return s;
   if ((s = apply_pad(r->pad, L))) return s;
   if (static_cast<uint32_t>(r->position) > POS_REWIND)
-    return pick_status(L, kInvalidArgument, severe(748));
+    return pick_status(L, kInvalidArgument, kIllegalPosition);
   if (r->position != 0 && direct_or_keyed) return kInconsistent;
   if ((s = apply_share(r->share, L))) return s;
 

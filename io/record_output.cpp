@@ -318,7 +318,7 @@ status_t put_record(LUB* L) {
   uint32_t n = record_length_of(L);
   if (uint64_t(n) + 4 > L->buffer_capacity && L->record_type != RT_FIXED) {
     if (grow_record_buffer(L, 512) != kOk && grow_record_buffer(L, 4) != kOk)
-      return static_cast<status_t>(report_unit_failure(ACT_RELEASE, kRecordOverflow, kRecordOverflow, L));
+      return reported(report_unit_failure(ACT_RELEASE, kRecordOverflow, kRecordOverflow, L));
   }
   RegistryEntry* e = entry_of(L);
   bool console_held = e && e->pending_record && writes_to_console(L);

@@ -33,10 +33,6 @@ using nml::Cursor;
 using nml::Member;
 using nml::Shape;
 
-constexpr status_t kReadOnly = severe(47);
-constexpr status_t kDirectAccess = severe(259);
-constexpr status_t kUnformatted = severe(257);
-
 // The path of the structure component being written grows in steps of
 // this many characters.
 constexpr size_t kPathStep = 5000;
@@ -59,10 +55,6 @@ struct NamelistOutput {
   size_t path_length;
   size_t path_capacity;
 };
-
-// A record write that failed through the error reporter has already ended
-// the statement: such results carry no severity bits.
-inline bool already_reported(status_t s) { return s != 0 && (s & kSevSevere) == 0; }
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -143,7 +135,7 @@ void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags, bool i
 // Keeps an output conversion error for the statement's end; any other
 // editing failure ends it.
 status_t note_editing(NamelistOutput* o, status_t s) {
-  if (s == fmt::kOutputConversion) {
+  if (s == kOutputConversion) {
     o->deferred = s;
     return kOk;
   }
@@ -449,7 +441,7 @@ status_t write_member(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t
 int32_t fail(NamelistOutput* o, status_t s) {
   std::free(o->path);
   o->path = nullptr;
-  if (already_reported(s)) return static_cast<int32_t>(s);
+  if (already_reported(s)) return reported_result(s);
   return report_unit_failure(ACT_RELEASE, s, s, o->L);
 }
 
@@ -524,10 +516,10 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnly, kReadOnly, L);
-  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kDirectAccess, kMixedAccess, L);
+  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
+  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kUnformatted, kMixedAccess, L);
+    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
 
   FormatState* fs = L->format_state;
   fs->code = 0;

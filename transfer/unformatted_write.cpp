@@ -17,8 +17,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kReadOnlyUnit = severe(47);
-
 // The most bytes handed to the record layer at once; longer runs go in
 // pieces of this size.
 constexpr zr_word kChunk = zr_word{1} << 30;
