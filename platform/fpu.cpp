@@ -152,6 +152,7 @@ void load_both(uint16_t cw, bool flush_given, bool flush) {
 
 // The exceptions a hold masks, in the units' bit order.
 constexpr uint16_t X87_HELD = X87_IM | X87_ZM | X87_OM | X87_UM;
+static_assert(X87_HELD == kX87HeldMasks);
 constexpr uint32_t SSE_HELD = X87_IM | X87_ZM | X87_OM;
 
 }  // namespace
@@ -178,33 +179,34 @@ uint16_t fp_status_word() {
   return static_cast<uint16_t>(read_x87_sw() | (read_mxcsr() & MX_FLAGS));
 }
 
-FpHold hold_fp_exceptions() {
+FpHold hold_fp_exceptions_unmasked(uint16_t cw) {
   FpHold h{};
-  h.cw = read_x87_cw();
-  h.x87_held = static_cast<uint16_t>(~h.cw & X87_HELD);
+  h.cw = cw;
+  h.x87_held = static_cast<uint16_t>(~cw & X87_HELD);
   const uint32_t mx = read_mxcsr();
   if (have_sse()) h.sse_held = (~(mx >> MX_MASK_SHIFT) & SSE_HELD) << MX_MASK_SHIFT;
-  // The common case, every exception masked, costs the two reads.
   h.active = h.x87_held || h.sse_held;
   if (h.sse_held) write_mxcsr(mx | h.sse_held);
   if (h.x87_held) {
-    const uint16_t cw = static_cast<uint16_t>(h.cw | h.x87_held);
-    asm volatile("fldcw %0" : : "m"(cw));
+    const uint16_t held_cw = static_cast<uint16_t>(cw | h.x87_held);
+    asm volatile("fldcw %0" : : "m"(held_cw));
   }
   return h;
 }
 
-uint32_t release_fp_exceptions(const FpHold& h) {
-  if (!h.active) return 0;
+uint32_t release_fp_exceptions_held(const FpHold& h) {
   const uint32_t sse_flags = h.sse_held >> MX_MASK_SHIFT;
   const uint32_t mx = read_mxcsr();
-  const uint16_t raised =
-      static_cast<uint16_t>((read_x87_sw() & h.x87_held) | (mx & sse_flags));
+  const uint16_t x87_raised = static_cast<uint16_t>(read_x87_sw() & h.x87_held);
   if (h.sse_held) write_mxcsr(mx & ~(h.sse_held | sse_flags));
-  // The held flags are cleared in the same step as the masks come off, so
-  // that none of them traps on the way.
-  if (h.x87_held) load_x87(h.cw, h.x87_held);
-  return fpc_masks_of(raised);
+  if (x87_raised) {
+    // The raised flags are cleared in the same step as the masks come off,
+    // so that none of them traps on the way.
+    load_x87(h.cw, h.x87_held);
+  } else if (h.x87_held) {
+    asm volatile("fldcw %0" : : "m"(h.cw));
+  }
+  return fpc_masks_of(static_cast<uint16_t>(x87_raised | (mx & sse_flags)));
 }
 
 void raise_fp_exceptions(uint32_t which) {

@@ -58,8 +58,25 @@ struct FpHold {
   uint16_t x87_held;  // x87 mask bits that the hold set
   uint32_t sse_held;  // MXCSR mask bits that the hold set
 };
-FpHold hold_fp_exceptions();
-uint32_t release_fp_exceptions(const FpHold& hold);
+// The halves of the two below that run when something is unmasked.
+FpHold hold_fp_exceptions_unmasked(uint16_t cw);
+uint32_t release_fp_exceptions_held(const FpHold& hold);
+
+// The common case, every exception masked, costs one read of the x87
+// control word (reading MXCSR or a status word costs ten times as much).
+// The two units' masks are kept in step, so masked x87 exceptions mean
+// masked SSE ones; an SSE trap that a program unmasked by itself resumes
+// with the masked result anyway.
+constexpr uint16_t kX87HeldMasks = 0x1D;  // invalid, divide by zero, overflow, underflow
+inline FpHold hold_fp_exceptions() {
+  uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  if ((cw & kX87HeldMasks) == kX87HeldMasks) return FpHold{};
+  return hold_fp_exceptions_unmasked(cw);
+}
+inline uint32_t release_fp_exceptions(const FpHold& hold) {
+  return hold.active ? release_fp_exceptions_held(hold) : 0;
+}
 
 // Raises the given exceptions (FPC_MASK_* bits; invalid, divide-by-zero,
 // overflow and underflow) with an operation of the program's own kind, in
