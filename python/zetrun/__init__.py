@@ -65,7 +65,8 @@ def _library():
         lib.zr_unf_recl.argtypes = [vp]
         lib.zr_unf_recl.restype = u32
         lib.zr_unf_set_stream_group.argtypes = [vp, u32]
-        lib.zr_unf_next.argtypes = [vp, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(u64)]
+        lib.zr_unf_next.argtypes = [vp, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(u64),
+                                    ctypes.POINTER(u64)]
         lib.zr_unf_record_offset.argtypes = [vp]
         lib.zr_unf_record_offset.restype = u64
         lib.zr_unf_write.argtypes = [vp, ctypes.c_void_p, u64]
@@ -142,6 +143,10 @@ def _unpack(kind, info, count, buf, at):
     return vals, at + n * size
 
 
+# Item lists already taken apart, by the arguments of read().
+_plans = {}
+
+
 class Record(bytes):
     """One record's bytes as they lie in the file; read() takes typed values
     from it one after the other."""
@@ -151,19 +156,26 @@ class Record(bytes):
         a count before a type for that many values (a list, or a numpy
         array when numpy is installed). One uncounted type gives its value
         alone."""
-        parsed = _parse(args)
-        size = sum(t[1][1] * (1 if c is None else c) for t, c in parsed)
+        plan = _plans.get(args)
+        if plan is None:
+            parsed = _parse(args)
+            size = sum(t[1][1] * (1 if c is None else c) for t, c in parsed)
+            plan = _plans[args] = (parsed, size, _items_text(parsed).encode())
+        parsed, size, text = plan
         start = self.position
         if start + size > len(self):
             raise UnformattedError("record %d at offset %d holds %d bytes, the items need %d from byte %d"
                                    % (self.number, self.offset, len(self), size, start))
-        buf = bytearray(self[start:start + size])
-        text = _items_text(parsed)
-        if text:
-            cbuf = (ctypes.c_char * len(buf)).from_buffer(buf) if buf else None
-            if _library().zr_unf_to_native(self._handle, text.encode(), cbuf, len(buf)) != 0:
-                raise _error()
-        values, at = [], 0
+        if self._native:
+            # The file's numbers are the machine's own: nothing to convert.
+            buf, at = self, start
+        else:
+            buf, at = bytearray(self[start:start + size]), 0
+            if text and size:
+                cbuf = (ctypes.c_char * size).from_buffer(buf)
+                if _library().zr_unf_to_native(self._handle, text, cbuf, size) != 0:
+                    raise _error()
+        values = []
         for (kind, info), count in parsed:
             v, at = _unpack(kind, info, count, buf, at)
             values.append(v)
@@ -190,8 +202,11 @@ class Reader:
         self.convert = lib.zr_unf_convert(self._h).decode()
         self.recl = lib.zr_unf_recl(self._h)
         self._count = 0
+        self._native = self.convert in ("NATIVE", "LITTLE_ENDIAN")
         self._data = ctypes.c_void_p()
         self._size = ctypes.c_uint64()
+        self._offset = ctypes.c_uint64()
+        self._args = (self._h, ctypes.byref(self._data), ctypes.byref(self._size), ctypes.byref(self._offset))
 
     def __iter__(self):
         return self
@@ -206,8 +221,7 @@ class Reader:
         """The next Record, or None at the end of the file."""
         if not self._h:
             raise ValueError("the file is closed")
-        lib = _library()
-        r = lib.zr_unf_next(self._h, ctypes.byref(self._data), ctypes.byref(self._size))
+        r = _library().zr_unf_next(*self._args)
         if r == 0:
             return None
         if r < 0:
@@ -216,9 +230,10 @@ class Reader:
         rec = Record(ctypes.string_at(self._data, n) if n else b"")
         self._count += 1
         rec.number = self._count
-        rec.offset = lib.zr_unf_record_offset(self._h)
+        rec.offset = self._offset.value
         rec.position = 0
         rec._handle = self._h
+        rec._native = self._native
         return rec
 
     def close(self):

@@ -24,6 +24,8 @@ namespace {
 
 struct Handle {
   bool writing = false;
+  std::string items_text;  // the item list last taken apart, and its items
+  std::vector<unf::Item> items;
   unf::Reader reader;
   unf::Writer writer;
   unf::FileSpec spec;
@@ -75,13 +77,18 @@ std::string spec_of(const char* path, const char* layout, const char* convert, u
   return {};
 }
 
-bool items_of(const char* text, std::vector<unf::Item>* items) {
+// The items of a list; a caller converts record after record with one list.
+const std::vector<unf::Item>* items_of(Handle* h, const char* text) {
+  if (!text) text = "";
+  if (h->items_text == text && !h->items.empty()) return &h->items;
   std::string err;
-  if (!unf::parse_items(text ? text : "", items, &err)) {
+  h->items_text.clear();
+  if (!unf::parse_items(text, &h->items, &err)) {
     g_error = err;
-    return false;
+    return nullptr;
   }
-  return true;
+  h->items_text = text;
+  return &h->items;
 }
 
 }  // namespace
@@ -126,15 +133,17 @@ ZR_UNF_API void zr_unf_set_stream_group(void* p, uint32_t bytes) {
   static_cast<Handle*>(p)->reader.stream_group = bytes;
 }
 
-// The next record: 1 with *data and *size set (valid until the next call),
-// 0 at the end of the file, -1 for a damaged file.
-ZR_UNF_API int zr_unf_next(void* p, const char** data, uint64_t* size) {
+// The next record: 1 with *data and *size set (valid until the next call)
+// and *offset its place in the file, 0 at the end of the file, -1 for a
+// damaged file.
+ZR_UNF_API int zr_unf_next(void* p, const char** data, uint64_t* size, uint64_t* offset) {
   auto* h = static_cast<Handle*>(p);
   if (h->writing) return fail("the file is open for writing");
   switch (unf::next_record(&h->reader)) {
     case unf::Next::Record:
       *data = h->reader.record.data();
       *size = h->reader.record.size();
+      *offset = h->reader.record_offset;
       return 1;
     case unf::Next::End: return 0;
     default:
@@ -160,27 +169,26 @@ ZR_UNF_API int zr_unf_write(void* p, const char* data, uint64_t size) {
 // bytes do not match the list or a value cannot be held.
 ZR_UNF_API int zr_unf_to_native(void* p, const char* items, char* data, uint64_t size) {
   auto* h = static_cast<Handle*>(p);
-  std::vector<unf::Item> list;
-  if (!items_of(items, &list)) return -1;
+  const std::vector<unf::Item>* list = items_of(h, items);
+  if (!list) return -1;
   std::vector<unf::Value> values;
   std::string err;
-  if (!unf::take_values(list, h->spec.convert, {data, static_cast<size_t>(size)}, true, &values, &err))
+  if (!unf::take_values(*list, h->spec.convert, {data, static_cast<size_t>(size)}, true, &values, &err))
     return fail(err);
   return 0;
 }
 
 ZR_UNF_API int zr_unf_from_native(void* p, const char* items, char* data, uint64_t size) {
   auto* h = static_cast<Handle*>(p);
-  std::vector<unf::Item> list;
-  if (!items_of(items, &list)) return -1;
+  const std::vector<unf::Item>* list = items_of(h, items);
+  if (!list) return -1;
   std::vector<unf::Value> values;
   std::string err;
   // Native bytes are taken apart without conversion, then converted out.
-  if (!unf::take_values(list, unf::Convert::Native, {data, static_cast<size_t>(size)}, true, &values, &err))
+  if (!unf::take_values(*list, unf::Convert::Native, {data, static_cast<size_t>(size)}, true, &values, &err))
     return fail(err);
-  for (size_t i = 0; i < values.size(); ++i)
-    if (!unf::put_value(values[i], h->spec.convert, &err))
-      return fail("value " + std::to_string(i + 1) + ": " + err);
+  size_t bad = 0;
+  if (!unf::put_values(values, h->spec.convert, &bad, &err)) return fail("value " + std::to_string(bad + 1) + ": " + err);
   return 0;
 }
 

@@ -244,42 +244,52 @@ void append_integer_text(std::string* out, uint64_t v) {
   out->append(buf, r.ptr);
 }
 
-bool put_value(const Value& v, Convert to, std::string* error) {
-  if (v.conversion != zr::CONVERT_NORMAL) {
-    *error = v.conversion == 6 ? std::string("the value in the file is not a valid number in its format")
-                               : std::string("the value in the file does not fit the machine's format");
-    return false;
-  }
-  const Item& it = *v.item;
-  const zr::ItemConversion c = conversion_of(it, to, zr::ConvertDirection::Output);
-  if (!zr::changes_item(c)) return true;
-  const zr::ItemConversion back = conversion_of(it, to, zr::ConvertDirection::Input);
-  const uint32_t piece = piece_of(it);
-  for (uint32_t p = 0; p < it.size; p += piece) {
-    char* x = v.bytes.data() + p;
-    char scratch[16];
-    const int32_t r = zr::convert_item_output(c, x, scratch, piece);
-    if (r != zr::CONVERT_NORMAL) {
-      std::string text;
-      append_text(&text, v, ',');
-      *error = "the value " + text + " " + conversion_problem(r);
+bool put_values(std::span<const Value> values, Convert to, size_t* failed, std::string* error) {
+  // The values of one item stand together: its conversions are looked up
+  // once for all of them.
+  const Item* item = nullptr;
+  zr::ItemConversion c{}, back{};
+  bool changes = false, check_zero = false;
+  uint32_t piece = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const Value& v = values[i];
+    *failed = i;
+    if (v.conversion != zr::CONVERT_NORMAL) {
+      *error = v.conversion == 6 ? std::string("the value in the file is not a valid number in its format")
+                                 : std::string("the value in the file does not fit the machine's format");
       return false;
     }
-    const bool real = it.type->kind == ItemKind::Real || it.type->kind == ItemKind::Complex;
-    if (real && c.routine && !is_zero_piece(x, piece)) {
-      // The conversions flush values below the target's range to zero
-      // and call that normal; a value that reads back as zero was lost.
-      char again[16];
-      std::memcpy(again, scratch, piece);
-      zr::convert_item_input(back, again, piece);
-      if (is_zero_piece(again, piece)) {
+    if (v.item != item) {
+      item = v.item;
+      c = conversion_of(*item, to, zr::ConvertDirection::Output);
+      back = conversion_of(*item, to, zr::ConvertDirection::Input);
+      changes = zr::changes_item(c);
+      const bool real = item->type->kind == ItemKind::Real || item->type->kind == ItemKind::Complex;
+      check_zero = real && c.routine;
+      piece = piece_of(*item);
+    }
+    if (!changes) continue;
+    for (uint32_t p = 0; p < item->size; p += piece) {
+      char* x = v.bytes.data() + p;
+      char scratch[16];
+      const int32_t r = zr::convert_item_output(c, x, scratch, piece);
+      bool lost = false;
+      if (r == zr::CONVERT_NORMAL && check_zero && !is_zero_piece(x, piece)) {
+        // The conversions flush values below the target's range to zero
+        // and call that normal; a value that reads back as zero was lost.
+        char again[16];
+        std::memcpy(again, scratch, piece);
+        zr::convert_item_input(back, again, piece);
+        lost = is_zero_piece(again, piece);
+      }
+      if (r != zr::CONVERT_NORMAL || lost) {
         std::string text;
         append_text(&text, v, ',');
-        *error = "the value " + text + " " + conversion_problem(11);
+        *error = "the value " + text + " " + conversion_problem(lost ? 11 : r);
         return false;
       }
+      std::memcpy(x, scratch, piece);
     }
-    std::memcpy(x, scratch, piece);
   }
   return true;
 }

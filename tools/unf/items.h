@@ -70,10 +70,11 @@ void append_text(std::string* out, const Value& v, char sep);
 // Appends v in decimal.
 void append_integer_text(std::string* out, uint64_t v);
 
-// Converts a native value into number format to (in place). False with
-// *error set when the target format cannot hold it (out of range, an
-// infinity or NaN where the format has none, a nonzero value that would
-// become zero) or the value was not valid in the source.
-bool put_value(const Value& v, Convert to, std::string* error);
+// Converts native values into number format to (in place). False with
+// *failed the index of the value and *error set when the target format
+// cannot hold it (out of range, an infinity or NaN where the format has
+// none, a nonzero value that would become zero) or the value was not
+// valid in the source.
+bool put_values(std::span<const Value> values, Convert to, size_t* failed, std::string* error);
 
 }  // namespace unf

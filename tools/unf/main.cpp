@@ -326,10 +326,13 @@ int cmd_dump(const Options& o) {
       append_integer_text(&line, r.count);
       line += '\t';
       static constexpr char kHex[] = "0123456789abcdef";
+      const size_t at = line.size();
+      line.resize(at + 2 * r.record.size());
+      char* q = line.data() + at;
       for (char c : r.record) {
         const unsigned char u = static_cast<unsigned char>(c);
-        line += kHex[u >> 4];
-        line += kHex[u & 15];
+        *q++ = kHex[u >> 4];
+        *q++ = kHex[u & 15];
       }
     } else {
       copy.assign(r.record.begin(), r.record.end());
@@ -437,14 +440,13 @@ int cmd_convert(const Options& o) {
         status = 1;
         break;
       }
-      for (size_t i = 0; i < values.size(); ++i)
-        if (!put_value(values[i], to.convert, &err)) {
-          complain(where_record(r) + ", value " + std::to_string(i + 1) + " (" + std::string(values[i].item->type->name) +
-                   "): " + err + ": not converted");
-          status = 1;
-          break;
-        }
-      if (status) break;
+      size_t bad = 0;
+      if (!put_values(values, to.convert, &bad, &err)) {
+        complain(where_record(r) + ", value " + std::to_string(bad + 1) + " (" +
+                 std::string(values[bad].item->type->name) + "): " + err + ": not converted");
+        status = 1;
+        break;
+      }
     }
     if (!write_record(&w, copy, &err)) {
       complain(err);
