@@ -70,8 +70,8 @@ def _library():
         lib.zr_unf_record_offset.argtypes = [vp]
         lib.zr_unf_record_offset.restype = u64
         lib.zr_unf_write.argtypes = [vp, ctypes.c_void_p, u64]
-        lib.zr_unf_to_native.argtypes = [vp, cp, ctypes.c_void_p, u64]
-        lib.zr_unf_from_native.argtypes = [vp, cp, ctypes.c_void_p, u64]
+        lib.zr_unf_to_native.argtypes = [cp, cp, ctypes.c_void_p, u64]
+        lib.zr_unf_from_native.argtypes = [cp, cp, ctypes.c_void_p, u64]
         lib.zr_unf_close.argtypes = [vp]
         _lib = lib
     return _lib
@@ -173,7 +173,7 @@ class Record(bytes):
             buf, at = bytearray(self[start:start + size]), 0
             if text and size:
                 cbuf = (ctypes.c_char * size).from_buffer(buf)
-                if _library().zr_unf_to_native(self._handle, text, cbuf, size) != 0:
+                if _library().zr_unf_to_native(self._convert, text, cbuf, size) != 0:
                     raise _error()
         values = []
         for (kind, info), count in parsed:
@@ -203,6 +203,7 @@ class Reader:
         self.recl = lib.zr_unf_recl(self._h)
         self._count = 0
         self._native = self.convert in ("NATIVE", "LITTLE_ENDIAN")
+        self._convert_name = self.convert.encode()
         self._data = ctypes.c_void_p()
         self._size = ctypes.c_uint64()
         self._offset = ctypes.c_uint64()
@@ -232,7 +233,7 @@ class Reader:
         rec.number = self._count
         rec.offset = self._offset.value
         rec.position = 0
-        rec._handle = self._h
+        rec._convert = self._convert_name
         rec._native = self._native
         return rec
 
@@ -285,6 +286,7 @@ class Writer:
             raise _error()
         self.layout = lib.zr_unf_layout(self._h).decode()
         self.convert = lib.zr_unf_convert(self._h).decode()
+        self._convert = self.convert.encode()
 
     def write(self, *args):
         """write('i4', 42, 'f8', [1.0, 2.0]): one record of typed values,
@@ -303,7 +305,7 @@ class Writer:
         buf = bytearray(data)
         cbuf = (ctypes.c_char * len(buf)).from_buffer(buf) if buf else None
         lib = _library()
-        if items and lib.zr_unf_from_native(self._h, ",".join(items).encode(), cbuf, len(buf)) != 0:
+        if items and lib.zr_unf_from_native(self._convert, ",".join(items).encode(), cbuf, len(buf)) != 0:
             raise _error()
         if lib.zr_unf_write(self._h, cbuf, len(buf)) != 0:
             raise _error()

@@ -24,8 +24,6 @@ namespace {
 
 struct Handle {
   bool writing = false;
-  std::string items_text;  // the item list last taken apart, and its items
-  std::vector<unf::Item> items;
   unf::Reader reader;
   unf::Writer writer;
   unf::FileSpec spec;
@@ -77,18 +75,21 @@ std::string spec_of(const char* path, const char* layout, const char* convert, u
   return {};
 }
 
-// The items of a list; a caller converts record after record with one list.
-const std::vector<unf::Item>* items_of(Handle* h, const char* text) {
+// The items of a list; a caller converts record after record with one
+// list, which is taken apart once.
+const std::vector<unf::Item>* items_of(const char* text) {
+  thread_local std::string last;
+  thread_local std::vector<unf::Item> items;
   if (!text) text = "";
-  if (h->items_text == text && !h->items.empty()) return &h->items;
+  if (last == text && !items.empty()) return &items;
   std::string err;
-  h->items_text.clear();
-  if (!unf::parse_items(text, &h->items, &err)) {
+  last.clear();
+  if (!unf::parse_items(text, &items, &err)) {
     g_error = err;
     return nullptr;
   }
-  h->items_text = text;
-  return &h->items;
+  last = text;
+  return &items;
 }
 
 }  // namespace
@@ -164,31 +165,32 @@ ZR_UNF_API int zr_unf_write(void* p, const char* data, uint64_t size) {
 }
 
 // Converts the values that the item list describes, at data (size bytes,
-// the list's items in order), from the file's number format to the
-// machine's own (to_native) or back, in place. Returns 0, or -1 when the
-// bytes do not match the list or a value cannot be held.
-ZR_UNF_API int zr_unf_to_native(void* p, const char* items, char* data, uint64_t size) {
-  auto* h = static_cast<Handle*>(p);
-  const std::vector<unf::Item>* list = items_of(h, items);
+// the list's items in order), from number format convert (a CONVERT= name)
+// to the machine's own (to_native) or back, in place. Returns 0, or -1 when
+// the bytes do not match the list or a value cannot be held.
+ZR_UNF_API int zr_unf_to_native(const char* convert, const char* items, char* data, uint64_t size) {
+  unf::Convert c;
+  if (!unf::parse_convert(convert ? convert : "", &c)) return fail("unknown number format");
+  const std::vector<unf::Item>* list = items_of(items);
   if (!list) return -1;
-  std::vector<unf::Value> values;
+  thread_local std::vector<unf::Value> values;
   std::string err;
-  if (!unf::take_values(*list, h->spec.convert, {data, static_cast<size_t>(size)}, true, &values, &err))
-    return fail(err);
+  if (!unf::take_values(*list, c, {data, static_cast<size_t>(size)}, true, &values, &err)) return fail(err);
   return 0;
 }
 
-ZR_UNF_API int zr_unf_from_native(void* p, const char* items, char* data, uint64_t size) {
-  auto* h = static_cast<Handle*>(p);
-  const std::vector<unf::Item>* list = items_of(h, items);
+ZR_UNF_API int zr_unf_from_native(const char* convert, const char* items, char* data, uint64_t size) {
+  unf::Convert c;
+  if (!unf::parse_convert(convert ? convert : "", &c)) return fail("unknown number format");
+  const std::vector<unf::Item>* list = items_of(items);
   if (!list) return -1;
-  std::vector<unf::Value> values;
+  thread_local std::vector<unf::Value> values;
   std::string err;
   // Native bytes are taken apart without conversion, then converted out.
   if (!unf::take_values(*list, unf::Convert::Native, {data, static_cast<size_t>(size)}, true, &values, &err))
     return fail(err);
   size_t bad = 0;
-  if (!unf::put_values(values, h->spec.convert, &bad, &err)) return fail("value " + std::to_string(bad + 1) + ": " + err);
+  if (!unf::put_values(values, c, &bad, &err)) return fail("value " + std::to_string(bad + 1) + ": " + err);
   return 0;
 }
 
