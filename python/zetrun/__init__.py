@@ -67,6 +67,9 @@ def _library():
         lib.zr_unf_set_stream_group.argtypes = [vp, u32]
         lib.zr_unf_next.argtypes = [vp, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(u64),
                                     ctypes.POINTER(u64)]
+        lib.zr_unf_take_pending.argtypes = [vp, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(u64),
+                                            ctypes.POINTER(u64)]
+        lib.zr_unf_next_batch.argtypes = [vp, ctypes.c_void_p, u64, ctypes.c_void_p, ctypes.c_void_p, u32]
         lib.zr_unf_record_offset.argtypes = [vp]
         lib.zr_unf_record_offset.restype = u64
         lib.zr_unf_write.argtypes = [vp, ctypes.c_void_p, u64]
@@ -143,13 +146,29 @@ def _unpack(kind, info, count, buf, at):
     return vals, at + n * size
 
 
+_BATCH_BYTES = 1 << 18
+_BATCH_RECORDS = 4096
+
 # Item lists already taken apart, by the arguments of read().
 _plans = {}
+
+
+def _plan(args):
+    parsed = _parse(args)
+    size = sum(t[1][1] * (1 if c is None else c) for t, c in parsed)
+    whole = None
+    plain = all(kind[0] in "iuf" for (kind, _), _ in parsed)
+    if plain and (_np is None or all(c is None for _, c in parsed)):
+        code = "".join(info[2] * (1 if c is None else c) for (_, info), c in parsed)
+        whole = (struct.Struct("=" + code), [c for _, c in parsed])
+    return parsed, size, _items_text(parsed).encode(), whole
 
 
 class Record(bytes):
     """One record's bytes as they lie in the file; read() takes typed values
     from it one after the other."""
+
+    position = 0
 
     def read(self, *args):
         """read('i4', 3, 'f8') -> (int, three reals): each type in turn,
@@ -158,28 +177,42 @@ class Record(bytes):
         alone."""
         plan = _plans.get(args)
         if plan is None:
-            parsed = _parse(args)
-            size = sum(t[1][1] * (1 if c is None else c) for t, c in parsed)
-            plan = _plans[args] = (parsed, size, _items_text(parsed).encode())
-        parsed, size, text = plan
+            plan = _plans[args] = _plan(args)
+        parsed, size, text, whole = plan
         start = self.position
         if start + size > len(self):
             raise UnformattedError("record %d at offset %d holds %d bytes, the items need %d from byte %d"
                                    % (self.number, self.offset, len(self), size, start))
-        if self._native:
+        convert, native = self._fmt
+        if native:
             # The file's numbers are the machine's own: nothing to convert.
             buf, at = self, start
         else:
             buf, at = bytearray(self[start:start + size]), 0
             if text and size:
                 cbuf = (ctypes.c_char * size).from_buffer(buf)
-                if _library().zr_unf_to_native(self._convert, text, cbuf, size) != 0:
+                if _library().zr_unf_to_native(convert, text, cbuf, size) != 0:
                     raise _error()
+        self.position = start + size
+        if whole is not None:
+            # Plain numbers: one unpack for the list, then cut by the counts.
+            st, counts = whole
+            flat = st.unpack_from(buf, at)
+            if len(counts) == 1 and counts[0] is None:
+                return flat[0]
+            values, k = [], 0
+            for c in counts:
+                if c is None:
+                    values.append(flat[k])
+                    k += 1
+                else:
+                    values.append(list(flat[k:k + c]))
+                    k += c
+            return tuple(values)
         values = []
         for (kind, info), count in parsed:
             v, at = _unpack(kind, info, count, buf, at)
             values.append(v)
-        self.position = start + size
         return values[0] if len(values) == 1 and parsed[0][1] is None else tuple(values)
 
     def rest(self):
@@ -202,12 +235,16 @@ class Reader:
         self.convert = lib.zr_unf_convert(self._h).decode()
         self.recl = lib.zr_unf_recl(self._h)
         self._count = 0
-        self._native = self.convert in ("NATIVE", "LITTLE_ENDIAN")
-        self._convert_name = self.convert.encode()
-        self._data = ctypes.c_void_p()
-        self._size = ctypes.c_uint64()
-        self._offset = ctypes.c_uint64()
-        self._args = (self._h, ctypes.byref(self._data), ctypes.byref(self._size), ctypes.byref(self._offset))
+        # How the records' numbers are converted: the format's name, and
+        # whether they are the machine's own already.
+        self._fmt = (self.convert.encode(), self.convert in ("NATIVE", "LITTLE_ENDIAN"))
+        # Records come from the library in batches: one call for many small
+        # records.
+        self._buf = ctypes.create_string_buffer(_BATCH_BYTES)
+        self._sizes = (ctypes.c_uint64 * _BATCH_RECORDS)()
+        self._offsets = (ctypes.c_uint64 * _BATCH_RECORDS)()
+        self._batch = []
+        self._at = 0
 
     def __iter__(self):
         return self
@@ -218,23 +255,47 @@ class Reader:
             raise StopIteration
         return rec
 
+    def _fill(self):
+        lib = _library()
+        n = lib.zr_unf_next_batch(self._h, self._buf, _BATCH_BYTES, self._sizes, self._offsets, _BATCH_RECORDS)
+        if n == -2:
+            # A large record: copied once, from where the library holds it.
+            data, size, offset = ctypes.c_void_p(), ctypes.c_uint64(), ctypes.c_uint64()
+            lib.zr_unf_take_pending(self._h, ctypes.byref(data), ctypes.byref(size), ctypes.byref(offset))
+            rec = Record((ctypes.c_char * size.value).from_address(data.value))
+            self._count += 1
+            rec.number = self._count
+            rec.offset = offset.value
+            rec._fmt = self._fmt
+            self._batch, self._at = [rec], 0
+            return
+        if n < 0:
+            raise _error()
+        sizes = self._sizes[:n]
+        view = memoryview(self._buf)
+        batch, at, number = [], 0, self._count
+        fmt, offsets = self._fmt, self._offsets
+        for k in range(n):
+            rec = Record(view[at:at + sizes[k]])
+            at += sizes[k]
+            number += 1
+            rec.number = number
+            rec.offset = offsets[k]
+            rec._fmt = fmt
+            batch.append(rec)
+        self._count = number
+        self._batch, self._at = batch, 0
+
     def next_record(self):
         """The next Record, or None at the end of the file."""
-        if not self._h:
-            raise ValueError("the file is closed")
-        r = _library().zr_unf_next(*self._args)
-        if r == 0:
-            return None
-        if r < 0:
-            raise _error()
-        n = self._size.value
-        rec = Record(ctypes.string_at(self._data, n) if n else b"")
-        self._count += 1
-        rec.number = self._count
-        rec.offset = self._offset.value
-        rec.position = 0
-        rec._convert = self._convert_name
-        rec._native = self._native
+        if self._at == len(self._batch):
+            if not self._h:
+                raise ValueError("the file is closed")
+            self._fill()
+            if not self._batch:
+                return None
+        rec = self._batch[self._at]
+        self._at += 1
         return rec
 
     def close(self):

@@ -4,6 +4,9 @@
 // target's settings), damaged files, refused conversions and bad command
 // lines, and random damage that must never crash it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,16 +239,18 @@ TEST_F(UnfTool, ConvertIsTheFileTheRunTimeWrites) {
     // And back: the layout and number format are guessed where they can be.
     std::vector<std::string> back = {"convert", "got.unf", "back.unf", "--as", "I4,3R8,A5", "--to-layout",
                                      "VARIABLE", "--to-convert", "NATIVE"};
-    for (size_t i = 0; i < c.to.size(); i += 2)
+    for (size_t i = 0; i < c.to.size(); i += 2) {
       if (c.to[i] == "--to-convert") back.insert(back.end(), {"--convert", c.to[i + 1]});
-      else if (c.to[i] == "--to-recl") back.insert(back.end(), {"--recl", c.to[i + 1]});
+      if (c.to[i] == "--to-recl") back.insert(back.end(), {"--recl", c.to[i + 1]});
+    }
     r = tool(back);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string original = zt::read_file("native.unf");
     // MOR formats have no negative zero: the -0.0 of record 2 comes back +0.
     if (std::string(c.name) == "morg") original[72] = 0;
-    if (std::string(c.name) != "cray_segmented")  // CRAY holds 48 fraction bits
+    if (std::string(c.name) != "cray_segmented") {  // CRAY holds 48 fraction bits
       EXPECT_TRUE(same_bytes(zt::read_file("back.unf"), original));
+    }
   }
 }
 
@@ -350,6 +355,45 @@ TEST_F(UnfTool, CommandLineErrors) {
   r = tool({"--help"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(zt::first_line(r.out), "usage: zetrun-unf info FILE [--layout L] [--convert C] [--recl N]");
+}
+
+// Over 100 MB the tool says how far it has come on a terminal, and clears
+// that line at the end; on a pipe it says nothing. The file is one sparse
+// record of 101 MB.
+TEST_F(UnfTool, ProgressLineOnATerminal) {
+  constexpr uint32_t kBytes = 101000000;
+  {
+    const int fd = ::open("big.unf", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ASSERT_GE(fd, 0);
+    char w[4];
+    for (int i = 0; i < 4; ++i) w[i] = static_cast<char>((kBytes >> (8 * i)) & 0xFF);
+    ASSERT_EQ(::pwrite(fd, w, 4, 0), 4);
+    ASSERT_EQ(::pwrite(fd, w, 4, 4 + kBytes), 4);
+    ::close(fd);
+  }
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execl(ZR_UNF_TOOL, "zetrun-unf", "info", "big.unf", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string term;
+  char buf[256];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) term.append(buf, static_cast<size_t>(n));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(term.find("\rzetrun-unf: 100% (101 of 101 MB)"), std::string::npos) << term;
+  EXPECT_EQ(term.substr(term.size() - 2), " \r");  // the line is cleared
+  zt::ChildResult r = tool({"info", "big.unf"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(has_line(r.out, "record sizes: min 101000000, max 101000000, mean 101000000.0 bytes")) << r.out;
 }
 
 // Random damage to sample files of every layout: the tool reports or

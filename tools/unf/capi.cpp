@@ -24,9 +24,10 @@ namespace {
 
 struct Handle {
   bool writing = false;
+  bool pending = false;  // the reader's record did not fit the last batch
   unf::Reader reader;
   unf::Writer writer;
-  unf::FileSpec spec;
+  unf::FileSettings settings;
 };
 
 thread_local std::string g_error;
@@ -36,8 +37,8 @@ int fail(std::string why) {
   return -1;
 }
 
-std::string spec_of(const char* path, const char* layout, const char* convert, uint32_t recl, bool reading,
-                    unf::FileSpec* spec) {
+std::string settings_of(const char* path, const char* layout, const char* convert, uint32_t recl, bool reading,
+                    unf::FileSettings* settings) {
   std::optional<unf::Layout> l;
   std::optional<unf::Convert> c;
   if (layout && *layout) {
@@ -50,9 +51,9 @@ std::string spec_of(const char* path, const char* layout, const char* convert, u
     if (!unf::parse_convert(convert, &x)) return std::string("unknown number format \"") + convert + "\"";
     c = x;
   }
-  spec->layout = l.value_or(unf::Layout::Variable);
-  spec->convert = c.value_or(unf::Convert::Native);
-  spec->recl = recl;
+  settings->layout = l.value_or(unf::Layout::Variable);
+  settings->convert = c.value_or(unf::Convert::Native);
+  settings->recl = recl;
   if (reading && (!l || !c || (*l == unf::Layout::Fixed && !recl))) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     struct stat st;
@@ -64,13 +65,13 @@ std::string spec_of(const char* path, const char* layout, const char* convert, u
     unf::Guess g = unf::guess_layout(fd, static_cast<uint64_t>(st.st_size), recl);
     ::close(fd);
     if (!l) {
-      spec->layout = g.spec.layout;
-      if (!recl) spec->recl = g.spec.recl;
+      settings->layout = g.settings.layout;
+      if (!recl) settings->recl = g.settings.recl;
     } else if (*l == unf::Layout::Fixed && !recl) {
-      if (g.spec.layout != unf::Layout::Fixed) return std::string(path) + ": no record length found; give recl";
-      spec->recl = g.spec.recl;
+      if (g.settings.layout != unf::Layout::Fixed) return std::string(path) + ": no record length found; give recl";
+      settings->recl = g.settings.recl;
     }
-    if (!c) spec->convert = g.spec.convert;
+    if (!c) settings->convert = g.settings.convert;
   }
   return {};
 }
@@ -105,9 +106,9 @@ ZR_UNF_API void* zr_unf_open(const char* path, const char* mode, const char* lay
   if (!path || !mode) return fail("no file name"), nullptr;
   auto* h = new Handle;
   h->writing = mode[0] == 'w';
-  std::string err = spec_of(path, layout, convert, recl, !h->writing, &h->spec);
-  const bool ok = err.empty() && (h->writing ? unf::open_writer(&h->writer, path, h->spec, &err)
-                                             : unf::open_reader(&h->reader, path, h->spec, &err));
+  std::string err = settings_of(path, layout, convert, recl, !h->writing, &h->settings);
+  const bool ok = err.empty() && (h->writing ? unf::open_writer(&h->writer, path, h->settings, &err)
+                                             : unf::open_reader(&h->reader, path, h->settings, &err));
   if (!ok) {
     delete h;
     fail(err);
@@ -119,15 +120,15 @@ ZR_UNF_API void* zr_unf_open(const char* path, const char* mode, const char* lay
 // The layout and number format in use (guessed or given).
 ZR_UNF_API const char* zr_unf_layout(void* p) {
   static thread_local std::string s;
-  s = unf::layout_name(static_cast<Handle*>(p)->spec.layout);
+  s = unf::layout_name(static_cast<Handle*>(p)->settings.layout);
   return s.c_str();
 }
 ZR_UNF_API const char* zr_unf_convert(void* p) {
   static thread_local std::string s;
-  s = unf::convert_info(static_cast<Handle*>(p)->spec.convert).name;
+  s = unf::convert_info(static_cast<Handle*>(p)->settings.convert).name;
   return s.c_str();
 }
-ZR_UNF_API uint32_t zr_unf_recl(void* p) { return static_cast<Handle*>(p)->spec.recl; }
+ZR_UNF_API uint32_t zr_unf_recl(void* p) { return static_cast<Handle*>(p)->settings.recl; }
 
 // STREAM files: the bytes one record takes (0: what one read gives).
 ZR_UNF_API void zr_unf_set_stream_group(void* p, uint32_t bytes) {
@@ -151,6 +152,60 @@ ZR_UNF_API int zr_unf_next(void* p, const char** data, uint64_t* size, uint64_t*
       return fail(h->reader.path + ": record " + std::to_string(h->reader.count + 1) + " at offset " +
                   std::to_string(h->reader.record_offset) + ": " + h->reader.damage);
   }
+}
+
+// Up to max records copied one after the other into buf (cap bytes), their
+// sizes and file offsets into sizes and offsets: returns how many, 0 at the
+// end of the file, -1 for a damaged file (when no record came before the
+// damage), or -2 with sizes[0] the bytes of the next record when it does
+// not fit an empty buf (zr_unf_take_pending then hands it over). One call
+// for many small records saves the caller's cost of a call per record.
+ZR_UNF_API int zr_unf_next_batch(void* p, char* buf, uint64_t cap, uint64_t* sizes, uint64_t* offsets,
+                                 uint32_t max) {
+  auto* h = static_cast<Handle*>(p);
+  if (h->writing) return fail("the file is open for writing");
+  unf::Reader& r = h->reader;
+  uint64_t used = 0;
+  uint32_t n = 0;
+  while (n < max) {
+    if (!h->pending) {
+      const unf::Next next = unf::next_record(&r);
+      if (next == unf::Next::End) break;
+      if (next == unf::Next::Damaged) {
+        if (n > 0) break;  // the damage is reported by the next call
+        return fail(r.path + ": record " + std::to_string(r.count + 1) + " at offset " +
+                    std::to_string(r.record_offset) + ": " + r.damage);
+      }
+      h->pending = true;
+    }
+    const uint64_t size = r.record.size();
+    if (size > cap - used) {
+      if (n == 0) {
+        sizes[0] = size;
+        return -2;
+      }
+      break;
+    }
+    if (size) std::memcpy(buf + used, r.record.data(), size);
+    h->pending = false;
+    sizes[n] = size;
+    offsets[n] = r.record_offset;
+    used += size;
+    ++n;
+  }
+  return static_cast<int>(n);
+}
+
+// The record that did not fit a batch, in place as zr_unf_next gives it:
+// 1, or 0 when there is none.
+ZR_UNF_API int zr_unf_take_pending(void* p, const char** data, uint64_t* size, uint64_t* offset) {
+  auto* h = static_cast<Handle*>(p);
+  if (!h->pending) return 0;
+  h->pending = false;
+  *data = h->reader.record.data();
+  *size = h->reader.record.size();
+  *offset = h->reader.record_offset;
+  return 1;
 }
 
 // The file offset of the record last delivered, or of the damage.

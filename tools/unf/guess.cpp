@@ -146,9 +146,9 @@ Guess guess_layout(int fd, uint64_t file_size, uint32_t fixed_recl) {
     return g;
   }
   auto found = [&](Layout l, Convert c, std::string why, uint32_t recl = 0) {
-    g.spec.layout = l;
-    g.spec.convert = c;
-    g.spec.recl = recl;
+    g.settings.layout = l;
+    g.settings.convert = c;
+    g.settings.recl = recl;
     g.found = true;
     g.reason = std::move(why);
     return g;
@@ -184,7 +184,7 @@ Guess guess_layout(int fd, uint64_t file_size, uint32_t fixed_recl) {
   if (uint32_t p = fixed_period(f))
     return found(Layout::Fixed, Convert::Native,
                  "no length words; the bytes repeat best every " + std::to_string(p) + " bytes", p);
-  g.spec.layout = Layout::Stream;
+  g.settings.layout = Layout::Stream;
   g.reason = "no record structure found";
   return g;
 }

@@ -9,7 +9,7 @@
 namespace unf {
 
 struct Guess {
-  FileSpec spec;
+  FileSettings settings;
   bool found = false;  // false: nothing fits but STREAM
   std::string reason;  // one line saying what the guess rests on
 };

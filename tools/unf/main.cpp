@@ -161,16 +161,16 @@ struct Progress {
   }
 };
 
-// The file's spec from the options, guessing what they leave open.
+// The file's settings from the options, guessing what they leave open.
 struct Source {
-  FileSpec spec;
+  FileSettings settings;
   bool guessed_layout = false, guessed_convert = false;
   std::string reason;
 };
 
 bool decide_source(const std::string& path, const Options& o, Source* s) {
   if (o.layout && (*o.layout != Layout::Fixed || o.recl) && o.convert) {
-    s->spec = {*o.layout, *o.convert, o.recl};
+    s->settings = {*o.layout, *o.convert, o.recl};
     return true;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -183,18 +183,18 @@ bool decide_source(const std::string& path, const Options& o, Source* s) {
   Guess g = guess_layout(fd, static_cast<uint64_t>(st.st_size), o.layout == Layout::Fixed || !o.layout ? o.recl : 0);
   ::close(fd);
   s->reason = g.reason;
-  s->spec = g.spec;
+  s->settings = g.settings;
   s->guessed_layout = !o.layout;
   s->guessed_convert = !o.convert;
   if (o.layout) {
-    s->spec.layout = *o.layout;
-    if (o.recl) s->spec.recl = o.recl;
-    if (*o.layout == Layout::Fixed && !s->spec.recl) {
+    s->settings.layout = *o.layout;
+    if (o.recl) s->settings.recl = o.recl;
+    if (*o.layout == Layout::Fixed && !s->settings.recl) {
       complain(path + ": no record length found for FIXED records; give --recl");
       return false;
     }
   }
-  if (o.convert) s->spec.convert = *o.convert;
+  if (o.convert) s->settings.convert = *o.convert;
   return true;
 }
 
@@ -221,22 +221,22 @@ int cmd_info(const Options& o) {
   if (!decide_source(o.files[0], o, &src)) return 2;
   Reader r;
   std::string err;
-  if (!open_reader(&r, o.files[0], src.spec, &err)) {
+  if (!open_reader(&r, o.files[0], src.settings, &err)) {
     complain(err);
     return 2;
   }
   std::printf("file: %s\n", r.path.c_str());
   std::printf("size: %llu bytes\n", static_cast<unsigned long long>(r.file_size));
-  std::printf("layout: %s", std::string(layout_name(src.spec.layout)).c_str());
-  if (src.spec.layout == Layout::Fixed) std::printf(" (%u bytes a record)", src.spec.recl);
+  std::printf("layout: %s", std::string(layout_name(src.settings.layout)).c_str());
+  if (src.settings.layout == Layout::Fixed) std::printf(" (%u bytes a record)", src.settings.recl);
   std::printf("%s\n", src.guessed_layout ? " (guessed)" : "");
   const char* how = !src.guessed_convert                   ? ""
-                    : src.spec.layout == Layout::Variable ? " (guessed from the length words)"
+                    : src.settings.layout == Layout::Variable ? " (guessed from the length words)"
                                                           : " (assumed)";
-  std::printf("convert: %s%s\n", std::string(convert_info(src.spec.convert).name).c_str(), how);
+  std::printf("convert: %s%s\n", std::string(convert_info(src.settings.convert).name).c_str(), how);
   if (!src.reason.empty() && (src.guessed_layout || src.guessed_convert))
     std::printf("because: %s\n", src.reason.c_str());
-  if (src.spec.layout == Layout::Stream) {
+  if (src.settings.layout == Layout::Stream) {
     std::printf("records: none (a STREAM file is one sequence of bytes)\n");
     close_reader(&r);
     return 0;
@@ -292,11 +292,11 @@ int cmd_dump(const Options& o) {
   Source src;
   if (!decide_source(o.files[0], o, &src)) return 2;
   Reader r;
-  if (!open_reader(&r, o.files[0], src.spec, &err)) {
+  if (!open_reader(&r, o.files[0], src.settings, &err)) {
     complain(err);
     return 2;
   }
-  if (src.spec.layout == Layout::Stream) {
+  if (src.settings.layout == Layout::Stream) {
     // A STREAM file is cut into groups of the items' size.
     const uint64_t g = o.has_as ? fixed_bytes(items) : 16;
     if (g == 0 || g > UINT32_MAX) {
@@ -336,7 +336,7 @@ int cmd_dump(const Options& o) {
       }
     } else {
       copy.assign(r.record.begin(), r.record.end());
-      if (!take_values(items, src.spec.convert, copy, false, &values, &err)) {
+      if (!take_values(items, src.settings.convert, copy, false, &values, &err)) {
         progress.finish();
         complain(where_record(r) + ": " + err);
         status = 1;
@@ -389,7 +389,7 @@ int cmd_convert(const Options& o) {
   if (o.has_as && !parse_items(o.as, &items, &err)) return usage_error(err);
   Source src;
   if (!decide_source(o.files[0], o, &src)) return 2;
-  FileSpec to = src.spec;
+  FileSettings to = src.settings;
   if (o.to_layout) {
     to.layout = *o.to_layout;
     to.recl = o.to_recl;
@@ -398,12 +398,12 @@ int cmd_convert(const Options& o) {
   }
   if (o.to_convert) to.convert = *o.to_convert;
   if (to.layout == Layout::Fixed && !to.recl) return usage_error("FIXED output needs --to-recl");
-  if (!o.has_as && !same_numbers(src.spec.convert, to.convert))
+  if (!o.has_as && !same_numbers(src.settings.convert, to.convert))
     return usage_error("changing the number format needs --as to say what the records hold");
-  if (src.spec.layout == Layout::Stream) return usage_error("a STREAM file has no records to convert");
+  if (src.settings.layout == Layout::Stream) return usage_error("a STREAM file has no records to convert");
 
   Reader r;
-  if (!open_reader(&r, o.files[0], src.spec, &err)) {
+  if (!open_reader(&r, o.files[0], src.settings, &err)) {
     complain(err);
     return 2;
   }
@@ -426,7 +426,7 @@ int cmd_convert(const Options& o) {
   while ((n = next_record(&r)) == Next::Record) {
     progress.update(r.offset);
     copy.assign(r.record.begin(), r.record.end());
-    if (o.has_as && src.spec.layout == Layout::Fixed && !items.back().fill) {
+    if (o.has_as && src.settings.layout == Layout::Fixed && !items.back().fill) {
       // A FIXED record is padded with zero bytes after its items: the
       // padding is no part of the data.
       const uint64_t need = fixed_bytes(items);
@@ -435,7 +435,7 @@ int cmd_convert(const Options& o) {
         copy.resize(need);
     }
     if (o.has_as) {
-      if (!take_values(items, src.spec.convert, copy, true, &values, &err)) {
+      if (!take_values(items, src.settings.convert, copy, true, &values, &err)) {
         complain(where_record(r) + ": " + err);
         status = 1;
         break;

@@ -96,8 +96,8 @@ std::string message_of(int32_t n) { return run_time_message(n); }
 
 std::string errno_text(const std::string& path) { return path + ": " + std::strerror(errno); }
 
-void put_layout_keywords(Keywords* k, const FileSpec& spec, bool reading) {
-  switch (spec.layout) {
+void put_layout_keywords(Keywords* k, const FileSettings& settings, bool reading) {
+  switch (settings.layout) {
     case Layout::Variable: k->text(K_FORM, "UNFORMATTED"); break;
     case Layout::Blocked: k->text(K_FORM, "UNFORMATTED"); break;
     case Layout::Stream: k->text(K_FORM, "BINARY"); break;
@@ -105,12 +105,12 @@ void put_layout_keywords(Keywords* k, const FileSpec& spec, bool reading) {
       k->text(K_FORM, "UNFORMATTED");
       k->text(K_RECORDTYPE, "SEGMENTED");
       if (reading) k->integer(K_RECL_BYTES, kSegmentedReadRecl);
-      else if (spec.recl) k->integer(K_RECL_BYTES, static_cast<int32_t>(spec.recl));
+      else if (settings.recl) k->integer(K_RECL_BYTES, static_cast<int32_t>(settings.recl));
       break;
     case Layout::Fixed:
       k->text(K_FORM, "UNFORMATTED");
       k->text(K_RECORDTYPE, "FIXED");
-      k->integer(K_RECL_BYTES, static_cast<int32_t>(spec.recl));
+      k->integer(K_RECL_BYTES, static_cast<int32_t>(settings.recl));
       break;
     case Layout::StreamLF:
       k->text(K_FORM, "UNFORMATTED");
@@ -121,18 +121,18 @@ void put_layout_keywords(Keywords* k, const FileSpec& spec, bool reading) {
       k->text(K_RECORDTYPE, "STREAM_CR");
       break;
   }
-  k->text(K_CONVERT, convert_info(spec.convert).name);
+  k->text(K_CONVERT, convert_info(settings.convert).name);
 }
 
-int32_t open_unit(int unit, const std::string& path, const FileSpec& spec, bool reading) {
+int32_t open_unit(int unit, const std::string& path, const FileSettings& settings, bool reading) {
   Keywords k;
   k.text(K_FILE, path);
   k.text(K_STATUS, reading ? "OLD" : "REPLACE");
   k.text(K_ACTION, reading ? "READ" : "WRITE");
-  put_layout_keywords(&k, spec, reading);
+  put_layout_keywords(&k, settings, reading);
   k.end();
   zr_word block[2] = {0, 0};
-  const uint32_t flags = kIostat | (spec.layout == Layout::Blocked ? kCompatibleUnformatted : 0);
+  const uint32_t flags = kIostat | (settings.layout == Layout::Blocked ? kCompatibleUnformatted : 0);
   return for_open(block, unit, flags, reinterpret_cast<const char*>(k.desc.data()), k.addr.data());
 }
 
@@ -182,7 +182,7 @@ Next end_at(Reader* r, uint64_t after) {
 }
 
 Next next_variable(Reader* r, LUB* L) {
-  const bool be = convert_info(r->spec.convert).big_endian;
+  const bool be = convert_info(r->settings.convert).big_endian;
   const uint64_t left = r->file_size - r->offset;
   if (left < 8)
     return damaged(r, "the last " + std::to_string(left) + " bytes are too few for a record's two length words");
@@ -253,14 +253,14 @@ Next next_segmented(Reader* r, LUB* L) {
 
 Next next_fixed(Reader* r, LUB* L) {
   const uint64_t left = r->file_size - r->offset;
-  if (left < r->spec.recl)
+  if (left < r->settings.recl)
     return damaged(r, "the last " + std::to_string(left) + " bytes are not a whole record of " +
-                          std::to_string(r->spec.recl) + " bytes");
+                          std::to_string(r->settings.recl) + " bytes");
   zr::status_t s = zr::read_record(L);
   if (s != zr::kOk) return damaged(r, status_text(s));
   r->record = {L->current, static_cast<size_t>(L->buffer_end - L->current)};
   L->current = L->buffer_end;
-  r->offset += r->spec.recl;
+  r->offset += r->settings.recl;
   return Next::Record;
 }
 
@@ -371,10 +371,10 @@ const ConvertName& convert_info(Convert c) {
   return kConvertNames[0];
 }
 
-bool open_reader(Reader* r, const std::string& path, const FileSpec& spec, std::string* error) {
-  r->spec = spec;
+bool open_reader(Reader* r, const std::string& path, const FileSettings& settings, std::string* error) {
+  r->settings = settings;
   r->path = path;
-  if (spec.layout == Layout::Fixed && spec.recl == 0) {
+  if (settings.layout == Layout::Fixed && settings.recl == 0) {
     *error = path + ": FIXED records need a record length (--recl)";
     return false;
   }
@@ -391,7 +391,7 @@ bool open_reader(Reader* r, const std::string& path, const FileSpec& spec, std::
   }
   r->file_size = static_cast<uint64_t>(st.st_size);
   r->unit = g_next_unit++;
-  int32_t e = open_unit(r->unit, path, spec, true);
+  int32_t e = open_unit(r->unit, path, settings, true);
   if (e != 0) {
     *error = path + ": " + message_of(e);
     r->unit = 0;
@@ -409,10 +409,10 @@ Next next_record(Reader* r) {
   if (!h.L) return damaged(r, "the unit is not connected");
   LUB* L = h.L;
   Next n;
-  if (r->spec.layout != Layout::Blocked && r->offset >= r->file_size && r->spec.layout != Layout::Stream) {
+  if (r->settings.layout != Layout::Blocked && r->offset >= r->file_size && r->settings.layout != Layout::Stream) {
     n = Next::End;
   } else {
-    switch (r->spec.layout) {
+    switch (r->settings.layout) {
       case Layout::Variable: n = next_variable(r, L); break;
       case Layout::Segmented: n = next_segmented(r, L); break;
       case Layout::Fixed: n = next_fixed(r, L); break;
@@ -434,15 +434,15 @@ void close_reader(Reader* r) {
   r->raw_fd = -1;
 }
 
-bool open_writer(Writer* w, const std::string& path, const FileSpec& spec, std::string* error) {
-  w->spec = spec;
+bool open_writer(Writer* w, const std::string& path, const FileSettings& settings, std::string* error) {
+  w->settings = settings;
   w->path = path;
-  if (spec.layout == Layout::Fixed && spec.recl == 0) {
+  if (settings.layout == Layout::Fixed && settings.recl == 0) {
     *error = path + ": FIXED records need a record length (--to-recl)";
     return false;
   }
   w->unit = g_next_unit++;
-  int32_t e = open_unit(w->unit, path, spec, false);
+  int32_t e = open_unit(w->unit, path, settings, false);
   if (e != 0) {
     *error = path + ": " + message_of(e);
     w->unit = 0;

@@ -53,7 +53,7 @@ const ConvertName& convert_info(Convert c);
 // The run-time's message for error number n, without its unit and file.
 std::string run_time_message(int32_t n);
 
-struct FileSpec {
+struct FileSettings {
   Layout layout = Layout::Variable;
   Convert convert = Convert::Native;
   uint32_t recl = 0;  // FIXED: bytes per record; SEGMENTED output: largest segment (0: default)
@@ -63,7 +63,7 @@ struct FileSpec {
 enum class Next { Record, End, Damaged };
 
 struct Reader {
-  FileSpec spec;
+  FileSettings settings;
   std::string path;
   int unit = 0;
   int raw_fd = -1;             // the same file, for its size and for checks of length words
@@ -79,7 +79,7 @@ struct Reader {
 };
 
 // Connects the file for reading. False with *error set when it cannot.
-bool open_reader(Reader* r, const std::string& path, const FileSpec& spec, std::string* error);
+bool open_reader(Reader* r, const std::string& path, const FileSettings& settings, std::string* error);
 
 // The next record: Record (r->record holds its data until the next call),
 // End at the end of the file, Damaged with r->damage saying what is wrong
@@ -89,14 +89,14 @@ Next next_record(Reader* r);
 void close_reader(Reader* r);
 
 struct Writer {
-  FileSpec spec;
+  FileSettings settings;
   std::string path;
   int unit = 0;
   uint64_t count = 0;
 };
 
 // Creates (replaces) the file and connects it for writing.
-bool open_writer(Writer* w, const std::string& path, const FileSpec& spec, std::string* error);
+bool open_writer(Writer* w, const std::string& path, const FileSettings& settings, std::string* error);
 bool write_record(Writer* w, std::span<const char> data, std::string* error);
 // Closes the unit (the blocked form gets its end byte). False on failure.
 bool close_writer(Writer* w, std::string* error);
