@@ -198,6 +198,11 @@ TEST_F(UnfTool, DumpSelectsRecordsAndFillsWithTheLastItem) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }
+  // convert takes the same selection.
+  zt::ChildResult r = tool({"convert", "s.unf", "two.unf", "--records", "2:2"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = tool({"dump", "two.unf", "--as", "I4,3R8,A5"});
+  EXPECT_EQ(r.out, "1\t-7\t1e+10\t3\t-0\tb c\\td\n");
 }
 
 TEST_F(UnfTool, DumpThroughAFortranFormat) {

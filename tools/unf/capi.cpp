@@ -244,8 +244,9 @@ ZR_UNF_API int zr_unf_from_native(const char* convert, const char* items, char* 
   // Native bytes are taken apart without conversion, then converted out.
   if (!unf::take_values(*list, unf::Convert::Native, {data, static_cast<size_t>(size)}, true, &values, &err))
     return fail(err);
-  size_t bad = 0;
-  if (!unf::put_values(values, c, &bad, &err)) return fail("value " + std::to_string(bad + 1) + ": " + err);
+  uint64_t bad = 0;
+  const unf::Item* item = nullptr;
+  if (!unf::put_values(values, c, &bad, &item, &err)) return fail("value " + std::to_string(bad + 1) + ": " + err);
   return 0;
 }
 

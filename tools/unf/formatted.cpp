@@ -30,22 +30,26 @@ bool start_formatted(FormattedOutput* f, const std::string& text, std::string* e
 }
 
 bool write_formatted(FormattedOutput* f, const std::vector<Value>& values, std::string* error) {
-  f->scratch.assign(values.size() * 2, 0.0);
+  uint64_t total = 0;
+  for (const Value& v : values) total += v.count;
+  f->scratch.assign(total * 2, 0.0);
   f->desc.clear();
   f->addr.clear();
-  for (size_t i = 0; i < values.size(); ++i) {
-    const Value& v = values[i];
+  uint64_t slot_index = 0;
+  for (const Value& v : values) {
     const ItemType& t = *v.item->type;
-    if (t.kind == ItemKind::Character || t.kind == ItemKind::Hex) {
-      f->desc.insert(f->desc.end(), {kTypeChar, kFormLenAddr});
-      f->addr.push_back(static_cast<zr_word>(v.bytes.size()));
-      f->addr.push_back(reinterpret_cast<zr_word>(v.bytes.data()));
-    } else {
-      // Numbers are passed from aligned storage, as a program's variables are.
-      double* slot = &f->scratch[2 * i];
-      std::memcpy(slot, v.bytes.data(), v.bytes.size());
-      f->desc.insert(f->desc.end(), {static_cast<uint8_t>(t.type_code), kFormAddr});
-      f->addr.push_back(reinterpret_cast<zr_word>(slot));
+    for (uint64_t k = 0; k < v.count; ++k) {
+      if (t.kind == ItemKind::Character || t.kind == ItemKind::Hex) {
+        f->desc.insert(f->desc.end(), {kTypeChar, kFormLenAddr});
+        f->addr.push_back(static_cast<zr_word>(v.item->size));
+        f->addr.push_back(reinterpret_cast<zr_word>(v.at(k)));
+      } else {
+        // Numbers are passed from aligned storage, as a program's variables are.
+        double* slot = &f->scratch[2 * slot_index++];
+        std::memcpy(slot, v.at(k), v.item->size);
+        f->desc.insert(f->desc.end(), {static_cast<uint8_t>(t.type_code), kFormAddr});
+        f->addr.push_back(reinterpret_cast<zr_word>(slot));
+      }
     }
   }
   f->desc.insert(f->desc.end(), {kTypeEnd, 0});

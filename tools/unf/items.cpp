@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cvt/convert_kind.h"
+#include "transfer/unformatted_items.h"
 
 namespace unf {
 
@@ -177,19 +178,26 @@ bool take_values(const std::vector<Item>& items, Convert from, std::span<char> r
       }
       count = rest / it.size;
     }
+    Value v{&it, record.subspan(at, count * it.size), count, zr::CONVERT_NORMAL, 0};
     const zr::ItemConversion c = conversion_of(it, from, zr::ConvertDirection::Input);
-    const bool converts = zr::changes_item(c);
-    const uint32_t piece = piece_of(it);
-    for (uint64_t k = 0; k < count; ++k) {
-      Value v{&it, record.subspan(at, it.size), 1};
-      if (converts)
-        for (uint32_t p = 0; p < it.size; p += piece) {
-          const int32_t r = zr::convert_item_input(c, v.bytes.data() + p, piece);
-          if (r != zr::CONVERT_NORMAL) v.conversion = r;
+    if (zr::changes_item(c)) {
+      const uint32_t piece = piece_of(it);
+      const uint64_t pieces = v.bytes.size() / piece;
+      if (!c.routine) {
+        // Byte reversal alone: the whole run at once.
+        zr::convert_run_input(c, v.bytes.data(), static_cast<zr_word>(pieces), piece);
+      } else {
+        for (uint64_t k = 0; k < pieces; ++k) {
+          const int32_t r = zr::convert_item_input(c, v.bytes.data() + k * piece, piece);
+          if (r != zr::CONVERT_NORMAL && v.conversion == zr::CONVERT_NORMAL) {
+            v.conversion = r;
+            v.bad = k * piece / it.size;
+          }
         }
-      out->push_back(v);
-      at += it.size;
+      }
     }
+    out->push_back(v);
+    at += v.bytes.size();
   }
   if (exact && at != record.size()) {
     *error = "the record holds " + std::to_string(record.size()) + " bytes, the items " + std::to_string(at);
@@ -198,9 +206,9 @@ bool take_values(const std::vector<Item>& items, Convert from, std::span<char> r
   return true;
 }
 
-void append_text(std::string* out, const Value& v, char sep) {
-  const char* p = v.bytes.data();
-  const uint32_t n = static_cast<uint32_t>(v.bytes.size());
+void append_text(std::string* out, const Value& v, uint64_t k, char sep) {
+  const char* p = v.at(k);
+  const uint32_t n = v.item->size;
   switch (v.item->type->kind) {
     case ItemKind::Integer: append_integer(out, integer_value(p, n)); break;
     case ItemKind::Logical: *out += integer_value(p, n) != 0 ? 'T' : 'F'; break;
@@ -244,52 +252,54 @@ void append_integer_text(std::string* out, uint64_t v) {
   out->append(buf, r.ptr);
 }
 
-bool put_values(std::span<const Value> values, Convert to, size_t* failed, std::string* error) {
-  // The values of one item stand together: its conversions are looked up
-  // once for all of them.
-  const Item* item = nullptr;
-  zr::ItemConversion c{}, back{};
-  bool changes = false, check_zero = false;
-  uint32_t piece = 0;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const Value& v = values[i];
-    *failed = i;
+bool put_values(std::span<const Value> values, Convert to, uint64_t* failed, const Item** failed_item,
+                std::string* error) {
+  uint64_t before = 0;  // values of the items before this one
+  for (const Value& v : values) {
+    const Item& it = *v.item;
+    *failed_item = &it;
     if (v.conversion != zr::CONVERT_NORMAL) {
+      *failed = before + v.bad;
       *error = v.conversion == 6 ? std::string("the value in the file is not a valid number in its format")
                                  : std::string("the value in the file does not fit the machine's format");
       return false;
     }
-    if (v.item != item) {
-      item = v.item;
-      c = conversion_of(*item, to, zr::ConvertDirection::Output);
-      back = conversion_of(*item, to, zr::ConvertDirection::Input);
-      changes = zr::changes_item(c);
-      const bool real = item->type->kind == ItemKind::Real || item->type->kind == ItemKind::Complex;
-      check_zero = real && c.routine;
-      piece = piece_of(*item);
-    }
-    if (!changes) continue;
-    for (uint32_t p = 0; p < item->size; p += piece) {
-      char* x = v.bytes.data() + p;
-      char scratch[16];
-      const int32_t r = zr::convert_item_output(c, x, scratch, piece);
-      bool lost = false;
-      if (r == zr::CONVERT_NORMAL && check_zero && !is_zero_piece(x, piece)) {
-        // The conversions flush values below the target's range to zero
-        // and call that normal; a value that reads back as zero was lost.
-        char again[16];
-        std::memcpy(again, scratch, piece);
-        zr::convert_item_input(back, again, piece);
-        lost = is_zero_piece(again, piece);
+    const zr::ItemConversion c = conversion_of(it, to, zr::ConvertDirection::Output);
+    if (zr::changes_item(c)) {
+      const uint32_t piece = piece_of(it);
+      const uint64_t pieces = v.bytes.size() / piece;
+      if (!c.routine) {
+        zr::convert_run_output(c, v.bytes.data(), v.bytes.data(), static_cast<zr_word>(pieces), piece);
+      } else {
+        const zr::ItemConversion back = conversion_of(it, to, zr::ConvertDirection::Input);
+        const bool real = it.type->kind == ItemKind::Real || it.type->kind == ItemKind::Complex;
+        for (uint64_t k = 0; k < pieces; ++k) {
+          char* x = v.bytes.data() + k * piece;
+          char scratch[16];
+          const int32_t r = zr::convert_item_output(c, x, scratch, piece);
+          bool lost = false;
+          if (r == zr::CONVERT_NORMAL && real && !is_zero_piece(x, piece)) {
+            // The conversions flush values below the target's range to
+            // zero and call that normal; a value that reads back as zero
+            // was lost.
+            char again[16];
+            std::memcpy(again, scratch, piece);
+            zr::convert_item_input(back, again, piece);
+            lost = is_zero_piece(again, piece);
+          }
+          if (r != zr::CONVERT_NORMAL || lost) {
+            const uint64_t e = k * piece / it.size;
+            *failed = before + e;
+            std::string text;
+            append_text(&text, v, e, ',');
+            *error = "the value " + text + " " + conversion_problem(lost ? 11 : r);
+            return false;
+          }
+          std::memcpy(x, scratch, piece);
+        }
       }
-      if (r != zr::CONVERT_NORMAL || lost) {
-        std::string text;
-        append_text(&text, v, ',');
-        *error = "the value " + text + " " + conversion_problem(lost ? 11 : r);
-        return false;
-      }
-      std::memcpy(x, scratch, piece);
     }
+    before += v.count;
   }
   return true;
 }

@@ -46,35 +46,40 @@ bool parse_items(std::string_view text, std::vector<Item>* out, std::string* err
 // Bytes the items take without a fill item.
 uint64_t fixed_bytes(const std::vector<Item>& items);
 
-// One value of a record: its item, its bytes in the file, converted in
-// place to the machine's own format.
+// The values of one item of a record (count of them, one after the other,
+// a value alone when the item has no repeat count): their bytes in the
+// file, converted in place to the machine's own format.
 struct Value {
   const Item* item;
-  std::span<char> bytes;
-  int32_t conversion;  // the conversion routine's result, 1 when all went well
+  std::span<char> bytes;  // count * item->size bytes
+  uint64_t count;
+  int32_t conversion;     // the first result other than 1 of the conversion routine, else 1
+  uint64_t bad;           // the value that gave it
+  char* at(uint64_t k) const { return bytes.data() + k * item->size; }
 };
 
-// Cuts a record into values and converts each to native form in place
-// (the record's bytes are changed). False with *error set when the record
-// is shorter than the items, longer (only when exact), or a fill item
-// does not divide the rest.
+// Cuts a record into the items' values and converts them to native form
+// in place (the record's bytes are changed). False with *error set when
+// the record is shorter than the items, longer (only when exact), or a
+// fill item does not divide the rest.
 bool take_values(const std::vector<Item>& items, Convert from, std::span<char> record, bool exact,
                  std::vector<Value>* out, std::string* error);
 
-// Appends the text of a native value: integers in decimal, logicals T or F,
+// Appends the text of value k of v: integers in decimal, logicals T or F,
 // reals in the shortest form that reads back the same (complex: two fields
 // separated by sep), characters with \\, \t, \n and non-printing bytes
 // escaped, hexadecimal bytes in file order.
-void append_text(std::string* out, const Value& v, char sep);
+void append_text(std::string* out, const Value& v, uint64_t k, char sep);
 
 // Appends v in decimal.
 void append_integer_text(std::string* out, uint64_t v);
 
-// Converts native values into number format to (in place). False with
-// *failed the index of the value and *error set when the target format
-// cannot hold it (out of range, an infinity or NaN where the format has
-// none, a nonzero value that would become zero) or the value was not
-// valid in the source.
-bool put_values(std::span<const Value> values, Convert to, size_t* failed, std::string* error);
+// Converts native values into number format to (in place). False when the
+// target format cannot hold one of them (out of range, an infinity or NaN
+// where the format has none, a nonzero value that would become zero) or it
+// was not valid in the source: *failed is then its place among all the
+// values (0 for the first), *failed_item its item, and *error says why.
+bool put_values(std::span<const Value> values, Convert to, uint64_t* failed, const Item** failed_item,
+                std::string* error);
 
 }  // namespace unf

@@ -35,7 +35,7 @@ constexpr char kUsage[] =
     "       zetrun-unf dump FILE [--as LIST] [--records A:B] [--format '(...)']\n"
     "                            [--layout L] [--convert C] [--recl N]\n"
     "       zetrun-unf convert IN OUT [--to-layout L] [--to-convert C] [--to-recl N]\n"
-    "                            [--as LIST] [--layout L] [--convert C] [--recl N]\n"
+    "                            [--as LIST] [--records A:B] [--layout L] [--convert C] [--recl N]\n"
     "\n"
     "Layouts:  VARIABLE, SEGMENTED, FIXED (with --recl), STREAM, STREAM_LF, STREAM_CR,\n"
     "          BLOCKED (the compatible unformatted form)\n"
@@ -355,10 +355,11 @@ int cmd_dump(const Options& o) {
         continue;
       }
       append_integer_text(&line, r.count);
-      for (const Value& v : values) {
-        line += '\t';
-        append_text(&line, v, '\t');
-      }
+      for (const Value& v : values)
+        for (uint64_t k = 0; k < v.count; ++k) {
+          line += '\t';
+          append_text(&line, v, k, '\t');
+        }
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -425,6 +426,8 @@ int cmd_convert(const Options& o) {
   Next n;
   while ((n = next_record(&r)) == Next::Record) {
     progress.update(r.offset);
+    if (r.count < o.first) continue;
+    if (r.count > o.last) break;
     copy.assign(r.record.begin(), r.record.end());
     if (o.has_as && src.settings.layout == Layout::Fixed && !items.back().fill) {
       // A FIXED record is padded with zero bytes after its items: the
@@ -440,10 +443,11 @@ int cmd_convert(const Options& o) {
         status = 1;
         break;
       }
-      size_t bad = 0;
-      if (!put_values(values, to.convert, &bad, &err)) {
-        complain(where_record(r) + ", value " + std::to_string(bad + 1) + " (" +
-                 std::string(values[bad].item->type->name) + "): " + err + ": not converted");
+      uint64_t bad = 0;
+      const Item* item = nullptr;
+      if (!put_values(values, to.convert, &bad, &item, &err)) {
+        complain(where_record(r) + ", value " + std::to_string(bad + 1) + " (" + std::string(item->type->name) +
+                 (item->type->size ? "" : std::to_string(item->size)) + "): " + err + ": not converted");
         status = 1;
         break;
       }
