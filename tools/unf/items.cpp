@@ -74,10 +74,12 @@ void append_real(std::string* out, double x, bool single) {
     *out += x < 0 ? "-inf" : "inf";
     return;
   }
-  char buf[64];
-  auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(x))
-                  : std::to_chars(buf, buf + sizeof buf, x);
-  out->append(buf, r.ptr);
+  // The digits go straight to the end of the line.
+  const size_t at = out->size();
+  out->resize(at + 32);
+  char* p = out->data() + at;
+  auto r = single ? std::to_chars(p, p + 32, static_cast<float>(x)) : std::to_chars(p, p + 32, x);
+  out->resize(at + static_cast<size_t>(r.ptr - p));
 }
 
 void append_integer(std::string* out, int64_t v) {
