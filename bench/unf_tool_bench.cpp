@@ -91,10 +91,7 @@ void make_file(const std::string& path, const char* convert) {
 
 struct Files {
   std::string le = file("_le.dat"), be = file("_be.dat"), out = file("_out.dat");
-  Files() {
-    make_file(le, "NATIVE");
-    make_file(be, "BIG_ENDIAN");
-  }
+  Files();
   ~Files() {
     std::remove(le.c_str());
     std::remove(be.c_str());
@@ -102,12 +99,22 @@ struct Files {
   }
 };
 
+// Runs argv with standard output on /dev/null; the seconds it took.
+double run(std::vector<std::string> args);
+
+Files::Files() {
+  make_file(le, "NATIVE");
+  make_file(be, "BIG_ENDIAN");
+  // Every row reads the files from the page cache.
+  run({"cat", le});
+  run({"cat", be});
+}
+
 Files& files() {
   static Files f;
   return f;
 }
 
-// Runs argv with standard output on /dev/null; the seconds it took.
 double run(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -3,7 +3,7 @@
 set -eu
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for p in cmake g++ g++-multilib libgtest-dev libbenchmark-dev gfortran binutils; do
+for p in cmake g++ g++-multilib libgtest-dev libbenchmark-dev gfortran binutils python3 python3-numpy; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

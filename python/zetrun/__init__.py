@@ -134,6 +134,8 @@ def _unpack(kind, info, count, buf, at):
         vals = [bytes(buf[at + k * size: at + (k + 1) * size]) for k in range(n)]
     elif _np is not None and count is not None:
         arr = _np.frombuffer(bytes(buf[at:at + n * size]), dtype=npt, count=n).copy()
+        if kind[0] == "l":
+            arr = arr != 0
         return arr, at + n * size
     else:
         vals = list(struct.unpack_from("=" + code * n, buf, at))

@@ -103,7 +103,10 @@ ZR_UNF_API const char* zr_unf_error(void) { return g_error.c_str(); }
 // record length in bytes (0 to guess it).
 ZR_UNF_API void* zr_unf_open(const char* path, const char* mode, const char* layout, const char* convert,
                              uint32_t recl) {
-  if (!path || !mode) return fail("no file name"), nullptr;
+  if (!path || !mode) {
+    fail("no file name");
+    return nullptr;
+  }
   auto* h = new Handle;
   h->writing = mode[0] == 'w';
   std::string err = settings_of(path, layout, convert, recl, !h->writing, &h->settings);
