@@ -313,7 +313,6 @@ int cmd_dump(const Options& o) {
   }
   std::string line;
   std::vector<Value> values;
-  std::vector<char> copy;
   int status = 0;
   Progress progress;
   progress.start(r.file_size);
@@ -335,8 +334,7 @@ int cmd_dump(const Options& o) {
         *q++ = kHex[u & 15];
       }
     } else {
-      copy.assign(r.record.begin(), r.record.end());
-      if (!take_values(items, src.settings.convert, copy, false, &values, &err)) {
+      if (!take_values(items, src.settings.convert, r.record, false, &values, &err)) {
         progress.finish();
         complain(where_record(r) + ": " + err);
         status = 1;
@@ -419,7 +417,6 @@ int cmd_convert(const Options& o) {
     return 2;
   }
   std::vector<Value> values;
-  std::vector<char> copy;
   int status = 0;
   Progress progress;
   progress.start(r.file_size);
@@ -428,17 +425,18 @@ int cmd_convert(const Options& o) {
     progress.update(r.offset);
     if (r.count < o.first) continue;
     if (r.count > o.last) break;
-    copy.assign(r.record.begin(), r.record.end());
+    // The record is converted where the reader holds it.
+    std::span<char> data = r.record;
     if (o.has_as && src.settings.layout == Layout::Fixed && !items.back().fill) {
       // A FIXED record is padded with zero bytes after its items: the
       // padding is no part of the data.
       const uint64_t need = fixed_bytes(items);
-      if (copy.size() > need && std::all_of(copy.begin() + static_cast<ptrdiff_t>(need), copy.end(),
+      if (data.size() > need && std::all_of(data.begin() + static_cast<ptrdiff_t>(need), data.end(),
                                             [](char c) { return c == 0; }))
-        copy.resize(need);
+        data = data.first(need);
     }
     if (o.has_as) {
-      if (!take_values(items, src.settings.convert, copy, true, &values, &err)) {
+      if (!take_values(items, src.settings.convert, data, true, &values, &err)) {
         complain(where_record(r) + ": " + err);
         status = 1;
         break;
@@ -452,7 +450,7 @@ int cmd_convert(const Options& o) {
         break;
       }
     }
-    if (!write_record(&w, copy, &err)) {
+    if (!write_record(&w, data, &err)) {
       complain(err);
       status = 1;
       break;

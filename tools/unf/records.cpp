@@ -32,10 +32,10 @@ constexpr uint32_t kCompatibleUnformatted = 1u << 29;
 enum : uint8_t { K_ACTION = 58, K_CONVERT = 52, K_FILE = 13, K_FORM = 15, K_RECL_BYTES = 65,
                  K_RECORDTYPE = 23, K_STATUS = 26 };
 
-// Descriptor codes: CHARACTER scalar (length, address), INTEGER(4) by value,
-// end of the statement.
-constexpr uint8_t kTypeChar = 56, kTypeInt4 = 9, kTypeEnd = 1;
-constexpr uint8_t kFormLenAddr = 4, kFormValue = 1;
+// Descriptor codes: CHARACTER scalar (length, address), INTEGER(1) array
+// (bytes, address), INTEGER(4) by value, end of the statement.
+constexpr uint8_t kTypeChar = 56, kTypeInt1 = 5, kTypeInt4 = 9, kTypeEnd = 1;
+constexpr uint8_t kFormLenAddr = 4, kFormValue = 1, kFormArray = 5;
 
 // A SEGMENTED segment is at most 65535 bytes after its length field: the
 // reader's buffer holds the largest one whatever RECL the writer used.
@@ -452,10 +452,14 @@ bool open_writer(Writer* w, const std::string& path, const FileSettings& setting
 }
 
 bool write_record(Writer* w, std::span<const char> data, std::string* error) {
-  // One CHARACTER item holds the record's bytes as they go to the file
-  // (already in the target's number format); a record with no data is a
-  // WRITE without items.
-  uint8_t desc[4] = {kTypeChar, kFormLenAddr, kTypeEnd, 0};
+  // One item holds the record's bytes as they go to the file (already in
+  // the target's number format): an INTEGER(1) array, which no setting
+  // changes and which a large record writes straight from its storage,
+  // where the unit converts nothing; else a CHARACTER item. A record with
+  // no data is a WRITE without items.
+  const Convert c = w->settings.convert;
+  const bool plain = c == Convert::Native || c == Convert::LittleEndian;
+  uint8_t desc[4] = {plain ? kTypeInt1 : kTypeChar, plain ? kFormArray : kFormLenAddr, kTypeEnd, 0};
   zr_word addr[2] = {static_cast<zr_word>(data.size()), reinterpret_cast<zr_word>(data.data())};
   const char* d = reinterpret_cast<const char*>(data.empty() ? desc + 2 : desc);
   zr_word block[2] = {0, 0};

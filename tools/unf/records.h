@@ -73,7 +73,7 @@ struct Reader {
   uint64_t count = 0;          // records delivered
   uint32_t stream_group = 0;   // STREAM: bytes per record (0: what one read gives)
   std::vector<char> assembled; // SEGMENTED and blocked records, pieced together
-  std::span<const char> record;
+  std::span<char> record;      // the record's data; the caller may change them until the next call
   std::string damage;          // what is wrong at record_offset, after Next::Damaged
   bool ended_by_mark = false;  // the file ended with an end-of-file record or mark
 };
