@@ -214,6 +214,30 @@ TEST_F(UnfTool, DumpThroughAFortranFormat) {
                        "         -7*********    3.000    0.000 b c\td" + std::string(kEol));
 }
 
+// A STREAM file has no records: dump cuts it into groups of the items'
+// size, the last one shorter when the file ends inside one.
+TEST_F(UnfTool, StreamFilesAreCutByTheItems) {
+  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "b.bin"), S(K_FORM, "BINARY")}), 0);
+  for (int32_t i = 1; i <= 3; ++i) {
+    const double x = i / 4.0;
+    Items it;
+    it.ref(T_INT4, &i).ref(T_REAL8, &x).end();
+    ASSERT_EQ(write_items(kUnit, it), 0);
+  }
+  ASSERT_EQ(write_bytes(kUnit, "xyz"), 0);
+  ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
+  zt::ChildResult r = tool({"info", "b.bin", "--layout", "STREAM"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(has_line(r.out, "records: none (a STREAM file is one sequence of bytes)")) << r.out;
+  r = tool({"dump", "b.bin", "--layout", "STREAM", "--as", "I4,R8"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "1\t1\t0.25\n2\t2\t0.5\n3\t3\t0.75\n");
+  EXPECT_EQ(r.err, "zetrun-unf: b.bin: record 4 at offset 36: the record holds 3 bytes, the items 12\n");
+  r = tool({"dump", "b.bin", "--layout", "STREAM"});
+  EXPECT_EQ(r.out, "1\t01000000000000000000d03f02000000\n2\t000000000000e03f0300000000000000\n"
+                   "3\t0000e83f78797a\n");
+}
+
 // Converting a file gives exactly the file that the run-time writes with
 // the target's settings; converting back gives the original again.
 TEST_F(UnfTool, ConvertIsTheFileTheRunTimeWrites) {
