@@ -171,6 +171,9 @@ class Record(bytes):
     from it one after the other."""
 
     position = 0
+    number = 0
+    offset = 0
+    _fmt = (b"NATIVE", True)
 
     def read(self, *args):
         """read('i4', 3, 'f8') -> (int, three reals): each type in turn,
@@ -312,7 +315,10 @@ class Reader:
         self.close()
 
     def __del__(self):
-        self.close()
+        try:
+            self.close()
+        except Exception:  # the interpreter may be shutting down
+            pass
 
 
 def _pack(kind, info, value):
@@ -395,7 +401,7 @@ class Writer:
     def __del__(self):
         try:
             self.close()
-        except UnformattedError:
+        except Exception:  # the interpreter may be shutting down
             pass
 
 

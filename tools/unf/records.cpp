@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,8 +66,9 @@ struct Keywords {
   }
 };
 
-// Units above those a program would normally choose.
-int g_next_unit = 20000;
+// Units above those a program would normally choose; files may be opened
+// from several threads (Python calls the library without its lock held).
+std::atomic<int> g_next_unit{20000};
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
