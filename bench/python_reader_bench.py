@@ -2,7 +2,7 @@
 (length word, data, length word, as scipy.io.FortranFile reads them) and,
 when it is installed, against scipy.io.FortranFile itself: every record of
 a file of large records and of a file of many small ones, as bytes and as
-REAL(8) values.
+typed values. The figures in parentheses are zetrun's time over the other's.
 
     ZETRUN_UNF_LIBRARY=build/bench/tools/unf/libzetrun_unf.so \\
     PYTHONPATH=python python3 bench/python_reader_bench.py [MB]
@@ -71,24 +71,45 @@ def main():
         for r in plain_records(small):
             struct.unpack("<i7d", r)
 
+    def zr_reals_big():
+        f = zetrun.open_unformatted(big, layout="VARIABLE", convert="NATIVE")
+        while f.read_array("f8") is not None:
+            pass
+        f.close()
+
+    def scipy_reals_big():
+        f = FortranFile(big, "r")
+        for _ in range(mb):
+            f.read_reals("<f8")
+        f.close()
+
+    def scipy_typed_small():
+        f = FortranFile(small, "r")
+        for _ in range(200000):
+            f.read_record("<i4", "<7f8")
+        f.close()
+
+    # (what, zetrun, plain Python, scipy)
     rows = [
-        ("%d x 1 MiB records, bytes" % mb, zr_bytes(big), plain_bytes(big)),
-        ("200000 records of 60 bytes, bytes", zr_bytes(small), plain_bytes(small)),
-        ("200000 records of 60 bytes, I4 + 7 R8", zr_typed_small, plain_typed_small),
+        ("%d x 1 MiB records, as bytes" % mb, zr_bytes(big), plain_bytes(big), None),
+        ("200000 records of 60 bytes, as bytes", zr_bytes(small), plain_bytes(small), None),
+        ("200000 records, I4 + 7 R8 each", zr_typed_small, plain_typed_small,
+         scipy_typed_small if FortranFile else None),
     ]
-    if FortranFile is not None:
-        def scipy_small():
-            f = FortranFile(small, "r")
-            try:
-                while True:
-                    f.read_record("<i4", "<7f8")
-            except Exception:
-                pass
-        rows.append(("200000 records, scipy.io.FortranFile", zr_typed_small, scipy_small))
-    print("%-42s %10s %10s %7s" % ("", "zetrun", "plain", "ratio"))
-    for name, a, b in rows:
-        ta, tb = best_of(a), best_of(b)
-        print("%-42s %8.0f ms %8.0f ms %7.2f" % (name, ta * 1000, tb * 1000, ta / tb))
+    if zetrun._np is not None:
+        rows.append(("%d x 1 MiB records, read_array('f8')" % mb, zr_reals_big, None,
+                     scipy_reals_big if FortranFile else None))
+    print("%-42s %10s %10s %10s" % ("", "zetrun", "plain", "scipy"))
+    for name, a, b, c in rows:
+        cells = []
+        ta = best_of(a)
+        for other in (b, c):
+            if other is None:
+                cells.append("%10s" % "-")
+            else:
+                t = best_of(other)
+                cells.append("%7.0f ms (%.2f)" % (t * 1000, ta / t))
+        print("%-42s %7.0f ms %s" % (name, ta * 1000, " ".join(cells)))
     os.remove(big)
     os.remove(small)
     os.rmdir(tmp)

@@ -102,6 +102,32 @@ class UnformattedTest(unittest.TestCase):
         with zetrun.open_unformatted(p, convert="IBM") as f:
             self.assertEqual([r.read("f8") for r in f], [2.0])
 
+    @unittest.skipUnless(zetrun._np is not None, "numpy is not installed")
+    def test_whole_records_as_arrays(self):
+        import numpy as np
+        big = np.arange(5000, dtype=np.float64) * 0.5   # read straight from the file
+        for convert in ("NATIVE", "BIG_ENDIAN", "IBM"):
+            with self.subTest(convert=convert):
+                p = self.path("a.unf")
+                with zetrun.open_unformatted(p, "w", convert=convert) as w:
+                    w.write("f8", big)
+                    w.write("f8", [1.5, 2.5])
+                    w.write("f8", big[::-1].copy())
+                    w.write("f8", [3.0])
+                with zetrun.open_unformatted(p, convert=convert) as f:
+                    a = f.read_array("f8")
+                    b = next(f).read(2, "f8")    # records taken one way and the other
+                    c = f.read_array("f8")
+                    d = f.read_array("f8")
+                    self.assertIsNone(f.read_array("f8"))
+                self.assertTrue(np.array_equal(a, big))
+                self.assertEqual(list(b), [1.5, 2.5])
+                self.assertTrue(np.array_equal(c, big[::-1]))
+                self.assertEqual(list(d), [3.0])
+                with zetrun.open_unformatted(p, convert=convert) as f:
+                    with self.assertRaises(zetrun.UnformattedError):
+                        f.read_array("S3")           # 40000 bytes are no whole number of them
+
     def test_reading_past_the_record(self):
         p = self.path("s.unf")
         with zetrun.open_unformatted(p, "w") as w:

@@ -15,7 +15,9 @@ byte order, and reals in the MOR, IBM and CRAY formats.
                                  convert="BIG_ENDIAN") as f:
         f.write("i4", 42, "f8", [1.0, 2.0, 3.0])
 
-numpy is optional: when it is installed, counted items come back as arrays.
+numpy is optional: when it is installed, counted items come back as arrays
+(views of the record's bytes, read-only when the file's numbers are the
+machine's own; copy() gives a writable one).
 """
 
 import ctypes
@@ -67,6 +69,9 @@ def _library():
         lib.zr_unf_set_stream_group.argtypes = [vp, u32]
         lib.zr_unf_next.argtypes = [vp, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(u64),
                                     ctypes.POINTER(u64)]
+        lib.zr_unf_peek_size.argtypes = [vp]
+        lib.zr_unf_peek_size.restype = ctypes.c_int64
+        lib.zr_unf_next_into.argtypes = [vp, ctypes.c_void_p, u64, ctypes.POINTER(u64)]
         lib.zr_unf_take_pending.argtypes = [vp, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(u64),
                                             ctypes.POINTER(u64)]
         lib.zr_unf_next_batch.argtypes = [vp, ctypes.c_void_p, u64, ctypes.c_void_p, ctypes.c_void_p, u32]
@@ -133,7 +138,9 @@ def _unpack(kind, info, count, buf, at):
     if kind == "S":
         vals = [bytes(buf[at + k * size: at + (k + 1) * size]) for k in range(n)]
     elif _np is not None and count is not None:
-        arr = _np.frombuffer(bytes(buf[at:at + n * size]), dtype=npt, count=n).copy()
+        # A view of the record's bytes, without a copy: read-only for a
+        # record in the machine's own format (copy() gives a writable one).
+        arr = _np.frombuffer(buf, dtype=npt, count=n, offset=at)
         if kind[0] == "l":
             arr = arr != 0
         return arr, at + n * size
@@ -178,8 +185,8 @@ class Record(bytes):
     def read(self, *args):
         """read('i4', 3, 'f8') -> (int, three reals): each type in turn,
         a count before a type for that many values (a list, or a numpy
-        array when numpy is installed). One uncounted type gives its value
-        alone."""
+        array when numpy is installed). A single type gives its value (or
+        values) alone."""
         plan = _plans.get(args)
         if plan is None:
             plan = _plans[args] = _plan(args)
@@ -203,8 +210,8 @@ class Record(bytes):
             # Plain numbers: one unpack for the list, then cut by the counts.
             st, counts = whole
             flat = st.unpack_from(buf, at)
-            if len(counts) == 1 and counts[0] is None:
-                return flat[0]
+            if len(counts) == 1:
+                return flat[0] if counts[0] is None else list(flat)
             values, k = [], 0
             for c in counts:
                 if c is None:
@@ -218,7 +225,7 @@ class Record(bytes):
         for (kind, info), count in parsed:
             v, at = _unpack(kind, info, count, buf, at)
             values.append(v)
-        return values[0] if len(values) == 1 and parsed[0][1] is None else tuple(values)
+        return values[0] if len(values) == 1 else tuple(values)
 
     def rest(self):
         """The bytes not yet read."""
@@ -302,6 +309,45 @@ class Reader:
         rec = self._batch[self._at]
         self._at += 1
         return rec
+
+    def read_array(self, dtype):
+        """The next record as one numpy array of dtype, or None at the end
+        of the file. A large VARIABLE record is read straight from the file
+        into the array."""
+        if _np is None:
+            raise RuntimeError("read_array needs numpy")
+        kind, info = _type_of(dtype)
+        if self._at < len(self._batch) or not self._h:
+            rec = self.next_record()
+        else:
+            lib = _library()
+            n = lib.zr_unf_peek_size(self._h)
+            if n < 0:
+                rec = self.next_record()
+            else:
+                if n % info[1]:
+                    raise UnformattedError("record %d holds %d bytes, not a whole number of %s"
+                                           % (self._count + 1, n, dtype))
+                arr = _np.empty(n // info[1], dtype=info[3])
+                offset = ctypes.c_uint64()
+                r = lib.zr_unf_next_into(self._h, arr.ctypes.data, n, ctypes.byref(offset))
+                if r == 0:
+                    return None
+                if r < 0:
+                    raise _error()
+                self._count += 1
+                convert, native = self._fmt
+                if not native and n and kind != "S":
+                    items = ("%d%s" % (arr.size, info[0])).encode()
+                    if lib.zr_unf_to_native(convert, items, arr.ctypes.data, n) != 0:
+                        raise _error()
+                return arr
+        if rec is None:
+            return None
+        if len(rec) % info[1]:
+            raise UnformattedError("record %d holds %d bytes, not a whole number of %s"
+                                   % (rec.number, len(rec), dtype))
+        return rec.read(len(rec) // info[1], dtype)
 
     def close(self):
         if self._h:

@@ -211,6 +211,42 @@ ZR_UNF_API int zr_unf_take_pending(void* p, const char** data, uint64_t* size, u
   return 1;
 }
 
+// The data bytes of the next record when its layout tells them before it
+// is read (VARIABLE), else -1.
+ZR_UNF_API int64_t zr_unf_peek_size(void* p) {
+  auto* h = static_cast<Handle*>(p);
+  if (h->writing) return -1;
+  if (h->pending) return static_cast<int64_t>(h->reader.record.size());
+  return unf::peek_record_size(&h->reader);
+}
+
+// The next record into dest, which has exactly the size zr_unf_peek_size
+// gave (a large VARIABLE record is read straight from the file into it):
+// 1, 0 at the end of the file, -1 for a damaged file or another size.
+ZR_UNF_API int zr_unf_next_into(void* p, char* dest, uint64_t size, uint64_t* offset) {
+  auto* h = static_cast<Handle*>(p);
+  if (h->writing) return fail("the file is open for writing");
+  unf::Reader& r = h->reader;
+  if (!h->pending) {
+    r.into = dest;
+    r.into_size = size;
+    const unf::Next next = unf::next_record(&r);
+    r.into = nullptr;
+    r.into_size = 0;
+    if (next == unf::Next::End) return 0;
+    if (next == unf::Next::Damaged)
+      return fail(r.path + ": record " + std::to_string(r.count + 1) + " at offset " +
+                  std::to_string(r.record_offset) + ": " + r.damage);
+  }
+  h->pending = false;
+  if (r.record.size() != size)
+    return fail(r.path + ": record " + std::to_string(r.count) + " holds " + std::to_string(r.record.size()) +
+                " bytes, not " + std::to_string(size));
+  if (size && r.record.data() != dest) std::memcpy(dest, r.record.data(), size);
+  *offset = r.record_offset;
+  return 1;
+}
+
 // The file offset of the record last delivered, or of the damage.
 ZR_UNF_API uint64_t zr_unf_record_offset(void* p) { return static_cast<Handle*>(p)->reader.record_offset; }
 

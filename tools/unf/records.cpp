@@ -200,12 +200,28 @@ Next next_variable(Reader* r, LUB* L) {
   if (uint64_t(n) + 8 > left)
     return damaged(r, "the length word says " + std::to_string(n) + " data bytes, but only " +
                           std::to_string(left - 8) + " follow it");
+  // A record for r->into goes there; a large one straight from the file,
+  // its length words compared by the reader.
+  const bool into = r->into && n == r->into_size;
+  if (into) {
+    L->item_direct = 1;
+    L->item_address = r->into;
+    L->item_size = n;
+  }
   zr::status_t s = zr::read_record(L);
+  L->item_direct = 0;
   if (s == zr::kEndOfFile && n == 1) {
     r->ended_by_mark = true;
     return end_at(r, r->offset + 9);
   }
   if (s != zr::kOk) return damaged(r, status_text(s));
+  if (into && L->item_direct_done) {
+    L->item_direct_done = 0;
+    L->current = L->buffer_end;
+    r->record = {r->into, n};
+    r->offset += uint64_t(n) + 8;
+    return Next::Record;
+  }
   if (zr::check_length_words(L) != zr::kOk) {
     const uint32_t tail = load_word(reinterpret_cast<const unsigned char*>(L->buffer_end), be);
     return damaged(r, "the trailing length word says " + std::to_string(tail) +
@@ -213,8 +229,23 @@ Next next_variable(Reader* r, LUB* L) {
   }
   r->record = {L->current, static_cast<size_t>(L->buffer_end - L->current)};
   L->current = L->buffer_end;
+  if (into) {
+    if (n) std::memcpy(r->into, r->record.data(), n);
+    r->record = {r->into, n};
+  }
   r->offset += uint64_t(n) + 8;
   return Next::Record;
+}
+
+// The length word of the next VARIABLE record, checked against the file.
+int64_t peek_variable(Reader* r, LUB* L) {
+  const uint64_t left = r->file_size - r->offset;
+  if (left < 8) return -1;
+  unsigned char lead[4];
+  if (L->read_ahead && L->read_ahead_count >= 4) std::memcpy(lead, L->read_ahead, 4);
+  else if (::pread(r->raw_fd, lead, 4, static_cast<off_t>(r->offset)) != 4) return -1;
+  const uint32_t n = load_word(lead, convert_info(r->settings.convert).big_endian);
+  return uint64_t(n) + 8 > left ? -1 : static_cast<int64_t>(n);
 }
 
 Next next_segmented(Reader* r, LUB* L) {
@@ -427,6 +458,12 @@ Next next_record(Reader* r) {
   }
   if (n == Next::Record) ++r->count;
   return n;
+}
+
+int64_t peek_record_size(Reader* r) {
+  if (r->settings.layout != Layout::Variable || !r->damage.empty() || r->offset >= r->file_size) return -1;
+  Held h(r->unit);
+  return h.L ? peek_variable(r, h.L) : -1;
 }
 
 void close_reader(Reader* r) {

@@ -75,6 +75,8 @@ struct Reader {
   std::vector<char> assembled; // SEGMENTED and blocked records, pieced together
   std::span<char> record;      // the record's data; the caller may change them until the next call
   std::string damage;          // what is wrong at record_offset, after Next::Damaged
+  char* into = nullptr;        // VARIABLE: where the next record of into_size bytes goes,
+  uint64_t into_size = 0;      // read straight from the file when it is large
   bool ended_by_mark = false;  // the file ended with an end-of-file record or mark
 };
 
@@ -85,6 +87,10 @@ bool open_reader(Reader* r, const std::string& path, const FileSettings& setting
 // End at the end of the file, Damaged with r->damage saying what is wrong
 // at r->record_offset (nothing more can be read then).
 Next next_record(Reader* r);
+
+// The data bytes of the next VARIABLE record, from its length word, or -1
+// when that is not known (another layout, the end, damage).
+int64_t peek_record_size(Reader* r);
 
 void close_reader(Reader* r);
 
