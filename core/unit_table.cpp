@@ -394,21 +394,15 @@ LUB* find_lub(int32_t u) {
   return L != nullptr && L->unit == u ? L : nullptr;
 }
 
-}  // namespace zr
-
-namespace zr {
-
 status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
   if (g_lock_init_count == 0) init_resource_locks();
   // Numbers are handed out downwards and start again at the top when they
   // run out; a number still connected is passed over.
   for (int64_t tries = 0; tries < int64_t{kNewUnitFirst} - kNewUnitLast + 1; ++tries) {
     int32_t n = g_next_new_unit.fetch_sub(1);
-    if (n < kNewUnitLast) {
-      int32_t expected = n - 1;
-      g_next_new_unit.compare_exchange_strong(expected, kNewUnitFirst);
-      n = kNewUnitFirst - static_cast<int32_t>((int64_t{kNewUnitLast} - n) %
-                                               (int64_t{kNewUnitFirst} - kNewUnitLast + 1));
+    if (!is_new_unit(n)) {
+      g_next_new_unit.store(kNewUnitFirst - 1);
+      n = kNewUnitFirst;
     }
     LUB* pred;
     LUB* L = chain_search(n, &pred);

@@ -514,7 +514,8 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
         c.exist = plat::file_exists(resolved) || is_device_name(resolved);
       }
     }
-  } else if (is_unit_word(unit) && u >= kMinUnit && u <= kMaxUnit) {
+  } else if (is_unit_word(unit) && ((u >= kMinUnit && u <= kMaxUnit) ||
+                                     (is_new_unit(u) && find_lub(u) != nullptr))) {
     int32_t result = 0;
     L = begin_statement(block, u, flags, SK_INQUIRE, &result);
     if (!L) return result;

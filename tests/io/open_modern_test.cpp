@@ -184,6 +184,12 @@ TEST_F(ModernOpenTest, NewUnitNumbersAreNegativeFreeAndOnlyWhileConnected) {
   ASSERT_EQ(byfile.run(-1), 0);
   EXPECT_EQ(byfile.num(Q_NUMBER), a);
   EXPECT_NE(byfile.num(Q_OPENED), 0);
+  Inquiry byunit;
+  byunit.number(Q_OPENED).number(Q_NUMBER).text(Q_NAME, 300);
+  ASSERT_EQ(byunit.run(a), 0);
+  EXPECT_NE(byunit.num(Q_OPENED), 0);
+  EXPECT_EQ(byunit.num(Q_NUMBER), a);
+  EXPECT_EQ(byunit.trimmed(Q_NAME), dir() + "/a.txt");
 
   // After CLOSE the number names no unit, like any negative number below -5.
   ASSERT_EQ(close_unit(a, CF_IOSTAT), 0);
