@@ -420,7 +420,8 @@ int32_t open_new_unit(zr_word* block, uint32_t flags, const char* desc, zr_word*
   record_connection_options(L, flags, true);
   s = connect_unit(&req, L);
   if (s) {
-    const int32_t r = report_unit_failure(ACT_RELEASE, s, s, L);
+    // The reset frees what the failed connection took (its file name).
+    const int32_t r = report_unit_failure(ACT_RESET, s, s, L);
     remove_lub(u);
     return r;
   }

@@ -51,6 +51,9 @@ program portlib
 
   ! Names and directories.
   call getcwd(cwd)
+  ! The argument's first character names the drive asked about: blank is
+  ! the current one.
+  path = ' '
   call check_int('GETDRIVEDIRQQ', GETDRIVEDIRQQ(path), len_trim(cwd))
   call check_text('GETDRIVEDIRQQ text', path, cwd)
   call check_int('FULLPATHQQ', FULLPATHQQ('sub/../file.txt', path), len_trim(cwd) + 9)
