@@ -1,5 +1,7 @@
 #include "core/unit_table.h"
 
+#include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <initializer_list>
 #include "core/diagnostics.h"
@@ -36,8 +38,25 @@ constexpr status_t kAcquireBusy = kRecursiveIo;
 bool is_direct(int32_t u) { return u > kAnonymousUnit && u + 5 < kDirectSlots; }
 
 int bucket_of(int32_t u) {
-  return kDirectSlots + static_cast<int>((static_cast<int64_t>(u) + 5) % kBuckets);
+  // Units of NEWUNIT= are negative: the remainder is taken as a non-negative one.
+  const int64_t r = (static_cast<int64_t>(u) + 5) % kBuckets;
+  return kDirectSlots + static_cast<int>(r < 0 ? r + kBuckets : r);
 }
+
+// The walk's cursor after a chained LUB: its unit + 5 for a positive unit,
+// the unit itself for a NEWUNIT one (which can't be kWalkStart or a direct
+// slot's index), so that the two never meet.
+int32_t chain_cursor(int32_t u) { return u >= 0 ? u + 5 : u; }
+
+// The unit a chain cursor stands after, or INT32_MIN when it stands at a
+// direct slot or the start.
+int32_t cursor_unit(int32_t c) {
+  if (c >= kDirectSlots) return c - 5;
+  if (c <= kNewUnitFirst) return c;
+  return INT32_MIN;
+}
+
+std::atomic<int32_t> g_next_new_unit{kNewUnitFirst};
 
 // A new LUB: zero bytes and the unit number; the anonymous unit also gets
 // its format state, whose first word points back to the LUB.
@@ -168,7 +187,10 @@ status_t flush_pending_record(LUB* L, int kind) {
 
 status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind) {
   if (g_lock_init_count == 0) init_resource_locks();
-  if (u < kMinUnit || u > kMaxUnit) return kInvalidUnit;
+  if (u < kMinUnit || u > kMaxUnit) {
+    // A NEWUNIT number names a unit only while OPEN's NEWUNIT= has it.
+    if (!is_new_unit(u) || find_lub(u) == nullptr) return kInvalidUnit;
+  }
 
   if (u == kAnonymousUnit) {
     LUB* L = create_lub(u);
@@ -238,7 +260,7 @@ status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind) {
 }
 
 void release_lub(int32_t u) {
-  if (u < kMinUnit) ZR_INTERNAL_ERROR();
+  if (u < kMinUnit && !is_new_unit(u)) ZR_INTERNAL_ERROR();
   if (u > kMaxUnit) return;
 
   if (u == kAnonymousUnit) {
@@ -306,17 +328,17 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
   LUB* L = nullptr;
   int start;
 
-  if (c >= kDirectSlots) {
-    // The previous LUB was chained: continue after unit c - 5 in its chain
+  if (cursor_unit(c) != INT32_MIN) {
+    // The previous LUB was chained: continue after its unit in its chain
     // (after where it was, should it have been removed meanwhile).
-    int32_t prev_unit = c - 5;
+    int32_t prev_unit = cursor_unit(c);
     int b = bucket_of(prev_unit);
     LUB* n = g_table[b].lub;
     while (n != nullptr && n->unit <= prev_unit) n = n->next;
     if (n != nullptr) {
       if (n->busy == 1) {
         // The cursor moves past the busy LUB so that the next call goes on.
-        *cursor = n->unit + 5;
+        *cursor = chain_cursor(n->unit);
         return kAcquireBusy;
       }
       n->busy = 1;
@@ -345,7 +367,7 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
       LUB* head = t.lub;
       if (head == nullptr) continue;
       if (head->busy == 1) {
-        *cursor = head->unit + 5;
+        *cursor = chain_cursor(head->unit);
         return kAcquireBusy;
       }
       head->busy = 1;
@@ -359,16 +381,47 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
   }
   status_t s = flush_pending_record(L, kind);
   *out = L;
-  *cursor = L->unit + 5;
+  *cursor = is_direct(L->unit) ? L->unit + 5 : chain_cursor(L->unit);
   return s;
 }
 
 LUB* find_lub(int32_t u) {
-  if (u <= kAnonymousUnit || u > kMaxUnit) return nullptr;
+  if ((u <= kAnonymousUnit && !is_new_unit(u)) || u > kMaxUnit) return nullptr;
   if (is_direct(u)) return g_table[u + 5].lub;
   LUB* pred;
   LUB* L = chain_search(u, &pred);
   return L != nullptr && L->unit == u ? L : nullptr;
+}
+
+status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
+  if (g_lock_init_count == 0) init_resource_locks();
+  // Numbers are handed out downwards and start again at the top when they
+  // run out; a number still connected is passed over.
+  for (int64_t tries = 0; tries < int64_t{kNewUnitFirst} - kNewUnitLast + 1; ++tries) {
+    int32_t n = g_next_new_unit.fetch_sub(1);
+    if (!is_new_unit(n)) {
+      g_next_new_unit.store(kNewUnitFirst - 1);
+      n = kNewUnitFirst;
+    }
+    LUB* pred;
+    LUB* L = chain_search(n, &pred);
+    if (L != nullptr && L->unit == n) continue;
+    LUB* c = create_lub(n);
+    if (c == nullptr) {
+      *slot = 0;
+      return kNoMemory;
+    }
+    c->next = L;
+    if (pred != nullptr) pred->next = c;
+    else g_table[bucket_of(n)].lub = c;
+    c->busy = 1;
+    *slot = reinterpret_cast<zr_word>(c);
+    link_block(c, block);
+    c->stmt_kind = static_cast<uint8_t>(kind);
+    *u = n;
+    return kOk;
+  }
+  return severe(604);  // too many units connected
 }
 
 }  // namespace zr

@@ -23,7 +23,7 @@ struct KeywordRow {
 
 constexpr KeywordRow kAccessRows[] = {
     {"SEQUENTIAL", ACC_SEQUENTIAL}, {"DIRECT", ACC_DIRECT}, {"APPEND", ACC_APPEND},
-    {"KEYED", ACC_KEYED}};
+    {"KEYED", ACC_KEYED}, {"STREAM", ACC_STREAM}};
 constexpr KeywordRow kBlankRows[] = {{"ZERO", BLANK_ZERO}, {"NULL", BLANK_NULL}};
 constexpr KeywordRow kCarriageRows[] = {
     {"FORTRAN", CARR_FORTRAN}, {"LIST", CARR_LIST}, {"NONE", CARR_NONE}};
@@ -55,13 +55,24 @@ constexpr KeywordRow kPositionRows[] = {
 constexpr KeywordRow kShareRows[] = {
     {"COMPAT", SHR_COMPAT}, {"DENYNONE", SHR_DENYNONE}, {"DENYRD", SHR_DENYRD},
     {"DENYRW", SHR_DENYRW}, {"DENYWR", SHR_DENYWR}};
+constexpr KeywordRow kDecimalRows[] = {{"POINT", DECIMAL_POINT}, {"COMMA", DECIMAL_COMMA}};
+constexpr KeywordRow kRoundRows[] = {
+    {"UP", ROUND_UP_MODE}, {"DOWN", ROUND_DOWN_MODE}, {"ZERO", ROUND_ZERO_MODE},
+    {"NEAREST", ROUND_NEAREST_MODE}, {"COMPATIBLE", ROUND_COMPATIBLE_MODE},
+    {"PROCESSOR_DEFINED", ROUND_PROCESSOR_MODE}};
+constexpr KeywordRow kSignRows[] = {
+    {"PLUS", SIGN_PLUS}, {"SUPPRESS", SIGN_SUPPRESS}, {"PROCESSOR_DEFINED", SIGN_PROCESSOR}};
+// UTF-8 files are read and written byte for byte, as the default encoding is.
+constexpr KeywordRow kEncodingRows[] = {{"DEFAULT", ENC_DEFAULT}, {"UTF-8", ENC_UTF8}};
+constexpr KeywordRow kAsynchronousRows[] = {{"NO", ASYNC_NO}, {"YES", ASYNC_YES}};
 
 // Indexed by Specifier.
 constexpr std::span<const KeywordRow> kTables[] = {
     kAccessRows, kBlankRows, kCarriageRows, kDisposeRows, kFormRows, kOrganizationRows,
     kRecordTypeRows, kStatusRows, kConvertRows, kActionRows, kDelimRows, kPadRows,
-    kPositionRows, kShareRows};
-static_assert(std::size(kTables) == static_cast<size_t>(Specifier::Share) + 1);
+    kPositionRows, kShareRows, kDecimalRows, kRoundRows, kSignRows, kEncodingRows,
+    kAsynchronousRows};
+static_assert(std::size(kTables) == static_cast<size_t>(Specifier::Asynchronous) + 1);
 
 constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -103,10 +114,13 @@ bool compat(const LUB* L) { return (L->flags3 & F3_COMPAT) != 0; }
 // The form flag FORM gives, or 0 for an invalid code. Absent: formatted for
 // sequential access (with or without append), else what UNFORMATTED gives.
 uint32_t form_flag_of(int32_t form, int32_t access, const LUB* L) {
-  uint32_t unformatted = (L->flags3 & F3_BLOCKED) ? F1_COMPAT_FORM : F1_UNFORMATTED;
+  // A stream file has no records to block: its unformatted form is plain.
+  const bool stream = L->stream_access != 0;
+  uint32_t unformatted = (L->flags3 & F3_BLOCKED) && !stream ? F1_COMPAT_FORM : F1_UNFORMATTED;
   switch (form) {
     case 0:
-      return (access == ACC_DIRECT || access == ACC_KEYED) ? unformatted : F1_FORMATTED;
+      return (access == ACC_DIRECT || access == ACC_KEYED || stream) ? unformatted
+                                                                     : F1_FORMATTED;
     case FORM_FORMATTED: return F1_FORMATTED;
     case FORM_UNFORMATTED: return unformatted;
     case FORM_BINARY_ALT:
@@ -141,6 +155,9 @@ status_t apply_access(int32_t code, LUB* L) {
       L->flags1 |= F1_APPEND;
       return kOk;
     case ACC_KEYED: L->flags1 |= F1_KEYED; return kOk;
+    // Stream access moves like sequential access, by bytes instead of
+    // records, and adds POS=.
+    case ACC_STREAM: L->stream_access = 1; return kOk;
     default: return pick_status(L, kInvalidArgument, kIllegalAccess);
   }
 }
@@ -260,6 +277,28 @@ status_t apply_share(int32_t code, LUB* L) {
   }
 }
 
+// DECIMAL, ROUND, SIGN and ENCODING, which only a formatted unit takes,
+// and ASYNCHRONOUS, which any unit takes.
+status_t apply_formatted_modes(const OpenRequest* r, bool formatted, LUB* L) {
+  struct Mode {
+    int32_t code, last;
+    uint8_t LUB::*field;
+  };
+  const Mode modes[] = {{r->decimal, DECIMAL_COMMA, &LUB::decimal_mode},
+                        {r->round, ROUND_PROCESSOR_MODE, &LUB::round_mode},
+                        {r->sign, SIGN_PROCESSOR, &LUB::sign_mode},
+                        {r->encoding, ENC_UTF8, &LUB::encoding}};
+  for (const Mode& m : modes) {
+    if (m.code == 0) continue;
+    if (static_cast<uint32_t>(m.code) > static_cast<uint32_t>(m.last)) return kInvalidArgument;
+    if (!formatted) return kInconsistent;
+    L->*m.field = static_cast<uint8_t>(m.code);
+  }
+  if (static_cast<uint32_t>(r->asynchronous) > ASYNC_YES) return kInvalidArgument;
+  L->asynchronous = static_cast<uint8_t>(r->asynchronous);
+  return kOk;
+}
+
 int32_t settled_access(const LUB* L) {
   if (L->flags1 & F1_DIRECT) return ACC_DIRECT;
   if (L->flags1 & F1_KEYED) return ACC_KEYED;
@@ -377,7 +416,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   if (rt == RT_UNDECIDED) {
     if (record_org) rt = RT_FIXED;
     else if (form == F1_BINARY || form == F1_COMPAT_FORM) rt = RT_STREAM;
-    else if (form == F1_UNFORMATTED) rt = RT_VARIABLE4;
+    else if (form == F1_UNFORMATTED) rt = L->stream_access ? RT_STREAM : RT_VARIABLE4;
     else rt = L->carriage_control == CC_NONE ? RT_STREAM : RT_STREAM_LF;
     L->record_type = rt;
   }
@@ -386,6 +425,20 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   if (record_org && rt != RT_FIXED) return kInconsistent;
   if (form == F1_COMPAT_FORM && access == ACC_SEQUENTIAL && rt != RT_STREAM) return kInconsistent;
   if (rt == RT_VARIABLE4 && L->carriage_control != CC_NONE) return kInconsistent;
+
+  // A stream file's records: none in an unformatted one, lines ended by a
+  // line feed in a formatted one; it has no record length.
+  if (L->stream_access) {
+    if (formatted) {
+      if (r->recordtype != 0 && rt != RT_STREAM_LF) return kInconsistent;
+      if (r->carriagecontrol != 0 && r->carriagecontrol != CARR_LIST) return kInconsistent;
+      L->record_type = RT_STREAM_LF;
+      L->carriage_control = CC_LIST;
+    } else {
+      if (rt != RT_STREAM) return kInconsistent;
+    }
+    if (r->recl != 0) return kInconsistent;
+  }
 
   // 11. Sharing (the connection derives the share mode).
   if (r->shared || cmp) L->flags1 |= F1_SHARED;
@@ -411,6 +464,9 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
 
   // 19. File kind.
   L->file_kind = file_kind_of(form, access);
+
+  // The editing modes and the encoding belong to formatted units only.
+  if ((s = apply_formatted_modes(r, formatted, L))) return s;
 
   // 20. There are no window units.
   if (r->iofocus_given) return kIofocus;

@@ -141,11 +141,13 @@ ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
   const bool formatted = (L->flags1 & F1_FORMATTED) != 0;
   const uint8_t rt = L->record_type;
   const bool counted = rt == RT_SEGMENTED || rt == RT_VARIABLE || rt == RT_VARIABLE4;
-  const bool allowed = is_sequential(L) ? (formatted || counted) : (unit_compat(L) && is_direct(L));
+  // A stream file of any form ends where the unit stands.
+  const bool allowed = is_sequential(L) ? (formatted || counted || L->stream_access)
+                                        : (unit_compat(L) && is_direct(L));
   if (!allowed) return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
 
   const bool classic = (L->flags1 & F1_CLASSIC) != 0;
-  if (!classic || L->organization == ORG_RELATIVE) {
+  if (!classic || L->organization == ORG_RELATIVE || L->stream_access) {
     // The file ends where the unit stands; no record is written.
     if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
     if (!plat::truncate_file(L->handle)) {

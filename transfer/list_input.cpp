@@ -12,6 +12,7 @@
 #include "core/unit_table.h"
 #include "io/open.h"
 #include "io/open_request.h"
+#include "io/stream_position.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -190,6 +191,10 @@ ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, 
   if (L->flags1 & F1_KEYED) return report_unit_failure(ACT_RELEASE, kDirectToKeyed, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (control & CF_POS) {
+    if (status_t s = take_stream_pos(L, false, &desc, &addr))
+      return report_unit_failure(ACT_RELEASE, s, s, L);
+  }
 
   ListInput* in = list::new_list_input(L, (L->flags2 & F2_STD_SEMANTICS) != 0);
   if (in == nullptr) return report_unit_failure(ACT_RELEASE, kNoMemory, kNoMemory, L);

@@ -17,6 +17,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/stream_position.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -470,6 +471,10 @@ ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control,
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (control & CF_POS) {
+    if (status_t s = take_stream_pos(L, true, &desc, &addr))
+      return report_unit_failure(ACT_RELEASE, s, s, L);
+  }
 
   status_t s = start_output_record(L);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);

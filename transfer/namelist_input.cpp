@@ -19,6 +19,7 @@
 #include "io/record_input.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
+#include "transfer/list_internal_file.h"
 #include "transfer/namelist_group.h"
 #include "zetrun/transfer.h"
 
@@ -69,6 +70,8 @@ constexpr uint8_t kTransitions[13][kClasses] = {
 
 struct NamelistInput {
   LUB* L;
+  const list::InternalFile* internal;  // READ (internal-file, NML=group): its records
+  zr_word next_record;                 // the internal record read next
   uint32_t control;
   bool f90;
   bool as_spelled;
@@ -141,15 +144,27 @@ int get(NamelistInput* in) {
   if (in->at_end) return in->last = kEndOfInput;
   if (in->need_record) {
     LUB* L = in->L;
-    status_t s = read_record(L);
-    if (s != kOk) {
-      if (s != kEndOfFile) in->read_failure = s;
-      in->at_end = true;
-      return in->last = kEndOfInput;
+    if (in->internal) {
+      // The next element of the internal file; after the last one, the end.
+      const list::InternalFile* f = in->internal;
+      if (in->next_record >= f->records) {
+        in->at_end = true;
+        return in->last = kEndOfInput;
+      }
+      in->pos = f->data + in->next_record * f->length;
+      in->end = in->pos + f->length;
+      ++in->next_record;
+    } else {
+      status_t s = read_record(L);
+      if (s != kOk) {
+        if (s != kEndOfFile) in->read_failure = s;
+        in->at_end = true;
+        return in->last = kEndOfInput;
+      }
+      in->pos = L->current;
+      in->end = L->buffer_end;
     }
     L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-    in->pos = L->current;
-    in->end = L->buffer_end;
     if (in->skip_column1 && in->pos < in->end) ++in->pos;
     in->begin = in->pos;
     in->need_record = false;
@@ -882,6 +897,15 @@ status_t run_parser(NamelistInput* in) {
 
 }  // namespace zr
 
+namespace zr {
+namespace {
+// The namelist READ of a held, connected unit or (internal not null) of an
+// internal file on the anonymous unit L: parses the group, ends the statement.
+int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t control,
+                      const char* desc, zr_word* addr);
+}  // namespace
+}  // namespace zr
+
 using namespace zr;
 
 ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
@@ -898,8 +922,37 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
 
+  return read_namelist(L, nullptr, control, desc, addr);
+}
+
+// READ (internal-file, NML=group): the first item is the internal file, a
+// CHARACTER scalar (one record) or array (one record per element); the
+// group descriptor follows as for for_read_seq_nml. The end of the file
+// before the group's end is the end-of-file condition.
+ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* desc,
+                                zr_word* addr) {
+  int32_t result = 0;
+  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
+  if (L == nullptr) return result;
+  static constexpr char kInternalNamelistRead[] = "Internal Namelist Read";
+  L->file_name = const_cast<char*>(kInternalNamelistRead);
+  record_connection_options(L, control, false);
+  list::InternalFile* f = nullptr;
+  status_t s = list::open_internal_file(&desc, &addr, &f);
+  if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
+  const int32_t r = read_namelist(L, f, control, desc, addr);
+  list::close_internal_file(f, false);
+  return r;
+}
+
+namespace zr {
+namespace {
+
+int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t control,
+                      const char* desc, zr_word* addr) {
   NamelistInput in{};
   in.L = L;
+  in.internal = internal;
   in.control = control;
   in.f90 = (L->flags2 & F2_STD_SEMANTICS) != 0;
   in.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
@@ -924,3 +977,6 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
   end_statement(L);
   return 0;
 }
+
+}  // namespace
+}  // namespace zr
