@@ -20,6 +20,26 @@ enum EditCode : uint8_t {
   EC_COUNT = 52,
 };
 
+// Edit codes of the later descriptors. Their long entries (12 bytes, the
+// layout of the others) have opcodes from 100 on, clear of the long opcodes
+// 0..51 and the short ones 53..99; none has a short form.
+enum LaterEditCode : uint8_t {
+  EC_G0 = 100,         // G0: the width and digits chosen by the value (G0.d is Gw.d with w = 0)
+  EC_UNLIMITED = 101,  // "*(": a group repeated for as long as items remain
+  EC_DC = 102,         // decimal comma
+  EC_DP = 103,         // decimal point
+  EC_RU = 104,         // round toward +infinity
+  EC_RD = 105,         // round toward -infinity
+  EC_RZ = 106,         // round toward zero
+  EC_RN = 107,         // round to nearest, ties to even
+  EC_RC = 108,         // round to nearest, ties away from zero
+  EC_RP = 109,         // the processor's rounding: the conversions' own
+  EC_LATER_END = 110,
+};
+constexpr uint8_t kFirstLaterOpcode = EC_G0;
+
+constexpr bool is_later_code(uint8_t c) { return c >= kFirstLaterOpcode && c < EC_LATER_END; }
+
 // Variable-expression flags of a long entry (byte 1).
 enum : uint8_t { VX_REPEAT = 1, VX_W = 2, VX_D = 4, VX_E = 8 };
 
@@ -98,7 +118,7 @@ inline bool decode_entry(const uint8_t* p, Entry& out) {
     out.size = 4 + ((out.length + 3u) & ~3u);
     return true;
   }
-  if (op < EC_COUNT) {
+  if (op < EC_COUNT || is_later_code(op)) {
     out.code = op;
     out.var_flags = p[1];
     out.e = p[2];

@@ -112,11 +112,33 @@ status_t make_room(LUB* L, int32_t n) {
   return grow_output_record(L, (L->current + n) - L->buffer_end);
 }
 
+// I0, F0.d, G0 and their kin: the value decides the width. The text is
+// made aside, so that the field overwrites no more of the record (after a
+// TL) than its own width.
+status_t output_minimal(LUB* L, const EditItem& it, int32_t* width) {
+  FormatState* fs = L->format_state;
+  const int32_t bound = minimal_field_bound(fs, it);
+  char small[512];
+  char* scratch = bound <= int32_t(sizeof small) ? small : static_cast<char*>(std::malloc(size_t(bound)));
+  if (scratch == nullptr) return kNoMemory;
+  status_t s = item_output_minimal(L, it, scratch, width);
+  if (status_t r = make_room(L, *width)) s = r;
+  else std::memcpy(L->current, scratch, size_t(*width));
+  if (scratch != small) std::free(scratch);
+  return s;
+}
+
 status_t output_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   FormatState* fs = L->format_state;
   int32_t w = fs->w > 0 ? fs->w : 0;
-  if (status_t s = make_room(L, w)) return s;
-  status_t s = item_output_editing(L, it, L->current);
+  status_t s;
+  if (w == 0 && minimal_width(fs, it.type)) {
+    s = output_minimal(L, it, &w);
+    if (s != kOk && s != kOutputConversion) return s;
+  } else {
+    if ((s = make_room(L, w))) return s;
+    s = item_output_editing(L, it, L->current);
+  }
   L->current += w;
   raise_high_water(L);
   if (s == kOutputConversion) {
@@ -171,9 +193,11 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   int32_t take = have < w ? int32_t(have) : w;
   bool comma = false;
   if (ends_at_comma(fs->code, it.type)) {
-    // Fields are short: a plain scan beats a library call.
+    // Fields are short: a plain scan beats a library call. Under DC the
+    // comma is the decimal point and a semicolon ends the field.
+    const char sep = (fs->flags & FS_DECIMAL_COMMA) ? ';' : ',';
     for (int32_t k = 0; k < take; ++k) {
-      if (pos[k] == ',') {
+      if (pos[k] == sep) {
         take = k;
         comma = true;
         break;
@@ -410,7 +434,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
         // The rest of a repeat count over further elements of the same
         // item: the same steps as going round the loop, without the
         // dispatch.
-        if (!st.split_parts && !st.input && it.type == TC_INT4 &&
+        if (!st.split_parts && !st.input && it.type == TC_INT4 && fs->w > 0 &&
             (code == EC_I || code == EC_IW || code == EC_IWM)) {
           // The commonest run of all: INTEGER(4) elements written under I.
           const int32_t w = fs->w > 0 ? fs->w : 0;
