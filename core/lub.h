@@ -146,6 +146,13 @@ struct LUB {
   // which counts as complete under the compatibility option.
   uint8_t read_ahead_line_complete;
 
+  // transfer/format_interpreter: the decimal and rounding modes of the
+  // connection (FS_EDIT_MODES flags of core/format_state.h), which every
+  // formatted, list-directed and namelist statement on the unit starts
+  // with; OPEN's DECIMAL= and ROUND= set them, 0 is DECIMAL='POINT' with
+  // the processor's rounding.
+  uint32_t edit_modes;
+
   // transfer/formatted_transfer: a non-advancing formatted READ left the
   // record in the buffer partly read; the next formatted READ continues it.
   uint8_t partial_input;

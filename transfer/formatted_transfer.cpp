@@ -279,6 +279,7 @@ status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word
   FormatState* fs = L->format_state;
   if (fs == nullptr) return kInternalError;
   begin_format(L, nullptr);
+  fs->flags |= L->edit_modes & FS_EDIT_MODES;
   FormattedStatement& st = fs->fmt;
   st.input = input;
   fs->var_table = vars;
