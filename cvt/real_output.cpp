@@ -45,15 +45,15 @@ int32_t layout_special(const RealValue& v, int64_t w, int32_t opt, char* field) 
 
 // The rounding rule on the magnitude for the options and the sign. Without
 // a mode bit, ties round away from zero.
-DigitRounding digit_rounding(int32_t opt, bool negative) {
+inline DigitRounding digit_rounding(int32_t opt, bool negative) {
+    constexpr int32_t kModes = RO_TRUNCATE | RO_ROUND_ZERO | RO_ROUND_UP | RO_ROUND_DOWN | RO_ROUND_EVEN;
+    if (!(opt & kModes)) return DR_HALF_AWAY;
     if (opt & (RO_TRUNCATE | RO_ROUND_ZERO)) return DR_CUT;
     if (opt & RO_ROUND_UP) return negative ? DR_CUT : DR_UP_IF_INEXACT;
     if (opt & RO_ROUND_DOWN) return negative ? DR_UP_IF_INEXACT : DR_CUT;
     if (opt & RO_ROUND_EVEN) return DR_HALF_EVEN;
     return DR_HALF_AWAY;
 }
-
-inline char point_char(int32_t opt) { return (opt & RO_DECIMAL_COMMA) ? ',' : '.'; }
 
 // Writes digits [from, from + n) of g leftwards ending at p; returns the new p.
 char* put_digits(char* p, const DigitString& g, int64_t from, int64_t n) {
@@ -74,7 +74,7 @@ int32_t place_f(const DigitString& g, bool negative, int64_t w, int64_t d, int64
     // Fraction digit j is digit m + j of the string; before the first digit
     // (m < 0) that reads as a zero.
     p = put_digits(p, g, m, d);
-    *--p = point_char(opt);
+    *--p = '.';
     if (m > 0) {
         p = put_digits(p, g, 0, m);
     } else if (p > field && !(p - field == 1 && sign)) {
@@ -263,7 +263,7 @@ int32_t layout_e(const Field& f, int64_t w, int64_t k, int64_t d, int64_t e, int
     if (!omit_letter) *--q = (opt & RO_D_LETTER) ? 'D' : 'E';
     // Fraction digit j is digit p + j; with p <= 0 the first -p read as zeros.
     q = put_digits(q, g, p, fd);
-    *--q = point_char(opt);
+    *--q = '.';
     if (p > 0) {
         q = put_digits(q, g, 0, p);
     } else if (q > field && !(q - field == 1 && sign)) {
@@ -344,9 +344,18 @@ int32_t convert(const RealValue& v, const void* value, bool single, int32_t w, i
     if (w < 0) return RO_BAD_WIDTH;
     if (opt < 0) return RO_BAD_OPTIONS;
     Field f{v, value, single, field};
-    if (opt & (RO_E_FORM | RO_EN | RO_ES)) return layout_e(f, w, k, d, e, opt);
-    if (opt & RO_F_FORM) return layout_f(f, w, k, d, limit, opt);
-    return layout_g(f, w, k, d, limit, e, opt);
+    int32_t result;
+    if (opt & (RO_E_FORM | RO_EN | RO_ES))
+        result = layout_e(f, w, k, d, e, opt);
+    else if (opt & RO_F_FORM)
+        result = layout_f(f, w, k, d, limit, opt);
+    else
+        result = layout_g(f, w, k, d, limit, e, opt);
+    // The decimal comma replaces the one point a layout writes.
+    if (opt & RO_DECIMAL_COMMA) {
+        if (void* point = std::memchr(field, '.', static_cast<size_t>(w))) *static_cast<char*>(point) = ',';
+    }
+    return result;
 }
 
 }  // namespace

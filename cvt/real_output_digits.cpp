@@ -174,8 +174,9 @@ inline bool rounds_up(DigitRounding r, char next, bool rest, char last) {
     return false;
 }
 
-// The general path: big-integer arithmetic over the exact value.
-bool big_digits(const RealValue& v, int64_t count, DigitRounding rounding, char* buf,
+// The general path: big-integer arithmetic over the exact value. Kept out of
+// line: the short path above it is the hot one.
+[[gnu::noinline]] bool big_digits(const RealValue& v, int64_t count, DigitRounding rounding, char* buf,
                 DigitString& out) {
     int tz = __builtin_ctzll(v.f);
     uint64_t f = v.f >> tz;
@@ -303,18 +304,16 @@ bool exact_digits(const RealValue& v, int64_t count, DigitRounding rounding, cha
         if (scaled_floor(v.norm_f, v.norm_e, c + 1 - v.m, wide)) {
             uint64_t d = wide / 10;
             unsigned next = static_cast<unsigned>(wide % 10);
-            bool up;
-            switch (rounding) {
-            case DR_HALF_AWAY: up = next >= 5; break;
-            case DR_CUT: up = false; break;
-            case DR_HALF_EVEN:
-                if (next == 5) return big_digits(v, count, rounding, buf, out);
-                up = next > 5;
-                break;
-            default:
-                if (next == 0) return big_digits(v, count, rounding, buf, out);
-                up = true;
-                break;
+            bool up = next >= 5;
+            if (__builtin_expect(rounding != DR_HALF_AWAY, 0)) {
+                if (rounding == DR_CUT) {
+                    up = false;
+                } else if (rounding == DR_HALF_EVEN) {
+                    if (next == 5) return big_digits(v, count, rounding, buf, out);
+                } else {
+                    if (next == 0) return big_digits(v, count, rounding, buf, out);
+                    up = true;
+                }
             }
             out.text = buf;
             out.m = v.m;
