@@ -1,12 +1,15 @@
 // Start-up, the command line, STOP, PAUSE, EXIT and the exit handler.
 #include "core/lifecycle.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/control_flags.h"
 #include "core/diagnostics.h"
 #include "core/env_switch.h"
 #include "core/exceptions.h"
+#include "core/line_end.h"
 #include "core/lub.h"
 #include "core/statement.h"
 #include "core/status.h"
@@ -32,6 +35,7 @@ bool g_initialised = false;
 bool g_exiting = false;            // the exit handler has started
 bool g_stopping = false;           // a STOP is in progress
 bool g_exit_handler_running = false;
+bool g_exit_handler_ran = false;
 bool g_ending = false;             // end_program is under way
 
 // The command line recorded at start-up.
@@ -53,7 +57,7 @@ constexpr int32_t kCodeGiven = 1;
 // PAUSE: the console units whose open line is ended first, the prompts and
 // the size of the prompt and input areas.
 constexpr int32_t kConsoleUnits[] = {6, -2, 0, -1};
-constexpr char kPausePrompt[] = "Fortran Pause - Enter command<CR> or <CR> to continue.\n";
+constexpr char kPausePrompt[] = "Fortran Pause - Enter command<CR> or <CR> to continue.";
 constexpr char kPauseNumbered[] = "Fortran Pause - ";
 constexpr size_t kPauseArea = 1024;
 
@@ -62,9 +66,30 @@ constexpr char kCR = '\r';
 
 void run_exit_handler() { exit_handler(); }
 
+// A program whose main is not Fortran may end without for_rtl_finish_: by
+// returning from main, by calling exit, or by unloading the library. Its
+// units are closed then, as the exit handler closes them; after an end
+// that ran the exit handler only units connected since are left to close.
+// Registered when the library is loaded, this runs after whatever the
+// program registers later (its own exit routines may still do I/O), at
+// exit or when the library is unloaded, whichever comes first.
+void close_units_at_process_end() {
+  if (g_ending || g_exit_handler_running) return;  // an end under way does it
+  if (g_exit_handler_ran) {
+    close_all_units();
+  } else {
+    exit_handler();
+  }
+  plat::flush_all_writes();
+  plat::stderr_flush();
+}
+
 // The fatal path of diagnostics runs the exit handler from the start, even
 // for a program that never called for_rtl_init_.
-[[gnu::constructor]] void register_exit_handler() { set_exit_handler(run_exit_handler); }
+[[gnu::constructor]] void register_exit_handler() {
+  set_exit_handler(run_exit_handler);
+  std::atexit(close_units_at_process_end);
+}
 
 // ---- STOP.
 
@@ -208,14 +233,16 @@ int32_t pause(const char* text, size_t n) {
     std::memcpy(prompt + len, p, k);
     len += k;
   };
+  // The prompt is a line of text: it ends as the run's records do.
+  const std::string_view eol = text_line_end();
   if (n == 0) {
     add(kPausePrompt, sizeof kPausePrompt - 1);
   } else {
     if (all_digits(text, n)) add(kPauseNumbered, sizeof kPauseNumbered - 1);
-    add(text, n < sizeof prompt - 1 ? n : sizeof prompt - 1);
-    if (len == sizeof prompt) --len;
-    add(&kLF, 1);
+    add(text, n < sizeof prompt - eol.size() ? n : sizeof prompt - eol.size());
+    if (len > sizeof prompt - eol.size()) len = sizeof prompt - eol.size();
   }
+  add(eol.data(), eol.size());
 
   for (;;) {
     file_write(plat::std_handle(1), prompt, static_cast<uint32_t>(len));
@@ -237,6 +264,7 @@ int32_t pause(const char* text, size_t n) {
 int32_t exit_handler() {
   const bool nested = g_exit_handler_running;
   g_exit_handler_running = true;
+  g_exit_handler_ran = true;
   report_trap_counts();
   g_exiting = true;
   close_all_units();

@@ -1,6 +1,8 @@
 #include "core/statement.h"
 
 #include "core/diagnostics.h"
+#include "io/record_output.h"
+#include "platform/platform.h"
 
 namespace zr {
 
@@ -13,12 +15,22 @@ constexpr uint32_t kStatementBits2 =
 
 inline uint32_t put_bit(uint32_t word, uint32_t bit, bool on) { return on ? word | bit : word & ~bit; }
 
+// Records of a unit that waited in the write buffer and could not be written
+// when another unit's statement sent them out: the loss is this unit's, and
+// its next statement reports it as the failed write it is. CLOSE reports it
+// itself (the unit must be closed all the same); INQUIRE and OPEN do not
+// touch the file's contents.
+bool reports_lost_writes(int kind) {
+  return kind != SK_CLOSE && kind != SK_INQUIRE && kind != SK_OPEN;
+}
+
 }  // namespace
 
-LUB* begin_statement(zr_word* block, int32_t unit, uint32_t control, int kind,
+LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind,
                      int32_t* result) {
   zr_word slot = unit;
-  status_t s = acquire_lub(unit, &slot, block, kind);
+  status_t s = is_unit_word(unit) ? acquire_lub(static_cast<int32_t>(unit), &slot, block, kind)
+                                  : kInvalidUnit;
   if (s != kOk) {
     if ((s & kSevSevere) == 0) {
       // A held record of another unit could not be written: the error
@@ -30,7 +42,7 @@ LUB* begin_statement(zr_word* block, int32_t unit, uint32_t control, int kind,
       *result = static_cast<int32_t>(error_number(s));
       return nullptr;
     }
-    report_status(s, 2, unit, "unknown");
+    report_unit_word_status(s, unit, "unknown");
     *result = static_cast<int32_t>(error_number(s));
     return nullptr;
   }
@@ -39,6 +51,12 @@ LUB* begin_statement(zr_word* block, int32_t unit, uint32_t control, int kind,
   L->flags1 = put_bit(L->flags1, F1_END_RETURN, control & CF_END_RETURN);
   L->flags2 = put_bit(L->flags2, F2_EOR_RETURN, control & CF_EOR_RETURN);
   L->flags2 = put_bit(L->flags2, F2_QUIET_CONVERSION, control & CF_QUIET_CONVERSION);
+  if ((L->flags1 & F1_CONNECTED) && reports_lost_writes(kind) &&
+      plat::take_write_failure(L->handle)) {
+    L->last_sys_error = plat::last_error();
+    *result = report_unit_failure(ACT_RELEASE, kWriteError, kWriteError, L);
+    return nullptr;
+  }
   return L;
 }
 

@@ -2,6 +2,7 @@
 // closing every unit when the program ends.
 #include "io/close.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,16 +26,24 @@ constexpr status_t kInconsistent = severe(46);
 constexpr status_t kDispositionModified = info(5);
 
 // Keyword code of CLOSE's STATUS= (or DISPOSE=).
-constexpr int kKeyDispose = 12;
+constexpr int kKeyDispose = ZR_KEY_DISPOSE;
 
 // The name a closed unit's messages show.
 constexpr char kUnknownName[] = "\"Unknown\"";
+
+// The name a closed unit's messages show when the close could not write
+// what the unit had written: the failure is reported as the failed write
+// it is, naming the file, though the unit's own copy of the name is gone.
+char g_lost_write_name[512];
 
 // End byte of a blocked-form file.
 constexpr unsigned char kBlockedEnd = 130;
 
 // A unit has been connected since the last close_all_units.
 bool g_units_opened = false;
+// close_all_units is under way, at this point of the unit table.
+bool g_walking = false;
+int32_t g_walk_cursor = kWalkStart;
 
 bool is_std_handle(uint32_t h) {
   return h == plat::std_handle(0) || h == plat::std_handle(1) || h == plat::std_handle(2);
@@ -140,6 +149,13 @@ status_t close_worker(int disposition, LUB* L) {
   status_t last = kOk;
   L->flags1 &= ~F1_PAD;
 
+  // Records of the unit lost in the write buffer while another unit's
+  // statement wrote them out: taken first, so that the writes below cannot
+  // report them as a failure of their own.
+  const uint32_t h = L->handle;
+  bool lost_write = valid_handle(h) && plat::take_write_failure(h);
+  uint32_t lost_error = lost_write ? plat::last_error() : 0;
+
   // What the unit still owes its file.
   if (L->flags2 & F2_BLOCKED_RECORD) {
     if (finish_blocked_output(L) != kOk) last = kCloseError;
@@ -182,8 +198,13 @@ status_t close_worker(int disposition, LUB* L) {
   }
 
   // The handle; the process's standard handles stay open, and bytes read
-  // ahead from standard input are given back to the next reader.
-  const uint32_t h = L->handle;
+  // ahead from standard input are given back to the next reader. Whatever
+  // still waits in the write buffer goes out first, so that a failure is
+  // told apart from one of the close itself.
+  if (valid_handle(h) && !plat::flush_writes(h) && !lost_write) {
+    lost_write = true;
+    lost_error = plat::last_error();
+  }
   if (valid_handle(h)) {
     if (is_std_handle(h)) {
       if (h == plat::std_handle(0) && L->read_ahead_count > 0) {
@@ -201,8 +222,8 @@ status_t close_worker(int disposition, LUB* L) {
   L->handle = plat::kNoHandle;
   const char* name = L->file_name;
   const bool named = name && L->name_length != 0;
-  // A scratch file goes with its connection.
-  if (scratch && named) plat::delete_file(name);
+  // A scratch file's name was removed when it was opened (another file may
+  // have that name now): closing the handle removes the file.
 
   // Dispositions: submit, print, delete.
   if (named) {
@@ -236,9 +257,19 @@ status_t close_worker(int disposition, LUB* L) {
     }
   }
 
+  // Lost records outweigh any other failure: they are reported as the
+  // failed write they are, naming the file.
+  if (lost_write) {
+    last = kWriteError;
+    L->last_sys_error = lost_error;
+  }
+
   // The name, the buffer and the format state.
+  if (lost_write)
+    std::snprintf(g_lost_write_name, sizeof g_lost_write_name, "%s", named ? name : "");
+  char* const shown = lost_write ? g_lost_write_name : const_cast<char*>(kUnknownName);
   if (named) std::free(L->file_name);
-  L->file_name = const_cast<char*>(kUnknownName);
+  L->file_name = shown;
   L->name_length = 0;
   std::free(L->buffer_start);
   L->buffer_start = L->current = L->buffer_end = nullptr;
@@ -253,6 +284,7 @@ status_t close_worker(int disposition, LUB* L) {
     L->flags1 &= ~F1_CONNECTED;
   } else {
     reset_lub(L);
+    if (lost_write) L->file_name = shown;
   }
   return last;
 }
@@ -271,10 +303,16 @@ status_t close_unit(LUB* L, int how) {
 
 void close_all_units() {
   // Cleared before the walk: a fatal report during it runs the exit
-  // handler again, which must not walk the table a second time.
-  if (!g_units_opened) return;
-  g_units_opened = false;
-  int32_t cursor = kWalkStart;
+  // handler again, which must not walk the table a second time. It goes on
+  // with the walk instead, from the unit after the one reported, so that
+  // the units after it are closed too and their failures reported.
+  int32_t& cursor = g_walk_cursor;
+  if (!g_walking) {
+    if (!g_units_opened) return;
+    g_units_opened = false;
+    g_walking = true;
+    cursor = kWalkStart;
+  }
   for (;;) {
     LUB* L = nullptr;
     status_t s = next_lub(&L, &cursor, SK_CLOSE);
@@ -287,11 +325,16 @@ void close_all_units() {
       s = close_worker(DISP_NONE, L);
       if (s) {
         L->flags1 &= ~F1_CONNECTED;
+        if (L->last_sys_error != 0) {
+          report_system_error("forrtl", L->last_sys_error);
+          L->last_sys_error = 0;
+        }
         report_status(s, 2, static_cast<int>(unit), L->file_name ? L->file_name : kUnknownName);
       }
     }
     if (remove_lub(unit) != kOk) ZR_INTERNAL_ERROR();
   }
+  g_walking = false;
 }
 
 }  // namespace zr
@@ -301,10 +344,10 @@ using namespace zr;
 // CLOSE (unit [, STATUS= | DISPOSE=] [, IOSTAT=] [, ERR=]).
 ZR_API int32_t for_close(zr_word* block, zr_word unit_arg, uint32_t control, const char* desc,
                          zr_word* values) {
-  const int32_t unit = static_cast<int32_t>(unit_arg);
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_CLOSE, &result);
+  LUB* L = begin_statement(block, unit_arg, control, SK_CLOSE, &result);
   if (!L) return result;
+  const int32_t unit = L->unit;
 
   // CLOSE of a unit that is not connected only forgets the unit.
   if (!(L->flags1 & F1_CONNECTED)) {

@@ -68,6 +68,11 @@ void set_last_error(uint32_t code) {
 
 int last_errno() { return g_last_errno; }
 
+void restore_last_error(uint32_t code, int e) {
+  g_last_error = code;
+  g_last_errno = e;
+}
+
 const char* error_text(uint32_t code) {
   // The errno recorded with the code names the failure best (5 may be a
   // denied permission or a directory); otherwise the code's first errno.

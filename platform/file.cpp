@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <pthread.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,16 +28,32 @@ namespace {
 // Write-behind for regular files: a unit writing one record per statement
 // would otherwise make a system call per record. Bytes wait in one buffer
 // until it fills, until a write goes to another descriptor, or until
-// anything else is done with the descriptor (read, seek, size, truncate,
-// sync, close); the buffer is also written out before a fork, before text
+// anything else is done with the descriptor or with another descriptor of
+// the same file (read, seek, size, truncate, sync, close, an open that
+// empties it); the buffer is also written out before a fork, before text
 // goes to standard error and at exit. Writes are thus delayed but never
-// reordered. Terminals, pipes and devices are written through at once.
+// reordered, and a read through any descriptor sees them. Terminals, pipes
+// and devices are written through at once.
+//
+// Bytes that fail to go out while another descriptor is being served (its
+// write, a read of the same file, a fork, standard error, the exit) belong to
+// their own descriptor: the failure is kept for it and reported by its next
+// write, flush or close (or taken by take_write_failure), and the operation
+// that caused the attempt goes on unaffected.
 constexpr uint32_t kWriteBehind = 64 * 1024;
 constexpr int kMaxKnownFd = 1024;
 
 enum : uint8_t { KIND_UNKNOWN = 0, KIND_BUFFERED = 1, KIND_DIRECT = 2 };
 
-uint8_t g_kind[kMaxKnownFd];  // what each descriptor is, once asked
+// What is known of each descriptor, once asked.
+struct FdState {
+  uint8_t kind;
+  dev_t dev;            // the file of a descriptor of kind KIND_BUFFERED
+  ino_t ino;
+  uint32_t lost_error;  // bytes of this descriptor failed to go out: the error
+  int lost_errno;
+};
+FdState g_fd[kMaxKnownFd];
 char* g_pending = nullptr;
 uint32_t g_pending_used = 0;
 int g_pending_fd = -1;
@@ -56,11 +73,10 @@ bool raw_write(int fd, const char* p, uint32_t n, uint32_t* put) {
   return true;
 }
 
-// Writes out what waits for fd (any descriptor when fd is -1). A failure
-// drops the bytes (they cannot be written) and leaves the error for the
-// operation that asked.
-bool flush_pending(int fd) {
-  if (g_pending_used == 0 || (fd >= 0 && fd != g_pending_fd)) return true;
+// Writes out what waits. A failure drops the bytes (they cannot be written)
+// and leaves the error as the last error.
+bool write_pending() {
+  if (g_pending_used == 0) return true;
   uint32_t n = g_pending_used;
   g_pending_used = 0;
   if (!raw_write(g_pending_fd, g_pending, n, nullptr)) {
@@ -70,20 +86,80 @@ bool flush_pending(int fd) {
   return true;
 }
 
-void flush_everything() { flush_pending(-1); }
+// Writes out what waits for whichever descriptor, on behalf of an operation
+// that is not its own: a failure is kept for that descriptor, and the last
+// error stays as it was.
+void write_pending_for_other() {
+  if (g_pending_used == 0) return;
+  const int fd = g_pending_fd;
+  const uint32_t code = last_error();
+  const int e = last_errno();
+  if (!write_pending()) {
+    FdState& f = g_fd[fd];  // only descriptors below kMaxKnownFd are buffered
+    if (f.lost_error == 0) {
+      f.lost_error = last_error();
+      f.lost_errno = last_errno();
+    }
+  }
+  restore_last_error(code, e);
+}
+
+void flush_everything() { write_pending_for_other(); }
+
+// Learns what fd is (a regular file is buffered) and, for a regular file,
+// which file it is.
+const FdState* known(int fd) {
+  if (fd < 0 || fd >= kMaxKnownFd) return nullptr;
+  FdState& f = g_fd[fd];
+  if (f.kind == KIND_UNKNOWN) {
+    struct stat st;
+    f.kind = KIND_DIRECT;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      f.kind = KIND_BUFFERED;
+      f.dev = st.st_dev;
+      f.ino = st.st_ino;
+    }
+  }
+  return &f;
+}
 
 bool buffered(int fd) {
-  if (fd < 0 || fd >= kMaxKnownFd) return false;
-  if (g_kind[fd] == KIND_UNKNOWN) {
-    struct stat st;
-    g_kind[fd] = (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? KIND_BUFFERED : KIND_DIRECT;
-  }
-  return g_kind[fd] == KIND_BUFFERED;
+  const FdState* f = known(fd);
+  return f && f->kind == KIND_BUFFERED;
+}
+
+// True when fd, not the descriptor whose bytes wait, is open on their file.
+bool shares_pending_file(int fd) {
+  if (g_pending_used == 0 || fd == g_pending_fd) return false;
+  const FdState* f = known(fd);
+  if (!f) return true;  // a descriptor beyond the table: assume it may be
+  const FdState& p = g_fd[g_pending_fd];
+  return f->kind == KIND_BUFFERED && f->dev == p.dev && f->ino == p.ino;
+}
+
+// Before an operation on fd: its own waiting bytes go out (a failure is the
+// operation's), and so do those of another descriptor of the same file, so
+// that the operation sees them.
+bool settle(int fd) {
+  if (g_pending_used == 0) return true;
+  if (fd == g_pending_fd) return write_pending();
+  if (shares_pending_file(fd)) write_pending_for_other();
+  return true;
+}
+
+// Reports (and forgets) a failure kept for fd.
+bool report_lost(int fd) {
+  if (fd < 0 || fd >= kMaxKnownFd || g_fd[fd].lost_error == 0) return true;
+  FdState& f = g_fd[fd];
+  restore_last_error(f.lost_error, f.lost_errno);
+  f.lost_error = 0;
+  f.lost_errno = 0;
+  return false;
 }
 
 // Forgets what is known about fd (a new or closed descriptor).
 void forget_fd(int fd) {
-  if (fd >= 0 && fd < kMaxKnownFd && !(g_pending_used && fd == g_pending_fd)) g_kind[fd] = KIND_UNKNOWN;
+  if (fd >= 0 && fd < kMaxKnownFd && !(g_pending_used && fd == g_pending_fd)) g_fd[fd] = FdState{};
 }
 
 constexpr off_t kShareBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
@@ -193,6 +269,12 @@ handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t c
       close(fd);
       return kInvalidHandle;
     }
+    // Bytes still waiting for another open of the file land before it is
+    // emptied, as they would have without the wait.
+    if (truncate && g_pending_used && g_fd[g_pending_fd].dev == st.st_dev &&
+        g_fd[g_pending_fd].ino == st.st_ino) {
+      write_pending_for_other();
+    }
     if (truncate && wr && st.st_size != 0 && ftruncate(fd, 0) != 0) {
       fail_errno();
       close(fd);
@@ -205,7 +287,7 @@ handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t c
 bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got) {
   if (got) *got = 0;
   int fd = fd_checked(h);
-  if (fd < 0 || !flush_pending(fd)) return false;
+  if (fd < 0 || !settle(fd)) return false;
   ssize_t r;
   do r = read(fd, buf, n);
   while (r < 0 && errno == EINTR);
@@ -214,15 +296,55 @@ bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got) {
   return true;
 }
 
+namespace {
+// Reads n bytes at offset of fd, continuing short reads; false with errno set.
+bool pread_all(int fd, int64_t offset, char* buf, uint32_t n, uint32_t* got) {
+  while (*got < n) {
+    ssize_t r = pread(fd, buf + *got, n - *got, offset + *got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    *got += static_cast<uint32_t>(r);
+  }
+  return true;
+}
+}  // namespace
+
+bool read_file_at(handle_t h, int64_t offset, void* buf, uint32_t n, uint32_t* got) {
+  *got = 0;
+  int fd = fd_checked(h);
+  if (fd < 0 || !settle(fd)) return false;
+  char* p = static_cast<char*>(buf);
+  if (pread_all(fd, offset, p, n, got)) return true;
+  if (errno != EBADF) return fail_errno();
+  // A write-only descriptor: the same file through /proc, for reading. The
+  // file's permissions still decide; a file that may not be read fails.
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  int rfd;
+  do rfd = open(path, O_RDONLY | O_CLOEXEC);
+  while (rfd < 0 && errno == EINTR);
+  if (rfd < 0) return fail_errno();
+  const bool ok = pread_all(rfd, offset, p, n, got);
+  const int e = errno;
+  close(rfd);
+  if (!ok) {
+    errno = e;
+    return fail_errno();
+  }
+  return true;
+}
+
 bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
   if (put) *put = 0;
   int fd = fd_checked(h);
   if (fd < 0) return false;
+  if (!report_lost(fd)) return false;
   const char* p = static_cast<const char*>(buf);
   // Whatever waits for another descriptor goes first.
-  if (g_pending_used && fd != g_pending_fd && !flush_pending(-1)) return false;
+  if (g_pending_used && fd != g_pending_fd) write_pending_for_other();
   if (buffered(fd) && n < kWriteBehind / 2) {
-    if (g_pending_used + n > kWriteBehind && !flush_pending(fd)) return false;
+    if (g_pending_used + n > kWriteBehind && !write_pending()) return false;
     if (!g_pending) {
       g_pending = static_cast<char*>(std::malloc(kWriteBehind));
       if (g_pending) {
@@ -238,7 +360,7 @@ bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
       return true;
     }
   }
-  if (!flush_pending(fd)) return false;
+  if (!settle(fd)) return false;
   if (!raw_write(fd, p, n, put)) return fail_errno();
   return true;
 }
@@ -251,7 +373,9 @@ bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put
     set_last_error(ERR_INVALID_PARAMETER);
     return false;
   }
-  if (!flush_pending(-1)) return false;
+  if (!report_lost(fd)) return false;
+  if (g_pending_used && fd != g_pending_fd) write_pending_for_other();
+  if (!write_pending()) return false;
   iovec iov[8];
   int first = 0;
   for (int i = 0; i < count; ++i) {
@@ -286,12 +410,17 @@ bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put
   return true;
 }
 
-bool flush_writes(handle_t h) { return flush_pending(fd_of(h)); }
+bool flush_writes(handle_t h) {
+  int fd = fd_of(h);
+  return report_lost(fd) && (fd != g_pending_fd || write_pending());
+}
+
+bool take_write_failure(handle_t h) { return !report_lost(fd_of(h)); }
 void flush_all_writes() { flush_everything(); }
 
 int64_t seek_file(handle_t h, int64_t offset, int whence) {
   int fd = fd_checked(h);
-  if (fd < 0 || !flush_pending(fd)) return -1;
+  if (fd < 0 || !settle(fd)) return -1;
   int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : -1;
   if (w < 0) {
     set_last_error(ERR_INVALID_PARAMETER);
@@ -307,7 +436,7 @@ int64_t seek_file(handle_t h, int64_t offset, int whence) {
 
 int64_t file_size(handle_t h) {
   int fd = fd_checked(h);
-  if (fd < 0 || !flush_pending(fd)) return -1;
+  if (fd < 0 || !settle(fd)) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0) {
     fail_errno();
@@ -318,7 +447,7 @@ int64_t file_size(handle_t h) {
 
 bool truncate_file(handle_t h) {
   int fd = fd_checked(h);
-  if (fd < 0 || !flush_pending(fd)) return false;
+  if (fd < 0 || !settle(fd)) return false;
   off_t at = lseek(fd, 0, SEEK_CUR);
   if (at < 0 || ftruncate(fd, at) != 0) return fail_errno();
   return true;
@@ -326,7 +455,7 @@ bool truncate_file(handle_t h) {
 
 bool flush_file(handle_t h) {
   int fd = fd_checked(h);
-  if (fd < 0 || !flush_pending(fd)) return false;
+  if (fd < 0 || !settle(fd) || !report_lost(fd)) return false;
   if (fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return true;
   return fail_errno();
 }
@@ -334,14 +463,15 @@ bool flush_file(handle_t h) {
 bool close_file(handle_t h) {
   int fd = fd_checked(h);
   if (fd < 0) return false;
-  bool written = flush_pending(fd);
-  uint32_t write_error = written ? 0 : last_error();
-  if (fd < kMaxKnownFd) g_kind[fd] = KIND_UNKNOWN;
+  bool written = settle(fd) && report_lost(fd);
+  const uint32_t write_error = written ? 0 : last_error();
+  const int write_errno = written ? 0 : last_errno();
+  if (fd < kMaxKnownFd) g_fd[fd] = FdState{};
   // After EINTR the descriptor is gone on Linux: closing again could close
   // another file opened meanwhile.
   if (close(fd) != 0 && errno != EINTR) return fail_errno();
   if (!written) {
-    set_last_error(write_error);
+    restore_last_error(write_error, write_errno);
     return false;
   }
   return true;

@@ -40,12 +40,20 @@ enum : uint32_t { TYPE_UNKNOWN = 0, TYPE_DISK = 1, TYPE_CHAR = 2, TYPE_PIPE = 3 
 handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t creation);
 // One read of at most n bytes; *got is 0 at end of file (a success).
 bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got);
+// Reads up to n bytes at offset without moving the handle's position, also
+// through a handle opened for writing only (the open file is looked at through
+// a second, read-only description of it). *got is short at end of file.
+bool read_file_at(handle_t h, int64_t offset, void* buf, uint32_t n, uint32_t* got);
 // Writes all n bytes (a short system write is continued); *put is the count
 // written, which is n on success.
 // Writes to a regular file may wait in a buffer of the library's until the
-// next other operation on the handle (read, seek, size, truncate, flush,
-// close), a fork, output to standard error or the end of the process; a
-// failure to write them is reported by that operation.
+// next other operation on the handle or on another handle of the same file
+// (read, seek, size, truncate, flush, close), a write to another handle, a
+// fork, output to standard error or the end of the process. A failure to
+// write them belongs to their handle: an operation on the handle itself
+// fails with it; one on another handle goes on, and the failure is kept
+// for the handle's next write_file, write_gather, flush_writes, flush_file
+// or close_file (or take_write_failure), which fails with it.
 bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put);
 // One piece of a gathered write.
 struct WritePiece {
@@ -57,9 +65,14 @@ struct WritePiece {
 // library's buffer is written out, so that the bytes land after every
 // earlier write. *put is the count written, the sum of the sizes on success.
 bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put);
-// Writes out what waits for one handle, or for every handle.
+// Writes out what waits for one handle (false with the error when that
+// fails, or when an earlier write of the handle failed unreported), or for
+// every handle (failures are kept for their handles).
 bool flush_writes(handle_t h);
 void flush_all_writes();
+// True when bytes written to h were lost unreported: the last error becomes
+// that failure's, and the failure counts as reported.
+bool take_write_failure(handle_t h);
 // whence: 0 begin, 1 current, 2 end. Returns the new offset or -1.
 int64_t seek_file(handle_t h, int64_t offset, int whence);
 int64_t file_size(handle_t h);
@@ -96,6 +109,9 @@ uint32_t last_error();
 // stands for (0 when none).
 void set_last_error(uint32_t code);
 int last_errno();
+// Sets the last error and the errno kept beside it, as last_error and
+// last_errno gave them.
+void restore_last_error(uint32_t code, int e);
 // Records errno e as the last error in Win32 numbering. e is interpreted
 // for the kind of call that failed: for a call on a file name EINVAL is an
 // invalid name, for a lock EAGAIN and EACCES are a sharing violation.

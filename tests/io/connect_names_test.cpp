@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "io/connect_keywords.h"
+#include "io/inquire_list.h"
 
 namespace {
 
@@ -104,20 +105,34 @@ TEST_F(ConnectNames, DeviceNamesAreNotFiles) {
                                                        "LPT1.TXT", "NULL", "USER.DAT"}));
 }
 
-TEST_F(ConnectNames, ScratchFileLivesInTmpdirUntilClose) {
+// The name of a scratch file: NAME= of INQUIRE.
+std::string scratch_name(int32_t unit) {
+  zt::Inquiry q;
+  q.text(zt::Q_NAME, 300);
+  EXPECT_EQ(q.run(unit), 0);
+  return q.trimmed(zt::Q_NAME);
+}
+
+// A scratch file is made under a new name in TMPDIR, and the name is
+// removed at once: the unit keeps the file (and the name) until it closes.
+TEST_F(ConnectNames, ScratchFileIsMadeInTmpdirAndItsNameRemovedAtOnce) {
   const std::string tmp = file("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
   zt::ScopedEnv env("TMPDIR", tmp.c_str());
   ASSERT_EQ(Keys().text(ct::K_STATUS, "SCRATCH").open(30), 0);
-  std::vector<std::string> names = list_dir(tmp);
-  ASSERT_EQ(names.size(), 1u);
-  const std::string& n = names[0];
+  const std::string name = scratch_name(30);
+  ASSERT_EQ(name.substr(0, tmp.size() + 1), tmp + "/");
+  const std::string n = name.substr(tmp.size() + 1);
   EXPECT_EQ(n.size(), 11u);
   EXPECT_EQ(n.substr(0, 3), "FOR");
   EXPECT_EQ(n.substr(7), ".TMP");
   EXPECT_EQ(n.find_first_not_of("0123456789abcdefABCDEF", 3), 7u);
-  EXPECT_EQ(ct::close_unit(30), 0);
   EXPECT_TRUE(list_dir(tmp).empty());
+  // Another file that takes the name meanwhile is not the scratch file's to
+  // remove.
+  zt::write_file(name, "other");
+  EXPECT_EQ(ct::close_unit(30), 0);
+  EXPECT_EQ(zt::read_file(name), "other");
   EXPECT_TRUE(list_dir(dir()) == std::vector<std::string>{"tmp"});
 }
 
@@ -126,15 +141,14 @@ TEST_F(ConnectNames, ScratchFilesInTheDefaultDirectoryOrTheCurrentOne) {
   // DEFAULTFILE= names the directory; under the compatibility option an OPEN
   // without FILE= and STATUS= is a scratch file in the current directory.
   ASSERT_EQ(Keys().text(ct::K_STATUS, "SCRATCH").text(ct::K_DEFAULTFILE, file("scr")).open(31), 0);
-  EXPECT_EQ(list_dir(file("scr")).size(), 1u);
+  EXPECT_EQ(scratch_name(31).substr(0, file("scr/FOR").size()), file("scr/FOR"));
   ASSERT_EQ(Keys().open(32, ct::kIostat | ct::kCompat), 0);
-  std::vector<std::string> here = list_dir(dir());
-  ASSERT_EQ(here.size(), 2u);
-  EXPECT_EQ(here[0].substr(0, 3), "FOR");
+  EXPECT_EQ(scratch_name(32).substr(0, 3), "FOR");
+  EXPECT_EQ(list_dir(dir()), std::vector<std::string>{"scr"});
+  EXPECT_TRUE(list_dir(file("scr")).empty());
   EXPECT_EQ(ct::close_unit(31), 0);
   EXPECT_EQ(ct::close_unit(32), 0);
   EXPECT_EQ(list_dir(dir()), std::vector<std::string>{"scr"});
-  EXPECT_TRUE(list_dir(file("scr")).empty());
 }
 
 TEST_F(ConnectNames, OpenFailuresByCauseWithBothStatusChoices) {
@@ -171,9 +185,9 @@ TEST_F(ConnectNames, FailedOpenWithoutIostatNamesTheFile) {
   });
   EXPECT_EQ(r.exit_code, 0x1D);
   // The system's reason comes first, then the message naming the full path.
-  EXPECT_EQ(r.err, "forrtl: No such file or directory\r\n"
+  EXPECT_EQ(r.err, "forrtl: No such file or directory\n"
                    "forrtl: severe (29): file not found, unit 41, file " +
-                       file("missing.dat") + "\r\n");
+                       file("missing.dat") + "\n");
 }
 
 TEST_F(ConnectNames, ShareModesBetweenUnits) {

@@ -1,6 +1,8 @@
 // The platform layer: Win32 error numbering, file names, temporary files,
 // opening with creation dispositions and share modes, and file I/O.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -216,6 +218,62 @@ TEST_F(PlatformFiles, ReadWriteSeekTruncate) {
   EXPECT_EQ(plat::last_error(), plat::ERR_INVALID_HANDLE);
   EXPECT_FALSE(plat::write_file(plat::kInvalidHandle, "x", 1, &n));
   EXPECT_EQ(plat::last_error(), plat::ERR_INVALID_HANDLE);
+}
+
+// Bytes waiting in the write buffer are seen through every handle of their
+// file, land before another open empties it, and a failure to write them
+// out on behalf of another handle is kept for their own.
+TEST_F(PlatformFiles, WaitingBytesBelongToTheirFileAndHandle) {
+  const std::string name = file("w"), other = file("o");
+  const uint32_t rw = plat::ACCESS_READ | plat::ACCESS_WRITE;
+  const uint32_t both = plat::SHARE_READ | plat::SHARE_WRITE;
+  plat::handle_t w = plat::open_file(name.c_str(), rw, both, plat::CREATE_NEW);
+  plat::handle_t r = plat::open_file(name.c_str(), plat::ACCESS_READ, both, plat::OPEN_EXISTING);
+  ASSERT_NE(w, plat::kInvalidHandle);
+  ASSERT_NE(r, plat::kInvalidHandle);
+  uint32_t n = 0;
+  char buf[8] = {};
+  ASSERT_TRUE(plat::write_file(w, "abc", 3, &n));
+  EXPECT_EQ(plat::file_size(r), 3);
+  ASSERT_TRUE(plat::write_file(w, "de", 2, &n));
+  ASSERT_TRUE(plat::read_file(r, buf, sizeof buf, &n));
+  EXPECT_EQ(std::string(buf, n), "abcde");
+  ASSERT_TRUE(plat::write_file(w, "f", 1, &n));
+  EXPECT_EQ(plat::seek_file(r, 0, 2), 6);
+  // Emptied by another open: what was written before is gone, not written
+  // after it.
+  ASSERT_TRUE(plat::write_file(w, "gh", 2, &n));
+  plat::handle_t e = plat::open_file(name.c_str(), rw, both, plat::CREATE_ALWAYS);
+  ASSERT_NE(e, plat::kInvalidHandle);
+  EXPECT_EQ(plat::file_size(e), 0);
+  EXPECT_TRUE(plat::close_file(e));
+  EXPECT_TRUE(plat::close_file(r));
+  EXPECT_TRUE(plat::close_file(w));
+  EXPECT_EQ(zt::read_file(name), "");
+
+  zt::ChildResult c = zt::run_in_child([&] {
+    plat::handle_t a = plat::open_file(name.c_str(), rw, both, plat::CREATE_ALWAYS);
+    plat::handle_t b = plat::open_file(other.c_str(), rw, both, plat::CREATE_ALWAYS);
+    uint32_t put = 0;
+    if (!plat::write_file(a, "0123456789", 10, &put)) _exit(10);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {4, 4};
+    if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(11);
+    // a's bytes fail on b's behalf: b's write succeeds, the last error stays.
+    plat::set_last_error(0);
+    if (!plat::write_file(b, "xy", 2, &put) || plat::last_error() != 0) _exit(12);
+    if (!plat::flush_writes(b)) _exit(13);
+    if (plat::take_write_failure(b)) _exit(14);
+    // Reported once, by a's next write, and then a works again.
+    if (plat::write_file(a, "z", 1, &put)) _exit(15);
+    if (plat::last_errno() != EFBIG) _exit(16);
+    if (!plat::write_file(a, "", 0, &put) || !plat::close_file(a)) _exit(17);
+    if (!plat::close_file(b)) _exit(18);
+    _exit(0);
+  });
+  EXPECT_EQ(c.exit_code, 0);
+  EXPECT_EQ(zt::read_file(other), "xy");
+  EXPECT_EQ(zt::read_file(name), "0123");
 }
 
 TEST_F(PlatformFiles, HandlesAndFileTypes) {

@@ -15,10 +15,7 @@ using zt::T_INT4;
 using zt::T_REAL8;
 
 // The line end of a formatted sequential record.
-constexpr std::string_view kEol = "\r\n";
-
-// Opcodes of the later compiled-format entries.
-enum : uint8_t { EC_UNLIMITED = 101 };
+constexpr std::string_view kEol = "\n";
 
 class EditDescriptors : public FormattedTest {};
 
@@ -93,7 +90,7 @@ TEST_F(EditDescriptors, ModesStartAfreshInEachStatement) {
 TEST_F(EditDescriptors, CompiledUnlimitedGroupRunsAcrossCalls) {
   open("c.txt");
   zt::CompiledFormat c;
-  c.entry(EC_UNLIMITED).entry(zt::EC_IWM, 1, 0, 1).entry(zt::EC_COLON).literal(";")
+  c.entry(ZR_FMT_UNLIMITED).entry(zt::EC_IWM, 1, 0, 1).entry(zt::EC_COLON).literal(";")
       .entry(zt::EC_GROUP_END).end();
   zt::StmtBlock b;
   Items first, second;
@@ -109,7 +106,7 @@ TEST_F(EditDescriptors, CompiledUnlimitedGroupRunsAcrossCalls) {
 TEST_F(EditDescriptors, UnlimitedGroupWithoutDataIsAnInfiniteLoop) {
   open("l.txt");
   zt::CompiledFormat c;
-  c.entry(EC_UNLIMITED).entry(zt::EC_X, 1).entry(zt::EC_GROUP_END).end();
+  c.entry(ZR_FMT_UNLIMITED).entry(zt::EC_X, 1).entry(zt::EC_GROUP_END).end();
   zt::StmtBlock b;
   Items it;
   it.ref(T_INT4, &k12345[0]).end();

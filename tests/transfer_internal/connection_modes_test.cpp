@@ -17,7 +17,7 @@ using zt::T_INT4;
 using zt::T_REAL8;
 
 // The line end of a formatted sequential record.
-const std::string kEol = "\r\n";
+const std::string kEol = "\n";
 
 class ConnectionModes : public ListTest {
  protected:
