@@ -295,7 +295,10 @@ int32_t real_input_convert(const char *text, int32_t length, int32_t k, int32_t 
     }
 
     RealRounding rounding = kRoundHalfEven;
-    if (options & kRealTruncate)
+    constexpr int32_t kModes = kRealTruncate | kRealRoundUp | kRealRoundDown | kRealRoundAway;
+    if (!(options & kModes))
+        ;
+    else if (options & kRealTruncate)
         rounding = kRoundCut;
     else if (options & kRealRoundUp)
         rounding = scan.negative ? kRoundCut : kRoundOut;

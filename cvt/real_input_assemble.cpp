@@ -94,12 +94,11 @@ struct Wide {
         rem = top & ((uint64_t(1) << drop) - 1);
         half = uint64_t(1) << (drop - 1);
     }
-    bool up;
-    switch (rounding) {
-    case kRoundHalfEven: up = rem > half || (rem == half && (sticky || (m & 1))); break;
-    case kRoundHalfAway: up = rem >= half; break;
-    case kRoundCut: up = false; break;
-    default: up = rem != 0 || sticky; break;
+    bool up = rem > half || (rem == half && (sticky || (m & 1)));
+    if (__builtin_expect(rounding != kRoundHalfEven, 0)) {
+        if (rounding == kRoundHalfAway) up = rem >= half;
+        else if (rounding == kRoundCut) up = false;
+        else up = rem != 0 || sticky;
     }
     if (up) ++m;
     if (e >= fmt.emin) {

@@ -114,31 +114,37 @@ status_t make_room(LUB* L, int32_t n) {
 
 // I0, F0.d, G0 and their kin: the value decides the width. The text is
 // made aside, so that the field overwrites no more of the record (after a
-// TL) than its own width.
-status_t output_minimal(LUB* L, const EditItem& it, int32_t* width) {
+// TL) than its own width. Out of line: the usual field stays short.
+[[gnu::noinline]] status_t output_minimal(LUB* L, FormattedStatement& st, const EditItem& it) {
   FormatState* fs = L->format_state;
   const int32_t bound = minimal_field_bound(fs, it);
   char small[512];
   char* scratch = bound <= int32_t(sizeof small) ? small : static_cast<char*>(std::malloc(size_t(bound)));
   if (scratch == nullptr) return kNoMemory;
-  status_t s = item_output_minimal(L, it, scratch, width);
-  if (status_t r = make_room(L, *width)) s = r;
-  else std::memcpy(L->current, scratch, size_t(*width));
+  int32_t w = 0;
+  status_t s = item_output_minimal(L, it, scratch, &w);
+  if (status_t r = make_room(L, w)) {
+    s = r;
+  } else {
+    std::memcpy(L->current, scratch, size_t(w));
+    L->current += w;
+    raise_high_water(L);
+  }
   if (scratch != small) std::free(scratch);
+  if (s == kOutputConversion) {
+    if (st.deferred == kOk) st.deferred = s;
+    return kOk;
+  }
   return s;
 }
 
-status_t output_field(LUB* L, FormattedStatement& st, const EditItem& it) {
+// Inlined into the transfer loop, as the hot path wants.
+[[gnu::always_inline]] inline status_t output_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   FormatState* fs = L->format_state;
   int32_t w = fs->w > 0 ? fs->w : 0;
-  status_t s;
-  if (w == 0 && minimal_width(fs, it.type)) {
-    s = output_minimal(L, it, &w);
-    if (s != kOk && s != kOutputConversion) return s;
-  } else {
-    if ((s = make_room(L, w))) return s;
-    s = item_output_editing(L, it, L->current);
-  }
+  if (w == 0 && minimal_width(fs, it.type)) return output_minimal(L, st, it);
+  if (status_t s = make_room(L, w)) return s;
+  status_t s = item_output_editing(L, it, L->current);
   L->current += w;
   raise_high_water(L);
   if (s == kOutputConversion) {
@@ -185,6 +191,14 @@ bool ends_at_comma(uint8_t code, int type) {
   return true;
 }
 
+// The position of the first separator among the n characters at p, or n.
+template <char Separator>
+inline int32_t separator_at(const char* p, int32_t n) {
+  for (int32_t k = 0; k < n; ++k)
+    if (p[k] == Separator) return k;
+  return n;
+}
+
 status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   FormatState* fs = L->format_state;
   const int32_t w = fs->w > 0 ? fs->w : 0;
@@ -195,13 +209,10 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   if (ends_at_comma(fs->code, it.type)) {
     // Fields are short: a plain scan beats a library call. Under DC the
     // comma is the decimal point and a semicolon ends the field.
-    const char sep = (fs->flags & FS_DECIMAL_COMMA) ? ';' : ',';
-    for (int32_t k = 0; k < take; ++k) {
-      if (pos[k] == sep) {
-        take = k;
-        comma = true;
-        break;
-      }
+    int32_t k = (fs->flags & FS_DECIMAL_COMMA) ? separator_at<';'>(pos, take) : separator_at<','>(pos, take);
+    if (k < take) {
+      take = k;
+      comma = true;
     }
   }
   int32_t length = take;
