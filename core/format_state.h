@@ -28,8 +28,9 @@ enum RoundMode : uint32_t {
   ROUND_PROCESSOR = 0, ROUND_UP = 1, ROUND_DOWN = 2, ROUND_ZERO = 3, ROUND_NEAREST = 4,
   ROUND_COMPATIBLE = 5,
 };
-// The modes a statement starts with from its connection (LUB edit_modes).
-constexpr uint32_t FS_EDIT_MODES = FS_DECIMAL_COMMA | FS_ROUND_MASK;
+// The modes a statement starts with from its connection (LUB edit_modes):
+// decimal, rounding and sign.
+constexpr uint32_t FS_EDIT_MODES = FS_DECIMAL_COMMA | FS_ROUND_MASK | FS_SP | FS_SS | FS_S;
 constexpr RoundMode round_mode(uint32_t flags) {
   return RoundMode((flags & FS_ROUND_MASK) >> FS_ROUND_SHIFT);
 }

@@ -27,7 +27,7 @@ constexpr CharTable make_numeric_classes(bool comma) {
   CharTable t{};
   for (int c = '0'; c <= '9'; ++c) t.k[c] = K_DIGIT;
   t.k['+'] = t.k['-'] = K_SIGN;
-  t.k[comma ? ',' : '.'] = K_POINT;
+  t.k[static_cast<uint8_t>(comma ? ',' : '.')] = K_POINT;
   for (char c : {'D', 'E', 'Q', 'd', 'e', 'q'}) t.k[static_cast<uint8_t>(c)] = K_EXPONENT;
   t.k['*'] = K_STAR;
   // A numeric token ends, unconsumed, at these.

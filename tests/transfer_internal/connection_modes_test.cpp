@@ -1,5 +1,6 @@
-// The decimal and rounding modes of a connection (the LUB's edit_modes, which
-// OPEN's DECIMAL= and ROUND= set): formatted statements start with them, and
+// The decimal, rounding and sign modes of a connection (the LUB's edit_modes,
+// which OPEN's DECIMAL=, ROUND= and SIGN= set): formatted statements start
+// with them, and
 // list-directed statements write and read with the decimal comma, parting
 // values (and complex parts) by semicolons.
 #include <cmath>
@@ -48,14 +49,14 @@ const int32_t kN = 7;
 
 TEST_F(ConnectionModes, FormattedStatementsStartWithThem) {
   const uint32_t ru = uint32_t(zr::ROUND_UP) << zr::FS_ROUND_SHIFT;
-  open_with_modes("f.txt", zr::FS_DECIMAL_COMMA | ru);
+  open_with_modes("f.txt", zr::FS_DECIMAL_COMMA | ru | zr::FS_SP);
   Items a, b;
   a.ref(T_REAL8, &kX).ref(T_REAL8, &kSmall).end();
   ASSERT_EQ(write_formatted(kUnit, "(F5.1,F5.1)", a), 0);
   // The format's own descriptors still override them.
   b.ref(T_REAL8, &kX).ref(T_REAL8, &kSmall).end();
-  ASSERT_EQ(write_formatted(kUnit, "(DP,RN,F5.1,F5.1)", b), 0);
-  EXPECT_EQ(closed("f.txt"), "  1,5  0,2" + kEol + "  1.5  0.1" + kEol);
+  ASSERT_EQ(write_formatted(kUnit, "(DP,RN,F5.1,S,F5.1)", b), 0);
+  EXPECT_EQ(closed("f.txt"), " +1,5 +0,2" + kEol + " +1.5  0.1" + kEol);
 }
 
 // Under the decimal comma the record is the one written under the point
