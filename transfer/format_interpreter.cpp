@@ -166,8 +166,10 @@ status_t next_descriptor(LUB* L) {
         fs->flags &= ~FS_DATA_REACHED;
         fs->reversion = 0;
         fs->format_start = here;
+        // The later opcodes (from 100) lie past the short ones.
         if (fs->current[0] == EC_FORMAT_END ||
-            (fs->current[0] >= kFirstShortOpcode && kShortOpcodes[fs->current[0] - kFirstShortOpcode].code == EC_FORMAT_END))
+            (fs->current[0] >= kFirstShortOpcode && fs->current[0] <= kLastShortOpcode &&
+             kShortOpcodes[fs->current[0] - kFirstShortOpcode].code == EC_FORMAT_END))
           fs->flags |= FS_EMPTY_FORMAT;
         continue;
       case EC_FORMAT_END:
