@@ -18,7 +18,22 @@ constexpr uint32_t FS_BZ = 0x2;                 // blanks are zeros
 constexpr uint32_t FS_SP = 0x4;                 // plus signs are written
 constexpr uint32_t FS_SS = 0x8;                 // plus signs are suppressed
 constexpr uint32_t FS_S = 0x10;                 // default sign mode
+constexpr uint32_t FS_DECIMAL_COMMA = 0x20;     // DC: the decimal point is a comma
 constexpr uint32_t FS_MINIMAL = 0x40;           // minimal-width F and G output
+// The rounding mode of real editing, a field of three bits; 0 is the
+// conversions' own rounding (RP, or no mode given).
+constexpr uint32_t FS_ROUND_MASK = 0x700;
+constexpr int FS_ROUND_SHIFT = 8;
+enum RoundMode : uint32_t {
+  ROUND_PROCESSOR = 0, ROUND_UP = 1, ROUND_DOWN = 2, ROUND_ZERO = 3, ROUND_NEAREST = 4,
+  ROUND_COMPATIBLE = 5,
+};
+// The modes a statement starts with from its connection (LUB edit_modes):
+// decimal, rounding and sign.
+constexpr uint32_t FS_EDIT_MODES = FS_DECIMAL_COMMA | FS_ROUND_MASK | FS_SP | FS_SS | FS_S;
+constexpr RoundMode round_mode(uint32_t flags) {
+  return RoundMode((flags & FS_ROUND_MASK) >> FS_ROUND_SHIFT);
+}
 constexpr uint32_t FS_NO_DQ_EXPONENT = 0x4000;  // real input: D and Q are no exponent letters
 constexpr uint32_t FS_SIGN_ENDS = 0x8000;       // real input: a sign does not start an exponent
 constexpr uint32_t FS_OVERFLOW_ERROR = 0x10000;

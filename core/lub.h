@@ -172,6 +172,13 @@ struct LUB {
   uint64_t record_rest;
   uint32_t record_word;
 
+  // transfer/format_interpreter: the decimal, rounding and sign modes of
+  // the connection (FS_EDIT_MODES flags of core/format_state.h), which
+  // formatted and list-directed statements on the unit start with; OPEN's
+  // DECIMAL=, ROUND= and SIGN= set them, 0 is DECIMAL='POINT' with the
+  // processor's rounding and sign.
+  uint32_t edit_modes;
+
   // transfer/formatted_transfer: a non-advancing formatted READ left the
   // record in the buffer partly read; the next formatted READ continues it.
   uint8_t partial_input;

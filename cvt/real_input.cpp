@@ -294,7 +294,19 @@ int32_t real_input_convert(const char *text, int32_t length, int32_t k, int32_t 
         break;
     }
 
-    uint64_t magnitude = real_input_assemble(scan, fmt, options & kRealTruncate);
+    RealRounding rounding = kRoundHalfEven;
+    constexpr int32_t kModes = kRealTruncate | kRealRoundUp | kRealRoundDown | kRealRoundAway;
+    if (!(options & kModes))
+        ;
+    else if (options & kRealTruncate)
+        rounding = kRoundCut;
+    else if (options & kRealRoundUp)
+        rounding = scan.negative ? kRoundCut : kRoundOut;
+    else if (options & kRealRoundDown)
+        rounding = scan.negative ? kRoundOut : kRoundCut;
+    else if (options & kRealRoundAway)
+        rounding = kRoundHalfAway;
+    uint64_t magnitude = real_input_assemble(scan, fmt, rounding);
     if (magnitude == inf) {
         status = (options & kRealReportOverflow) ? kRealOverflow : kRealOk;
     } else if (magnitude < (uint64_t(1) << fmt.mant_bits)) {

@@ -36,7 +36,10 @@ constexpr int32_t kRealOnlyLetterE = 0x1000;      // D, d, Q, q are no exponent 
 constexpr int32_t kRealReportOverflow = 0x2000;
 constexpr int32_t kRealReportUnderflow = 0x4000;
 constexpr int32_t kRealTrailingIsError = 0x8000;
-constexpr int32_t kRealTruncate = 0x400000;
+constexpr int32_t kRealTruncate = 0x400000;       // toward zero
+constexpr int32_t kRealRoundAway = 0x800000;      // to nearest, ties away from zero
+constexpr int32_t kRealRoundUp = 0x2000000;       // toward +infinity
+constexpr int32_t kRealRoundDown = 0x20000000;    // toward -infinity
 constexpr int32_t kRealCommaIsPoint = 0x8000000;
 constexpr int32_t kRealFlushSubnormal = 0x10000000;
 constexpr int32_t kRealReportWords = 0x40000000;  // status 12 and 10 for Infinity, NaN
@@ -85,10 +88,19 @@ constexpr uint64_t real_inf_bits(const RealFormat &f) {
 int32_t real_input_scan(const char *text, int32_t length, int32_t k, int32_t d, int32_t options,
                         RealScan &out);
 
+// How the magnitude is rounded to the format (the sign-dependent modes are
+// turned into these by the caller).
+enum RealRounding : int {
+    kRoundHalfEven = 0,   // to nearest, ties to even
+    kRoundHalfAway = 1,   // to nearest, ties away from zero
+    kRoundCut = 2,        // toward zero
+    kRoundOut = 3,        // away from zero whenever inexact
+};
+
 // The magnitude of a scanned kNumber as a bit pattern of the format, rounded
-// to nearest with ties to even (toward zero when truncate is set): 0 when it
-// underflows to zero, the infinity pattern when it overflows.
-uint64_t real_input_assemble(const RealScan &scan, const RealFormat &fmt, bool truncate);
+// by `rounding`: 0 when it underflows to zero, the infinity pattern when it
+// overflows.
+uint64_t real_input_assemble(const RealScan &scan, const RealFormat &fmt, RealRounding rounding);
 
 // The whole conversion; stores the bit pattern and returns the status.
 int32_t real_input_convert(const char *text, int32_t length, int32_t k, int32_t d,

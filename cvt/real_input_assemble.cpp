@@ -74,7 +74,7 @@ struct Wide {
 
 // Rounds top x 2^f (top has its high bit set; `sticky` says more nonzero bits
 // follow) to the format.
-[[gnu::always_inline]] inline uint64_t round_bits(uint64_t top, bool sticky, int64_t f, const RealFormat &fmt, bool truncate) {
+[[gnu::always_inline]] inline uint64_t round_bits(uint64_t top, bool sticky, int64_t f, const RealFormat &fmt, RealRounding rounding) {
     const uint64_t inf = real_inf_bits(fmt);
     const int m_bits = fmt.mant_bits;
     int64_t e = f + 63;  // the value lies in [2^e, 2^(e+1))
@@ -82,7 +82,7 @@ struct Wide {
     // Bits kept: the full precision in the normal range, fewer below it,
     // down to the last subnormal bit of weight 2^(emin - m_bits).
     int64_t keep = e >= fmt.emin ? m_bits + 1 : e - (fmt.emin - m_bits) + 1;
-    if (keep < 0) return 0;  // below half the smallest subnormal
+    if (keep < 0) return rounding == kRoundOut ? 1 : 0;  // below half the smallest subnormal
     const int drop = static_cast<int>(64 - keep);
     uint64_t m, rem, half;
     if (drop == 64) {
@@ -94,7 +94,13 @@ struct Wide {
         rem = top & ((uint64_t(1) << drop) - 1);
         half = uint64_t(1) << (drop - 1);
     }
-    if (!truncate && (rem > half || (rem == half && (sticky || (m & 1))))) ++m;
+    bool up = rem > half || (rem == half && (sticky || (m & 1)));
+    if (__builtin_expect(rounding != kRoundHalfEven, 0)) {
+        if (rounding == kRoundHalfAway) up = rem >= half;
+        else if (rounding == kRoundCut) up = false;
+        else up = rem != 0 || sticky;
+    }
+    if (up) ++m;
     if (e >= fmt.emin) {
         if (m >> (m_bits + 1)) {
             m >>= 1;
@@ -107,17 +113,17 @@ struct Wide {
     return m;
 }
 
-[[gnu::always_inline]] inline uint64_t round_wide(const Wide &x, const RealFormat &fmt, bool truncate) {
-    if (x.w2 >> 63) return round_bits(x.w2, (x.w1 | x.w0) != 0, x.e + 128, fmt, truncate);
+[[gnu::always_inline]] inline uint64_t round_wide(const Wide &x, const RealFormat &fmt, RealRounding rounding) {
+    if (x.w2 >> 63) return round_bits(x.w2, (x.w1 | x.w0) != 0, x.e + 128, fmt, rounding);
     uint64_t top = (x.w2 << 1) | (x.w1 >> 63);
-    return round_bits(top, ((x.w1 << 1) | x.w0) != 0, x.e + 127, fmt, truncate);
+    return round_bits(top, ((x.w1 << 1) | x.w0) != 0, x.e + 127, fmt, rounding);
 }
 
 // The exact path. The value lies between the patterns lo and hi; walks up
 // from lo while the value reaches the rounding boundary above the current
 // pattern, comparing the digits exactly.
-uint64_t assemble_exact(const RealScan &scan, const RealFormat &fmt, bool truncate, uint64_t lo,
-                        uint64_t hi) {
+uint64_t assemble_exact(const RealScan &scan, const RealFormat &fmt, RealRounding rounding,
+                        uint64_t lo, uint64_t hi) {
     // The significant digits again, the first kExactDigits of them.
     char digits[kExactDigits];
     int n = 0;
@@ -155,15 +161,19 @@ uint64_t assemble_exact(const RealScan &scan, const RealFormat &fmt, bool trunca
     uint64_t c = lo;
     while (c < hi) {
         // The boundary above c: the midpoint to the next pattern when
-        // rounding to nearest, the next pattern itself when truncating.
+        // rounding to nearest, the next pattern itself when cutting, c
+        // itself when anything above it rounds out.
         uint64_t biased = c >> m_bits;
         uint64_t sig = c & ((uint64_t(1) << m_bits) - 1);
         if (biased) sig |= uint64_t(1) << m_bits;
         int64_t ebin = (biased ? int64_t(biased) : 1) - fmt.emax - m_bits;
         uint64_t bm;
         int64_t be;
-        if (truncate) {
+        if (rounding == kRoundCut) {
             bm = sig + 1;
+            be = ebin;
+        } else if (rounding == kRoundOut) {
+            bm = sig;
             be = ebin;
         } else {
             bm = 2 * sig + 1;
@@ -182,9 +192,12 @@ uint64_t assemble_exact(const RealScan &scan, const RealFormat &fmt, bool trunca
         if (cmp == 0 && sticky) cmp = 1;
         if (cmp < 0) break;
         if (cmp == 0) {
-            // On the boundary: a tie goes to the even pattern; when
-            // truncating the value is the next pattern exactly.
-            if (truncate || (c & 1)) ++c;
+            // On the boundary: a tie goes to the even pattern (or away from
+            // zero); when cutting the value is the next pattern exactly, and
+            // when rounding out it is c exactly.
+            if (rounding == kRoundCut || rounding == kRoundHalfAway ||
+                (rounding == kRoundHalfEven && (c & 1)))
+                ++c;
             break;
         }
         ++c;
@@ -194,10 +207,12 @@ uint64_t assemble_exact(const RealScan &scan, const RealFormat &fmt, bool trunca
 
 }  // namespace
 
-uint64_t real_input_assemble(const RealScan &scan, const RealFormat &fmt, bool truncate) {
+uint64_t real_input_assemble(const RealScan &scan, const RealFormat &fmt, RealRounding rounding) {
     const int64_t magnitude = scan.digits + scan.scale;  // 10^(m-1) <= value < 10^m
     if (magnitude >= fmt.q_overflow) return real_inf_bits(fmt);
-    if (magnitude <= fmt.q_underflow) return 0;
+    // Far below the smallest subnormal: zero, or that subnormal when the
+    // value rounds out.
+    if (magnitude <= fmt.q_underflow) return rounding == kRoundOut ? 1 : 0;
 
     const int64_t q = scan.scale + (scan.digits > kLeadDigits ? scan.digits - kLeadDigits : 0);
     Wide lower, upper;
@@ -207,10 +222,10 @@ uint64_t real_input_assemble(const RealScan &scan, const RealFormat &fmt, bool t
         Wide ignored;
         bound(scan.lead + 1, q, ignored, upper);
     }
-    const uint64_t lo = round_wide(lower, fmt, truncate);
-    const uint64_t hi = round_wide(upper, fmt, truncate);
+    const uint64_t lo = round_wide(lower, fmt, rounding);
+    const uint64_t hi = round_wide(upper, fmt, rounding);
     if (lo == hi) return lo;
-    return assemble_exact(scan, fmt, truncate, lo, hi);
+    return assemble_exact(scan, fmt, rounding, lo, hi);
 }
 
 }  // namespace zr

@@ -43,6 +43,18 @@ int32_t layout_special(const RealValue& v, int64_t w, int32_t opt, char* field) 
     return result;
 }
 
+// The rounding rule on the magnitude for the options and the sign. Without
+// a mode bit, ties round away from zero.
+inline DigitRounding digit_rounding(int32_t opt, bool negative) {
+    constexpr int32_t kModes = RO_TRUNCATE | RO_ROUND_ZERO | RO_ROUND_UP | RO_ROUND_DOWN | RO_ROUND_EVEN;
+    if (!(opt & kModes)) return DR_HALF_AWAY;
+    if (opt & (RO_TRUNCATE | RO_ROUND_ZERO)) return DR_CUT;
+    if (opt & RO_ROUND_UP) return negative ? DR_CUT : DR_UP_IF_INEXACT;
+    if (opt & RO_ROUND_DOWN) return negative ? DR_UP_IF_INEXACT : DR_CUT;
+    if (opt & RO_ROUND_EVEN) return DR_HALF_EVEN;
+    return DR_HALF_AWAY;
+}
+
 // Writes digits [from, from + n) of g leftwards ending at p; returns the new p.
 char* put_digits(char* p, const DigitString& g, int64_t from, int64_t n) {
     for (int64_t i = from + n - 1; i >= from; --i) *--p = g.at(i);
@@ -133,15 +145,21 @@ int32_t layout_f(const Field& f, int64_t w, int64_t k, int64_t d, int64_t limit,
     if (!zero && (opt & RO_SUBNORMAL_ZERO))
         zero = k == 0 ? v.cls == REAL_SUBNORMAL : scaled_is_tiny(f.value, f.single, k);
     if (!zero) {
-        bool truncate = (opt & RO_TRUNCATE) != 0;
+        DigitRounding rounding = digit_rounding(opt, negative);
         int64_t count = v.m + k + d;
         // A value below half a unit of the last place reads as zero (and
-        // loses its sign); one below a unit does so when truncating.
-        if (count < 0 || (count == 0 && truncate)) {
+        // loses its sign); one below a unit does so when cutting. Rounded
+        // away from zero whenever inexact it becomes one unit of the last
+        // place.
+        if (count < 0 && rounding == DR_UP_IF_INEXACT) {
+            buf[0] = '1';
+            g.stored = 1;
+            g.m = 1 - d;
+        } else if (count < 0 || (count == 0 && rounding == DR_CUT)) {
             zero = true;
         } else {
             // More digits than the field holds overflow anyway.
-            exact_digits(v, count < w ? count : w, truncate, buf, g);
+            exact_digits(v, count < w ? count : w, rounding, buf, g);
             g.m += k;
         }
     }
@@ -178,7 +196,7 @@ int32_t layout_e(const Field& f, int64_t w, int64_t k, int64_t d, int64_t e, int
     int64_t n = k > 0 ? d + 1 : d + k;
     if (is_special(v)) return layout_special(v, w, opt, field);
     if (n < 1) return fill_stars(field, w);
-    bool truncate = (opt & RO_TRUNCATE) != 0;
+    DigitRounding rounding = digit_rounding(opt, v.negative);
     char buf[kDigitBufSize];
     DigitString g{buf, 0, 0};
     bool negative = v.negative;
@@ -197,7 +215,7 @@ int32_t layout_e(const Field& f, int64_t w, int64_t k, int64_t d, int64_t e, int
         } else {
             p = ((v.m % 3) + 3) % 3;
             if (p == 0) p = 3;
-            if (exact_digits(v, p + d_given, truncate, buf, g)) {
+            if (exact_digits(v, p + d_given, rounding, buf, g)) {
                 if (p < 3) {
                     // 99.99996 in EN: the integer digits become 100 under
                     // the same exponent, a "1" in front of zeros.
@@ -211,7 +229,7 @@ int32_t layout_e(const Field& f, int64_t w, int64_t k, int64_t d, int64_t e, int
         }
         fd = d_given;
     } else {
-        if (!zero) exact_digits(v, n, truncate, buf, g);
+        if (!zero) exact_digits(v, n, rounding, buf, g);
         p = es ? 1 : k;
         if (es || p <= 0) {
             fd = d;
@@ -223,9 +241,14 @@ int32_t layout_e(const Field& f, int64_t w, int64_t k, int64_t d, int64_t e, int
     int64_t x = g.m - p;
     uint64_t ax = static_cast<uint64_t>(x < 0 ? -x : x);
     int64_t i = decimal_length(ax);
-    if ((opt & RO_FIXED_EXP) && e < i) return fill_stars(field, w);
-    bool omit_letter = e == 0 && i > 2;  // the form 0.1000+101
-    if (e < i) e = i > 2 ? i : 2;
+    bool omit_letter = false;
+    if (opt & RO_EXP_AS_NEEDED) {
+        e = i;
+    } else {
+        if ((opt & RO_FIXED_EXP) && e < i) return fill_stars(field, w);
+        omit_letter = e == 0 && i > 2;  // the form 0.1000+101
+        if (e < i) e = i > 2 ? i : 2;
+    }
     bool sign = negative || (opt & RO_PLUS);
     int64_t need = (p > 0 ? p : 0) + 1 + fd + (omit_letter ? 0 : 1) + 1 + e + (sign ? 1 : 0) +
                    (extra_one ? 1 : 0);
@@ -296,7 +319,12 @@ int32_t layout_g(const Field& f, int64_t w, int64_t k, int64_t d, int64_t limit,
     if (d < 0 || m < -1 || m > d) return layout_e(f, w, k, d, e, eopt);
     char buf[kDigitBufSize];
     DigitString g{buf, 0, 0};
-    bool carry = exact_digits(v, d, false, buf, g);
+    // The rounding modes decide by the value rounded in their own way (RZ:
+    // 0.9996 in G10.3 is 0.999). Plain truncation keeps the choice of
+    // rounding to nearest and only cuts the digits shown.
+    bool cut_only = (opt & RO_TRUNCATE) != 0;
+    DigitRounding rounding = cut_only ? DR_HALF_AWAY : digit_rounding(opt, v.negative);
+    bool carry = exact_digits(v, d, rounding, buf, g);
     int64_t b;  // fraction digits of the F form
     if (!carry) {
         if (m == -1) return layout_e(f, w, k, d, e, eopt);
@@ -306,8 +334,8 @@ int32_t layout_g(const Field& f, int64_t w, int64_t k, int64_t d, int64_t limit,
         b = d - (m + 1);
     }
     // Rounded to b fraction digits the value shows exactly the d digits just
-    // made (after a carry, "1" and zeros); only truncation needs others.
-    return g_fixed(f, w, n, b, limit, opt, (opt & RO_TRUNCATE) ? nullptr : &g);
+    // made (after a carry, "1" and zeros), rounded at the same place.
+    return g_fixed(f, w, n, b, limit, opt, cut_only ? nullptr : &g);
 }
 
 int32_t convert(const RealValue& v, const void* value, bool single, int32_t w, int32_t k, int32_t d,
@@ -316,9 +344,18 @@ int32_t convert(const RealValue& v, const void* value, bool single, int32_t w, i
     if (w < 0) return RO_BAD_WIDTH;
     if (opt < 0) return RO_BAD_OPTIONS;
     Field f{v, value, single, field};
-    if (opt & (RO_E_FORM | RO_EN | RO_ES)) return layout_e(f, w, k, d, e, opt);
-    if (opt & RO_F_FORM) return layout_f(f, w, k, d, limit, opt);
-    return layout_g(f, w, k, d, limit, e, opt);
+    int32_t result;
+    if (opt & (RO_E_FORM | RO_EN | RO_ES))
+        result = layout_e(f, w, k, d, e, opt);
+    else if (opt & RO_F_FORM)
+        result = layout_f(f, w, k, d, limit, opt);
+    else
+        result = layout_g(f, w, k, d, limit, e, opt);
+    // The decimal comma replaces the one point a layout writes.
+    if (opt & RO_DECIMAL_COMMA) {
+        if (void* point = std::memchr(field, '.', static_cast<size_t>(w))) *static_cast<char*>(point) = ',';
+    }
+    return result;
 }
 
 }  // namespace

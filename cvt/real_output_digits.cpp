@@ -162,8 +162,22 @@ int to_decimal(Big& n, char* buf) {
     return len;
 }
 
-// The general path: big-integer arithmetic over the exact value.
-bool big_digits(const RealValue& v, int64_t count, bool truncate, char* buf, DigitString& out) {
+// Whether the digits after the last one kept round it up: `next` is the
+// first of them, `rest` says whether anything nonzero follows that one.
+inline bool rounds_up(DigitRounding r, char next, bool rest, char last) {
+    switch (r) {
+    case DR_HALF_AWAY: return next >= '5';
+    case DR_HALF_EVEN: return next > '5' || (next == '5' && (rest || ((last - '0') & 1)));
+    case DR_CUT: return false;
+    case DR_UP_IF_INEXACT: return next != '0' || rest;
+    }
+    return false;
+}
+
+// The general path: big-integer arithmetic over the exact value. Kept out of
+// line: the short path above it is the hot one.
+[[gnu::noinline]] bool big_digits(const RealValue& v, int64_t count, DigitRounding rounding, char* buf,
+                DigitString& out) {
     int tz = __builtin_ctzll(v.f);
     uint64_t f = v.f >> tz;
     int e = v.e + tz;
@@ -171,11 +185,10 @@ bool big_digits(const RealValue& v, int64_t count, bool truncate, char* buf, Dig
     // has ended and every further digit is zero.
     int64_t qmax = e < 0 ? -e : 0;
     int64_t q = count + 1 - v.m;  // count digits and the rounding digit
-    int64_t extra = 0;
-    if (q > qmax) {
-        extra = q - qmax;
-        q = qmax;
-    }
+    if (q > qmax) q = qmax;
+    // f is odd, so any bits shifted out below the integer are not all zero:
+    // the digits after those produced are then not all zeros either.
+    bool dropped = false;
     Big n;
     if (q >= 0) {
         n.set(f);
@@ -185,6 +198,7 @@ bool big_digits(const RealValue& v, int64_t count, bool truncate, char* buf, Dig
             n.shift_left(static_cast<int>(sh));
         else
             n.shift_right(static_cast<int>(-sh));
+        dropped = sh < 0;
     } else if (e >= 0) {
         // More integer digits than wanted: the leading digits of the integer
         // part are the leading digits of the value.
@@ -192,21 +206,33 @@ bool big_digits(const RealValue& v, int64_t count, bool truncate, char* buf, Dig
         n.shift_left(e);
     } else {
         n.set(f >> -e);
+        dropped = true;
     }
     int len = to_decimal(n, buf);
     out.text = buf;
     out.m = v.m;
     out.stored = static_cast<int>(count < len ? count : len);
-    if (extra == 0 && !truncate && count < len && buf[count] >= '5') {
-        int64_t i = count - 1;
-        while (i >= 0 && buf[i] == '9') buf[i--] = '0';
-        if (i < 0) {
-            buf[0] = '1';
-            out.stored = 1;
-            out.m = v.m + 1;
-            return true;
+    if (count < len || dropped) {
+        char next = count < len ? buf[count] : '0';
+        bool rest = dropped;
+        for (int64_t i = count + 1; !rest && i < len; ++i) rest = buf[i] != '0';
+        char last = count > 0 && count <= len ? buf[count - 1] : '0';
+        if (rounds_up(rounding, next, rest, last)) {
+            int64_t i = count - 1;
+            while (i >= 0 && buf[i] == '9') buf[i--] = '0';
+            if (i < 0) {
+                buf[0] = '1';
+                out.stored = 1;
+                out.m = v.m + 1;
+                return true;
+            }
+            ++buf[i];
+            // Digits past the stored ones read as zeros.
+            if (count > len) {
+                for (int64_t j = len; j < count; ++j) buf[j] = '0';
+                out.stored = static_cast<int>(count);
+            }
         }
-        ++buf[i];
     }
     return false;
 }
@@ -265,18 +291,33 @@ RealValue decode_single(uint32_t bits) {
     return v;
 }
 
-bool exact_digits(const RealValue& v, int64_t count, bool truncate, char* buf, DigitString& out) {
+bool exact_digits(const RealValue& v, int64_t count, DigitRounding rounding, char* buf,
+                  DigitString& out) {
     if (count <= 18) {
         // One digit more than wanted, cut: rounding half away from zero is
         // then a look at that digit, since whatever follows it is below one
-        // unit of it.
+        // unit of it. The other rules need to know whether anything follows
+        // when that digit is 5 (ties to even) or 0 (up when inexact); those
+        // few go the exact way.
         uint64_t wide;
         int c = static_cast<int>(count);
         if (scaled_floor(v.norm_f, v.norm_e, c + 1 - v.m, wide)) {
             uint64_t d = wide / 10;
+            unsigned next = static_cast<unsigned>(wide % 10);
+            bool up = next >= 5;
+            if (__builtin_expect(rounding != DR_HALF_AWAY, 0)) {
+                if (rounding == DR_CUT) {
+                    up = false;
+                } else if (rounding == DR_HALF_EVEN) {
+                    if (next == 5) return big_digits(v, count, rounding, buf, out);
+                } else {
+                    if (next == 0) return big_digits(v, count, rounding, buf, out);
+                    up = true;
+                }
+            }
             out.text = buf;
             out.m = v.m;
-            if (!truncate && wide % 10 >= 5 && ++d == kPow10u64[c]) {
+            if (up && ++d == kPow10u64[c]) {
                 buf[0] = '1';
                 out.stored = 1;
                 out.m = v.m + 1;
@@ -287,7 +328,7 @@ bool exact_digits(const RealValue& v, int64_t count, bool truncate, char* buf, D
             return false;
         }
     }
-    return big_digits(v, count, truncate, buf, out);
+    return big_digits(v, count, rounding, buf, out);
 }
 
 }  // namespace zr

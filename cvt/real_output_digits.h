@@ -1,8 +1,8 @@
 // Exact decimal digits of binary floating-point values.
 //
 // A finite binary value f * 2^e has a finite decimal expansion; the digits
-// produced here are always the leading digits of that expansion, rounded half
-// away from zero at the last digit kept (or cut, when truncating). Counts up to
+// produced here are always the leading digits of that expansion, rounded at the
+// last digit kept by one of the rules of DigitRounding. Counts up to
 // 18 digits are decided with 64x128-bit products against the power-of-ten
 // table, checked for exactness; what they cannot decide, and longer counts,
 // go through exact big-integer arithmetic. Nothing allocates.
@@ -46,10 +46,20 @@ struct DigitString {
     char at(int64_t i) const { return i >= 0 && i < stored ? text[i] : '0'; }
 };
 
+// How the digits after the last one kept decide it, on the magnitude (the
+// caller turns the sign-dependent modes, toward +/- infinity, into these).
+enum DigitRounding : int {
+    DR_HALF_AWAY = 0,       // up from half a unit on (ties away from zero)
+    DR_HALF_EVEN = 1,       // up above half a unit; a tie to an even last digit
+    DR_CUT = 2,             // never up (toward zero)
+    DR_UP_IF_INEXACT = 3,   // up whenever anything nonzero follows (away from zero)
+};
+
 // The first `count` (>= 0) digits of a finite nonzero value, scaled so that
-// the first digit is the leading digit of the value. Rounds half away from
-// zero unless `truncate`. Returns true when rounding carried past the first
-// digit: the digits are then "1" and zeros and out.m is v.m + 1.
-bool exact_digits(const RealValue& v, int64_t count, bool truncate, char* buf, DigitString& out);
+// the first digit is the leading digit of the value, rounded by `rounding`.
+// Returns true when rounding carried past the first digit: the digits are
+// then "1" and zeros and out.m is v.m + 1.
+bool exact_digits(const RealValue& v, int64_t count, DigitRounding rounding, char* buf,
+                  DigitString& out);
 
 }  // namespace zr

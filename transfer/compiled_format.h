@@ -29,6 +29,21 @@ enum EditCode : uint8_t {
   EC_COUNT = ZR_FMT_CODE_COUNT,
 };
 
+// Edit codes of the later descriptors. Their long entries (12 bytes, the
+// layout of the others) have opcodes from 100 on, clear of the long opcodes
+// 0..51 and the short ones 53..99; none has a short form.
+enum LaterEditCode : uint8_t {
+  EC_G0 = ZR_FMT_G0,                // the width and digits chosen by the value (G0.d is Gw.d with w = 0)
+  EC_UNLIMITED = ZR_FMT_UNLIMITED,  // "*(": a group repeated for as long as items remain
+  EC_DC = ZR_FMT_DC, EC_DP = ZR_FMT_DP,
+  EC_RU = ZR_FMT_RU, EC_RD = ZR_FMT_RD, EC_RZ = ZR_FMT_RZ, EC_RN = ZR_FMT_RN, EC_RC = ZR_FMT_RC,
+  EC_RP = ZR_FMT_RP,                // the processor's rounding: the conversions' own
+  EC_LATER_END = ZR_FMT_LATER_END,
+};
+constexpr uint8_t kFirstLaterOpcode = EC_G0;
+
+constexpr bool is_later_code(uint8_t c) { return c >= kFirstLaterOpcode && c < EC_LATER_END; }
+
 // Variable-expression flags of a long entry (byte 1).
 enum : uint8_t {
   VX_REPEAT = ZR_FMT_VAR_REPEAT, VX_W = ZR_FMT_VAR_W, VX_D = ZR_FMT_VAR_D, VX_E = ZR_FMT_VAR_E,
@@ -136,7 +151,7 @@ inline bool decode_entry(const uint8_t* p, Entry& out) {
     out.size = ZR_FMT_AT_LITERAL_TEXT + ((out.length + 3u) & ~3u);
     return true;
   }
-  if (op < EC_COUNT) {
+  if (op < EC_COUNT || is_later_code(op)) {
     out.code = op;
     out.var_flags = p[ZR_FMT_AT_VAR_FLAGS];
     out.e = p[ZR_FMT_AT_E];

@@ -94,6 +94,11 @@ class Compiler {
   int64_t num_ = 0;
   bool have_num_ = false;
   int sign_ = 0;
+  // "*(": the depth of the open unlimited group, and whether it has closed
+  // (only the final parenthesis may follow it).
+  int unlimited_depth_ = 0;
+  bool unlimited_closed_ = false;
+  bool unlimited_data_ = false;  // it holds a data edit descriptor
 
   status_t syntax_error(uint32_t at) {
     uint32_t n = at < end_ ? end_ - at : 0;
@@ -148,9 +153,13 @@ class Compiler {
       }
       case EC_E: case EC_G: case EC_EN: case EC_ES: {
         uint8_t with = code == EC_E ? EC_EWD : code == EC_G ? EC_GWD : code == EC_EN ? EC_ENWD : EC_ESWD;
+        // G0 alone: the value chooses its width and digits.
+        if (code == EC_G && n == 2 && w_ == 0) return out_.long_entry(EC_G0, repeat_, 0, 0, 0);
         return n == 1 ? emit(code) : n == 3 ? out_.long_entry(with, repeat_, w_, clamp8(d_), 0) : kMismatch;
       }
       case EC_EWDE: case EC_GWDE: case EC_ENWDE: case EC_ESWDE:
+        // A width of zero leaves the exponent digits to the value as well.
+        if (code == EC_GWDE && w_ == 0) return kMismatch;
         return n == 4 ? out_.long_entry(code, repeat_, w_, clamp8(d_), clamp8(e_)) : kMismatch;
       case EC_I: case EC_O: case EC_Z: case EC_B: {
         uint8_t with = code == EC_I ? EC_IWM : code == EC_O ? EC_OWM : code == EC_Z ? EC_ZWM : EC_BWM;
@@ -169,6 +178,7 @@ class Compiler {
   status_t begin_descriptor(uint8_t code, bool repeatable) {
     if (!repeatable && have_num_) return kFormatSyntax;
     repeat_ = take_number(1);
+    if (code != EC_T && code != EC_TL && code != EC_TR) unlimited_data_ = true;
     code_ = code;
     numbers_ = 1;
     field_ = 0;
@@ -199,6 +209,7 @@ class Compiler {
   // One construct, at the caller's position. Returns kFormatSyntax for an
   // error at that position, kDone when the format is complete.
   status_t step(char c) {
+    if (unlimited_closed_ && c != ')' && c != ',') return kFormatSyntax;
     if (digit(c)) {
       if (num_ > (INT32_MAX - (c - '0')) / 10) return kFormatSyntax;
       num_ = num_ * 10 + (c - '0');
@@ -255,6 +266,12 @@ class Compiler {
       case ')': {
         if (status_t s = complete()) return s;
         if (have_num_) return kFormatSyntax;
+        if (depth_ == unlimited_depth_) {
+          // Without a data descriptor it would repeat for ever.
+          if (!unlimited_data_) return kFormatSyntax;
+          unlimited_depth_ = 0;
+          unlimited_closed_ = true;
+        }
         if (depth_ == 1) {
           if (status_t s = out_.long_entry(EC_FORMAT_END, 1, 0, 0, 0)) return s;
           return kDone;
@@ -264,11 +281,40 @@ class Compiler {
       }
       case '\'': case '"':
         return quoted(c);
+      case '*': {
+        // An unlimited group: directly inside the outer parentheses, with
+        // no count before it, and the last item of the format.
+        if (code_ || have_num_ || depth_ != 1 || peek_after(pos_) != '(') return kFormatSyntax;
+        pos_ = skip_to_next(pos_);
+        if (depth_ + 1 > kMaxDepth) return kFormatSyntax;
+        ++depth_;
+        unlimited_depth_ = depth_;
+        unlimited_data_ = false;
+        return out_.long_entry(EC_UNLIMITED, 1, 0, 0, 0);
+      }
     }
     if (code_) return kFormatSyntax;  // a letter while a descriptor is pending
     switch (c) {
       case 'A': return begin_descriptor(EC_A, true);
-      case 'D': return begin_descriptor(EC_D, true);
+      case 'D': {
+        char n = peek_after(pos_);
+        if (n == 'C' || n == 'P') {
+          if (have_num_) return kFormatSyntax;
+          pos_ = skip_to_next(pos_);
+          return out_.long_entry(n == 'C' ? EC_DC : EC_DP, 1, 0, 0, 0);
+        }
+        return begin_descriptor(EC_D, true);
+      }
+      case 'R': {
+        // RU, RD, RZ, RN, RC, RP.
+        static constexpr char kLetters[] = "UDZNCP";
+        static constexpr uint8_t kCodes[] = {EC_RU, EC_RD, EC_RZ, EC_RN, EC_RC, EC_RP};
+        char n = peek_after(pos_);
+        const char* hit = n ? std::strchr(kLetters, n) : nullptr;
+        if (have_num_ || hit == nullptr) return kFormatSyntax;
+        pos_ = skip_to_next(pos_);
+        return out_.long_entry(kCodes[hit - kLetters], 1, 0, 0, 0);
+      }
       case 'F': return begin_descriptor(EC_F, true);
       case 'G': return begin_descriptor(EC_G, true);
       case 'I': return begin_descriptor(EC_I, true);

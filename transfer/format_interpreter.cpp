@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kSignModes = FS_SP | FS_SS | FS_S;
 constexpr uint32_t kBlankModes = FS_BN | FS_BZ;
 constexpr int32_t kMaxValue = 32767;
+// The group counter of an unlimited group.
+constexpr int32_t kUnlimitedCount = -1;
 
 // The value of one variable-expression reference.
 int32_t eval(const FormatState* fs, const VarRef& r) {
@@ -145,7 +147,8 @@ status_t next_descriptor(LUB* L) {
   for (;;) {
     const uint8_t* here = fs->current;
     Entry en;
-    if (!decode_entry(here, en) || en.code == EC_INVALID || en.code >= EC_COUNT) return kFormatSyntax;
+    if (!decode_entry(here, en) || en.code == EC_INVALID || (en.code >= EC_COUNT && !is_later_code(en.code)))
+      return kFormatSyntax;
     if (en.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E)) {
       bool first = !(fs->flags & FS_VARIABLE_SEEN);
       fs->flags |= FS_VARIABLE_SEEN;
@@ -163,8 +166,10 @@ status_t next_descriptor(LUB* L) {
         fs->flags &= ~FS_DATA_REACHED;
         fs->reversion = 0;
         fs->format_start = here;
+        // The later opcodes (from 100) lie past the short ones.
         if (fs->current[0] == EC_FORMAT_END ||
-            (fs->current[0] >= kFirstShortOpcode && kShortOpcodes[fs->current[0] - kFirstShortOpcode].code == EC_FORMAT_END))
+            (fs->current[0] >= kFirstShortOpcode && fs->current[0] <= kLastShortOpcode &&
+             kShortOpcodes[fs->current[0] - kFirstShortOpcode].code == EC_FORMAT_END))
           fs->flags |= FS_EMPTY_FORMAT;
         continue;
       case EC_FORMAT_END:
@@ -181,8 +186,26 @@ status_t next_descriptor(LUB* L) {
         fs->group_count[fs->depth - 1] = en.repeat;
         continue;
       }
+      case EC_UNLIMITED: {
+        // Repeated for as long as items remain: the transfer ends the
+        // statement at the next data descriptor (or ":") without an item.
+        if (fs->depth >= kMaxGroupDepth) return kFormatSyntax;
+        ++fs->depth;
+        if (fs->depth == 1) fs->reversion = offset;
+        fs->group_loop[fs->depth - 1] = int32_t(fs->current - fs->format_start);
+        fs->group_count[fs->depth - 1] = kUnlimitedCount;
+        fs->flags &= ~FS_DATA_REACHED;
+        continue;
+      }
       case EC_GROUP_END:
         if (fs->depth <= 0) return kFormatSyntax;
+        if (fs->group_count[fs->depth - 1] == kUnlimitedCount) {
+          // A round without a data descriptor would never end.
+          if (!(fs->flags & FS_DATA_REACHED)) return kInfiniteLoop;
+          fs->flags &= ~FS_DATA_REACHED;
+          fs->current = fs->format_start + fs->group_loop[fs->depth - 1];
+          continue;
+        }
         if (fs->group_count[fs->depth - 1] <= 1) {
           --fs->depth;
         } else {
@@ -196,6 +219,15 @@ status_t next_descriptor(LUB* L) {
       case EC_SP: case EC_SS: case EC_S:
         fs->flags = (fs->flags & ~kSignModes) | (en.code == EC_SP ? FS_SP : en.code == EC_SS ? FS_SS : FS_S);
         continue;
+      case EC_DC: case EC_DP:
+        fs->flags = (fs->flags & ~FS_DECIMAL_COMMA) | (en.code == EC_DC ? FS_DECIMAL_COMMA : 0);
+        continue;
+      case EC_RU: case EC_RD: case EC_RZ: case EC_RN: case EC_RC: case EC_RP: {
+        static constexpr RoundMode kModes[] = {ROUND_UP, ROUND_DOWN, ROUND_ZERO, ROUND_NEAREST,
+                                               ROUND_COMPATIBLE, ROUND_PROCESSOR};
+        fs->flags = (fs->flags & ~FS_ROUND_MASK) | (uint32_t(kModes[en.code - EC_RU]) << FS_ROUND_SHIFT);
+        continue;
+      }
       case EC_P:
         if (en.w < -128 || en.w > 127) return kFormatSyntax;
         fs->scale = int8_t(en.w);

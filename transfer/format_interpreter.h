@@ -7,6 +7,7 @@
 #include "core/format_state.h"
 #include "core/lub.h"
 #include "core/status.h"
+#include "transfer/compiled_format.h"
 
 namespace zr::fmt {
 
@@ -31,7 +32,7 @@ void move_back(LUB* L, int64_t n);
 // was written; kRecordOverflow when the record may not grow.
 status_t grow_output_record(LUB* L, int64_t k);
 
-// True for the data edit descriptors (19..51 without the literal).
-constexpr bool is_data_code(uint8_t c) { return c >= 19 && c <= 51 && c != 28; }
+// True for the data edit descriptors (19..51 without the literal, and G0).
+constexpr bool is_data_code(uint8_t c) { return (c >= 19 && c <= 51 && c != 28) || c == EC_G0; }
 
 }  // namespace zr::fmt

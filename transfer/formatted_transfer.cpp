@@ -112,9 +112,37 @@ status_t make_room(LUB* L, int32_t n) {
   return grow_output_record(L, (L->current + n) - L->buffer_end);
 }
 
-status_t output_field(LUB* L, FormattedStatement& st, const EditItem& it) {
+// I0, F0.d, G0 and their kin: the value decides the width. The text is
+// made aside, so that the field overwrites no more of the record (after a
+// TL) than its own width. Out of line: the usual field stays short.
+[[gnu::noinline]] status_t output_minimal(LUB* L, FormattedStatement& st, const EditItem& it) {
+  FormatState* fs = L->format_state;
+  const int32_t bound = minimal_field_bound(fs, it);
+  char small[512];
+  char* scratch = bound <= int32_t(sizeof small) ? small : static_cast<char*>(std::malloc(size_t(bound)));
+  if (scratch == nullptr) return kNoMemory;
+  int32_t w = 0;
+  status_t s = item_output_minimal(L, it, scratch, &w);
+  if (status_t r = make_room(L, w)) {
+    s = r;
+  } else {
+    std::memcpy(L->current, scratch, size_t(w));
+    L->current += w;
+    raise_high_water(L);
+  }
+  if (scratch != small) std::free(scratch);
+  if (s == kOutputConversion) {
+    if (st.deferred == kOk) st.deferred = s;
+    return kOk;
+  }
+  return s;
+}
+
+// Inlined into the transfer loop, as the hot path wants.
+[[gnu::always_inline]] inline status_t output_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   FormatState* fs = L->format_state;
   int32_t w = fs->w > 0 ? fs->w : 0;
+  if (w == 0 && minimal_width(fs, it.type)) return output_minimal(L, st, it);
   if (status_t s = make_room(L, w)) return s;
   status_t s = item_output_editing(L, it, L->current);
   L->current += w;
@@ -163,6 +191,14 @@ bool ends_at_comma(uint8_t code, int type) {
   return true;
 }
 
+// The position of the first separator among the n characters at p, or n.
+template <char Separator>
+inline int32_t separator_at(const char* p, int32_t n) {
+  for (int32_t k = 0; k < n; ++k)
+    if (p[k] == Separator) return k;
+  return n;
+}
+
 status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   FormatState* fs = L->format_state;
   const int32_t w = fs->w > 0 ? fs->w : 0;
@@ -171,13 +207,12 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   int32_t take = have < w ? int32_t(have) : w;
   bool comma = false;
   if (ends_at_comma(fs->code, it.type)) {
-    // Fields are short: a plain scan beats a library call.
-    for (int32_t k = 0; k < take; ++k) {
-      if (pos[k] == ',') {
-        take = k;
-        comma = true;
-        break;
-      }
+    // Fields are short: a plain scan beats a library call. Under DC the
+    // comma is the decimal point and a semicolon ends the field.
+    int32_t k = (fs->flags & FS_DECIMAL_COMMA) ? separator_at<';'>(pos, take) : separator_at<','>(pos, take);
+    if (k < take) {
+      take = k;
+      comma = true;
     }
   }
   int32_t length = take;
@@ -255,6 +290,7 @@ status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word
   FormatState* fs = L->format_state;
   if (fs == nullptr) return kInternalError;
   begin_format(L, nullptr);
+  fs->flags |= L->edit_modes & FS_EDIT_MODES;
   FormattedStatement& st = fs->fmt;
   st.input = input;
   fs->var_table = vars;
@@ -410,7 +446,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
         // The rest of a repeat count over further elements of the same
         // item: the same steps as going round the loop, without the
         // dispatch.
-        if (!st.split_parts && !st.input && it.type == TC_INT4 &&
+        if (!st.split_parts && !st.input && it.type == TC_INT4 && fs->w > 0 &&
             (code == EC_I || code == EC_IW || code == EC_IWM)) {
           // The commonest run of all: INTEGER(4) elements written under I.
           const int32_t w = fs->w > 0 ? fs->w : 0;

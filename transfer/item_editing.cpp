@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "cvt/int_text.h"
+#include "cvt/real_input.h"
+#include "cvt/real_output.h"
 #include "transfer/compiled_format.h"
 #include "transfer/format_interpreter.h"
 #include "zetrun/cvt_int.h"
@@ -90,13 +92,13 @@ bool real_code(uint8_t c) {
   switch (c) {
     case EC_D: case EC_E: case EC_F: case EC_EN: case EC_ES: case EC_G:
     case EC_DWD: case EC_EWD: case EC_EWDE: case EC_FWD: case EC_GWD: case EC_GWDE:
-    case EC_ENWD: case EC_ENWDE: case EC_ESWD: case EC_ESWDE:
+    case EC_ENWD: case EC_ENWDE: case EC_ESWD: case EC_ESWDE: case EC_G0:
       return true;
     default:
       return false;
   }
 }
-bool g_code(uint8_t c) { return c == EC_G || c == EC_GWD || c == EC_GWDE; }
+bool g_code(uint8_t c) { return c == EC_G || c == EC_GWD || c == EC_GWDE || c == EC_G0; }
 bool i_code(uint8_t c) { return c == EC_I || c == EC_IW || c == EC_IWM; }
 bool l_code(uint8_t c) { return c == EC_L || c == EC_LW; }
 int radix_of(uint8_t c) {
@@ -160,8 +162,22 @@ void store_real(const EditItem& it, float f, double d) {
   }
 }
 
+// The conversions' option bits for the decimal and rounding modes, by
+// rounding mode (RoundMode) and direction.
+constexpr int32_t kRoundOutput[8] = {0, RO_ROUND_UP, RO_ROUND_DOWN, RO_ROUND_ZERO, RO_ROUND_EVEN, 0, 0, 0};
+constexpr int32_t kRoundInput[8] = {0, kRealRoundUp, kRealRoundDown, kRealTruncate, 0, kRealRoundAway, 0, 0};
+constexpr uint32_t kModeFlags = FS_DECIMAL_COMMA | FS_ROUND_MASK;
+
+int32_t output_modes(uint32_t flags) {
+  return kRoundOutput[round_mode(flags) & 7] | ((flags & FS_DECIMAL_COMMA) ? RO_DECIMAL_COMMA : 0);
+}
+int32_t input_modes(uint32_t flags) {
+  return kRoundInput[round_mode(flags) & 7] | ((flags & FS_DECIMAL_COMMA) ? kRealCommaIsPoint : 0);
+}
+
 status_t real_output(LUB* L, const EditItem& it, char* field, int32_t options, int32_t limit) {
   FormatState* fs = L->format_state;
+  if (fs->flags & kModeFlags) options |= output_modes(fs->flags);
   float f;
   double d;
   Precision p = load_real(it, &f, &d);
@@ -210,6 +226,19 @@ status_t prepare_descriptor(LUB* L, EditItem& it, bool input) {
       }
       break;
     }
+    case EC_G0: {
+      // The digits that read back as the same value; the exponent takes
+      // what it needs.
+      static constexpr int16_t kD[3] = {9, 17, 36};
+      int k = real_size_class(t);
+      fs->w = 0;
+      fs->e = 0;
+      if (k >= 0) fs->d = kD[k];
+      else if (is_integer_type(t)) fs->d = 1;
+      else if (is_logical_type(t)) fs->w = 1;
+      else if (is_character_type(t)) fs->w = it.length;
+      break;
+    }
     case EC_I:
       fs->w = integer_width(t);
       break;
@@ -224,7 +253,79 @@ status_t prepare_descriptor(LUB* L, EditItem& it, bool input) {
   }
   if (real_code(c) && !g_code(c) && !is_real_type(t)) return kTypeMismatch;
   if ((i_code(c) || l_code(c)) && !is_integer_type(t) && !is_logical_type(t)) return kTypeMismatch;
+  // A width of zero is an output form only.
+  if (input && minimal_width(fs, t)) return kFormatSyntax;
   return kOk;
+}
+
+bool minimal_width(const FormatState* fs, int type) {
+  if (fs->w != 0 || !(is_integer_type(type) || is_real_type(type))) return false;
+  switch (fs->code) {
+    case EC_IW: case EC_IWM: case EC_OW: case EC_OWM: case EC_ZW: case EC_ZWM:
+    case EC_BW: case EC_BWM: case EC_FWD: case EC_GWD: case EC_G0:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t minimal_field_bound(const FormatState* fs, const EditItem& it) {
+  const uint8_t c = fs->code;
+  const int32_t m = fs->d > 0 ? fs->d : 0;
+  if (is_real_type(it.type) && (c == EC_FWD || g_code(c)))
+    return c == EC_FWD ? m + 460 : m + 40;  // F: 309 integer digits and a scale of 127
+  if (i_code(c) || g_code(c)) return (m > 20 ? m : 20) + 2;
+  const int32_t bits = 8 * storage_bytes(it.type, it.length);
+  return (m > bits ? m : bits) + 2;
+}
+
+status_t item_output_minimal(LUB* L, const EditItem& it, char* field, int32_t* width) {
+  FormatState* fs = L->format_state;
+  const uint8_t c = fs->code;
+  const bool real = is_real_type(it.type) && (c == EC_FWD || g_code(c));
+  const int32_t bound = minimal_field_bound(fs, it);
+  fs->w = bound;
+  status_t s;
+  if (real && c != EC_FWD) {
+    // G0 and G0.d: the G rules with zero in the F form, the exponent as
+    // long as it needs to be, and no blanks around the text.
+    int32_t opt = RO_G_ZERO_F | RO_EXP_AS_NEEDED | ((fs->flags & FS_SP) ? RO_PLUS : 0);
+    s = real_output(L, it, field, opt, bound);
+  } else {
+    s = item_output_editing(L, it, field);
+  }
+  fs->w = 0;
+  int32_t lead = 0, end = bound;
+  while (lead < end && field[lead] == ' ') ++lead;
+  while (end > lead && field[end - 1] == ' ') --end;
+  if (lead == end) {
+    // A zero under I0.0 (and its kin) is one blank.
+    field[0] = ' ';
+    *width = 1;
+    return s;
+  }
+  // F: the zero in front of the point is optional, so the smallest field
+  // leaves it out unless it is the only digit.
+  if (c == EC_FWD) {
+    char* p = field + lead;
+    int sign = (*p == '-' || *p == '+') ? 1 : 0;
+    if (end - lead > sign + 2 && p[sign] == '0' && (p[sign + 1] == '.' || p[sign + 1] == ',')) {
+      if (sign) p[1] = p[0];
+      ++lead;
+    }
+  }
+  // An infinity takes the short form of its word.
+  if (real && end - lead >= 8 && std::memcmp(field + end - 8, "Infinity", 8) == 0) {
+    char sign = end - lead == 9 ? '-' : (fs->flags & FS_SP) ? '+' : 0;
+    int32_t n = 0;
+    if (sign) field[n++] = sign;
+    std::memcpy(field + n, "Inf", 3);
+    *width = n + 3;
+    return s;
+  }
+  std::memmove(field, field + lead, size_t(end - lead));
+  *width = end - lead;
+  return s;
 }
 
 status_t integer4_output(const FormatState* fs, const void* addr, char* field) {
@@ -319,7 +420,7 @@ status_t item_output_editing(LUB* L, const EditItem& it, char* field) {
       if (sp) opt |= 16;
       return real_output(L, it, field, opt, 0);
     }
-    case EC_G: case EC_GWD: case EC_GWDE: {
+    case EC_G: case EC_GWD: case EC_GWDE: case EC_G0: {
       if (!is_real_type(t)) return kTypeMismatch;
       int32_t opt = c == EC_GWDE ? 64 : 0;
       if ((L->flags2 & F2_STD_SEMANTICS) && !(fs->flags & FS_NO_G_ZERO_RULE)) opt |= 0x100000;
@@ -458,6 +559,7 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
       if (fs->flags & FS_OVERFLOW_ERROR) opt |= 0x2000;
       if (fs->flags & FS_SCALE_WITH_EXPONENT) opt |= 0x400;
       if (fs->flags & FS_UNDERFLOW_ERROR) opt |= 0x4000;
+      if (fs->flags & kModeFlags) opt |= input_modes(fs->flags);
       float f = 0;
       double d = 0;
       int32_t r;

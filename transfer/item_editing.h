@@ -24,6 +24,15 @@ struct EditItem {
 // Returns 0 or kTypeMismatch.
 status_t prepare_descriptor(LUB* L, EditItem& item, bool input);
 
+// True when the descriptor in fs has a width of zero that the value decides
+// (I0, B0, O0, Z0, F0.d, G0, G0.d on a numeric item of the given type).
+bool minimal_width(const FormatState* fs, int type);
+
+// The field of such a descriptor: written at field, which has room for
+// minimal_field_bound positions, and its width returned in *width.
+int32_t minimal_field_bound(const FormatState* fs, const EditItem& item);
+status_t item_output_minimal(LUB* L, const EditItem& item, char* field, int32_t* width);
+
 // The field has fs->w positions.
 status_t item_output_editing(LUB* L, const EditItem& item, char* field);
 status_t item_input_editing(LUB* L, const char* field, const EditItem& item);

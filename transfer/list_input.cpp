@@ -49,7 +49,7 @@ status_t edit_in(LUB* L, uint8_t code, const char* text, int32_t n, int16_t d, i
   fs->d = d;
   fs->e = e;
   fs->scale = 0;
-  fs->flags = list_option ? FS_LIST_DIRECTED : 0;
+  fs->flags = (list_option ? FS_LIST_DIRECTED : 0) | (L->edit_modes & FS_EDIT_MODES);
   return fmt::item_input_editing(L, text, item);
 }
 

@@ -56,6 +56,7 @@ struct ListOutput {
   bool fortran;            // FORTRAN carriage control: the first blank is the control character
   bool second_table;
   bool delimit;            // character values are delimited
+  uint32_t modes;          // the connection's decimal and rounding modes (FS_EDIT_MODES)
   InternalFile* internal;  // the internal file, or null
   zr_word record;          // internal file: index of the current record
   char* quoted;            // scratch of delimited values, record_length bytes, or null
@@ -160,6 +161,7 @@ status_t put_leading_blank(LUB* L, ListOutput* st) {
 
 void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags) {
   FormatState* fs = L->format_state;
+  flags |= state_of(L)->modes;
   fs->code = e->code;
   fs->w = w;
   fs->d = e->d;
@@ -235,7 +237,8 @@ status_t put_complex(LUB* L, ListOutput* st, const ListEdit* e, int type, char* 
   L->current += pad;
   put_byte(L, '(');
   put_bytes(L, re, r);
-  put_byte(L, ',');
+  // Under the decimal comma the parts are parted by a semicolon.
+  put_byte(L, (st->modes & FS_DECIMAL_COMMA) ? ';' : ',');
   st->columns -= first;
   if (st->columns < second) {
     if ((s = new_line(L, st)) != kOk) return s;
@@ -446,6 +449,7 @@ ListOutput* begin_state(LUB* L) {
   st->fortran = L->carriage_control == CC_FORTRAN;
   st->second_table = fmt::uses_second_list_table(L);
   st->delimit = (L->flags2 & F2_STD_SEMANTICS) && L->delimiter != 0;
+  st->modes = L->edit_modes & FS_EDIT_MODES;
   return st;
 }
 

@@ -21,31 +21,36 @@ struct CharTable {
   uint8_t k[256];
 };
 
-constexpr CharTable make_numeric_classes() {
+// comma: the classes under the decimal comma, where "," is the point and
+// ";" the separator.
+constexpr CharTable make_numeric_classes(bool comma) {
   CharTable t{};
   for (int c = '0'; c <= '9'; ++c) t.k[c] = K_DIGIT;
   t.k['+'] = t.k['-'] = K_SIGN;
-  t.k['.'] = K_POINT;
+  t.k[static_cast<uint8_t>(comma ? ',' : '.')] = K_POINT;
   for (char c : {'D', 'E', 'Q', 'd', 'e', 'q'}) t.k[static_cast<uint8_t>(c)] = K_EXPONENT;
   t.k['*'] = K_STAR;
   // A numeric token ends, unconsumed, at these.
-  for (char c : {' ', '\t', ',', '/', ')'}) t.k[static_cast<uint8_t>(c)] = K_END;
+  for (char c : {' ', '\t', comma ? ';' : ',', '/', ')'}) t.k[static_cast<uint8_t>(c)] = K_END;
   return t;
 }
-constexpr CharTable kNumeric = make_numeric_classes();
+constexpr CharTable kNumeric = make_numeric_classes(false);
+constexpr CharTable kNumericComma = make_numeric_classes(true);
 
-inline uint8_t numeric_class(char c) { return kNumeric.k[static_cast<uint8_t>(c)]; }
+inline uint8_t numeric_class(const ListInput* in, char c) {
+  return (in->separator == ',' ? kNumeric : kNumericComma).k[static_cast<uint8_t>(c)];
+}
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 inline bool is_logical_letter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
 
 // The rest of a logical value ends at these (or at the record end).
-inline bool ends_logical(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == ',' || c == '/' || c == ')';
+inline bool ends_logical(char c, char separator) {
+  return c == ' ' || c == '\t' || c == '\n' || c == separator || c == '/' || c == ')';
 }
 // An undelimited character constant ends at these (or at the record end).
-inline bool ends_undelimited(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\0' || c == ',' || c == '/';
+inline bool ends_undelimited(char c, char separator) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\0' || c == separator || c == '/';
 }
 
 void count_record(LUB* L) {
@@ -77,7 +82,7 @@ status_t next_record(ListInput* in) {
 bool record_ends_in_comma(const ListInput* in) {
   const char* p = in->end;
   while (p > in->record_begin && is_blank(p[-1])) --p;
-  return p > in->record_begin && p[-1] == ',';
+  return p > in->record_begin && p[-1] == in->separator;
 }
 
 // Skips blanks and tabs, crossing record ends (which count as blanks).
@@ -116,9 +121,9 @@ status_t skip_blanks(ListInput* in) {
 // repeat count's "*" (directly) or a comma (across blanks): it is then a
 // null value rather than the separator after a value.
 bool comma_follows_separator(const ListInput* in, const char* p) {
-  if (p > in->record_begin && (p[-1] == ',' || p[-1] == '*')) return true;
+  if (p > in->record_begin && (p[-1] == in->separator || p[-1] == '*')) return true;
   while (p > in->record_begin && is_blank(p[-1])) --p;
-  return p > in->record_begin && p[-1] == ',';
+  return p > in->record_begin && p[-1] == in->separator;
 }
 
 bool keep_text(Text* t, const char* s, int32_t n) {
@@ -152,7 +157,7 @@ status_t scan_number(ListInput* in, Number* n) {
   const char* e = in->end;
   *n = Number{s, 0, false, false, false};
   for (; p < e; ++p) {
-    switch (numeric_class(*p)) {
+    switch (numeric_class(in, *p)) {
       case K_DIGIT:
       case K_SIGN:
         continue;
@@ -180,8 +185,8 @@ status_t scan_number(ListInput* in, Number* n) {
   return kOk;
 }
 
-inline bool starts_number(char c) {
-  uint8_t k = numeric_class(c);
+inline bool starts_number(const ListInput* in, char c) {
+  uint8_t k = numeric_class(in, c);
   return k == K_DIGIT || k == K_SIGN || k == K_POINT;
 }
 
@@ -189,7 +194,7 @@ inline bool starts_number(char c) {
 status_t complex_part(ListInput* in, Text* t) {
   status_t s = skip_blanks(in);
   if (s != kOk) return s;
-  if (!starts_number(*in->position)) return kListSyntax;
+  if (!starts_number(in, *in->position)) return kListSyntax;
   Number n;
   if ((s = scan_number(in, &n)) != kOk) return s;
   if (n.star) return kListSyntax;
@@ -208,15 +213,15 @@ status_t check_rest_of_complex(ListInput* in) {
   if (s != kOk) return s;
   const char* p = in->position;
   const char* e = in->end;
-  if (*p++ != ',') return kListSyntax;
+  if (*p++ != in->separator) return kListSyntax;
   if (p < e && (*p == '+' || *p == '-')) ++p;
   if (p >= e || !is_digit(*p)) return kListSyntax;
   while (p < e && is_digit(*p)) ++p;
-  if (p < e && *p == '.') {
+  if (p < e && numeric_class(in, *p) == K_POINT) {
     ++p;
     while (p < e && is_digit(*p)) ++p;
   }
-  if (p < e && numeric_class(*p) == K_EXPONENT) {
+  if (p < e && numeric_class(in, *p) == K_EXPONENT) {
     ++p;
     while (p < e && is_digit(*p)) ++p;
   }
@@ -240,7 +245,7 @@ status_t scan_complex(ListInput* in, Target target) {
     return kOk;
   }
   if ((s = skip_blanks(in)) != kOk) return s;
-  if (*in->position != ',') return kListSyntax;
+  if (*in->position != in->separator) return kListSyntax;
   ++in->position;
   if ((s = complex_part(in, &in->part2)) != kOk) return s;
   if ((s = skip_blanks(in)) != kOk) return s;
@@ -296,7 +301,7 @@ status_t scan_logical(ListInput* in) {
   in->token = p;
   in->token_length = 1;
   ++p;
-  while (p < in->end && !ends_logical(*p)) ++p;
+  while (p < in->end && !ends_logical(*p, in->separator)) ++p;
   in->position = p;
   in->flags |= TF_LOGICAL;
   return kOk;
@@ -326,7 +331,7 @@ status_t scan_repeat(ListInput* in, Target target, const char* text, int32_t n) 
   const char* p = in->position;
   if (p >= in->end || is_blank(*p) || *p == '\n') {
     in->flags |= TF_NULL;
-  } else if (*p == ',') {
+  } else if (*p == in->separator) {
     // r*, : r null values, the comma being their separator.
     ++in->position;
     in->flags |= TF_NULL;
@@ -370,7 +375,7 @@ status_t scan_undelimited(ListInput* in, Target target, bool after_repeat) {
   if (*p == '\0') return kListSyntax;
   int32_t n = 0;
   char* buf = in->buffer;
-  while (p < e && !ends_undelimited(*p)) {
+  while (p < e && !ends_undelimited(*p, in->separator)) {
     if (n == kTokenBufferSize - 1) return kListSyntax;
     buf[n++] = *p++;
   }
@@ -382,8 +387,8 @@ status_t scan_undelimited(ListInput* in, Target target, bool after_repeat) {
 }
 
 // Characters that keep their meaning before an undelimited constant.
-inline bool separates_undelimited(char c) {
-  return c == '\'' || c == '"' || c == ',' || c == '/' || c == '\n';
+inline bool separates_undelimited(char c, char separator) {
+  return c == '\'' || c == '"' || c == separator || c == '/' || c == '\n';
 }
 
 status_t scan_value(ListInput* in, Target target, bool after_repeat) {
@@ -392,28 +397,29 @@ status_t scan_value(ListInput* in, Target target, bool after_repeat) {
     if (s != kOk) return s;
     const char* p = in->position;
     const char c = *p;
-    if (in->undelimited && target == Target::Character && !separates_undelimited(c))
+    if (in->undelimited && target == Target::Character && !separates_undelimited(c, in->separator))
       return scan_undelimited(in, target, after_repeat);
-    switch (c) {
-      case ',':
-        if (in->flags & TF_NEW_RECORD) {
-          // First in a record (or in the statement's input): the separator
-          // after the value that ended the previous record, else a null value.
-          ++in->position;
-          if ((in->flags & TF_VALUE_BEFORE_BOUNDARY) && !(in->flags & TF_COMMA_SEEN)) {
-            in->flags |= TF_COMMA_SEEN;
-            continue;
-          }
-          in->flags |= TF_NULL;
-          return kOk;
-        }
+    if (c == in->separator) {
+      if (in->flags & TF_NEW_RECORD) {
+        // First in a record (or in the statement's input): the separator
+        // after the value that ended the previous record, else a null value.
         ++in->position;
-        if ((in->flags & TF_COMMA_SEEN) || comma_follows_separator(in, p)) {
-          in->flags |= TF_NULL;
-          return kOk;
+        if ((in->flags & TF_VALUE_BEFORE_BOUNDARY) && !(in->flags & TF_COMMA_SEEN)) {
+          in->flags |= TF_COMMA_SEEN;
+          continue;
         }
-        in->flags = (in->flags | TF_COMMA_SEEN) & ~TF_DECIMAL;
-        continue;
+        in->flags |= TF_NULL;
+        return kOk;
+      }
+      ++in->position;
+      if ((in->flags & TF_COMMA_SEEN) || comma_follows_separator(in, p)) {
+        in->flags |= TF_NULL;
+        return kOk;
+      }
+      in->flags = (in->flags | TF_COMMA_SEEN) & ~TF_DECIMAL;
+      continue;
+    }
+    switch (c) {
       case '/':
         ++in->position;
         in->flags |= TF_SLASH;
@@ -453,6 +459,7 @@ ListInput* new_list_input(LUB* L, bool undelimited) {
   in->lub = L;
   in->buffer = reinterpret_cast<char*>(in + 1);
   in->undelimited = undelimited;
+  in->separator = (L->edit_modes & FS_DECIMAL_COMMA) ? ';' : ',';
   in->flags = TF_NEW_RECORD;
   return in;
 }

@@ -1,6 +1,7 @@
 // The value scanner of list-directed input (and of namelist input's values):
 // finds the next value in the records of a READ and says what it is. It
-// recognises blanks, commas, slashes and record ends as separators, null
+// recognises blanks, commas (semicolons under the connection's decimal
+// comma), slashes and record ends as separators, null
 // values, repeat counts r*c and r*, parenthesised complex constants (whose
 // parts may lie on different records), delimited character constants (with
 // doubled delimiters, continuing over record ends), undelimited character
@@ -85,6 +86,9 @@ struct ListInput {
   status_t pending;        // a conversion failure that ends the READ at the next scan
   bool record_holds_value; // a non-blank character was reached in this statement
   bool undelimited;        // the standard-semantics option: undelimited character constants
+  // The value separator: "," or, under the decimal comma, ";" (the comma is
+  // then the decimal point and a period is no part of a number).
+  char separator;
   char* buffer;            // the token buffer, kTokenBufferSize bytes
 };
 

@@ -264,7 +264,7 @@ enum zr_open_value {
  * fields are little-endian. The first entry is ZR_FMT_FORMAT_START and the
  * outermost ZR_FMT_FORMAT_END closes the format.
  *
- * Long entry (opcodes 0..51, ZR_FMT_LONG_SIZE bytes; the opcode is the edit
+ * Long entry (opcodes 0..51 and 100..109, ZR_FMT_LONG_SIZE bytes; the opcode is the edit
  * code): opcode, variable-expression flags, e, d (or m), repeat count
  * (int32; X: the column count), w (int32; P: the scale factor; T, TL, TR:
  * the column). With any variable-expression flag the entry has
@@ -330,6 +330,26 @@ enum zr_fmt_code {
   ZR_FMT_EN = 46, ZR_FMT_ENWD = 47, ZR_FMT_ENWDE = 48,
   ZR_FMT_ES = 49, ZR_FMT_ESWD = 50, ZR_FMT_ESWDE = 51,
   ZR_FMT_CODE_COUNT = 52
+};
+
+/* Edit codes of the later descriptors: long entries whose opcode equals the
+ * code, from 100 on (none has a short form). Widths of zero (I0, B0, O0, Z0,
+ * F0.d, G0.d) are the entries above with w = 0; G0 alone has its own code.
+ * An unlimited group "*(" is closed by ZR_FMT_GROUP_END and is the last item
+ * of the format; the modes hold from their entry to the end of the
+ * statement or the next entry of their kind. */
+enum zr_fmt_later_code {
+  ZR_FMT_G0 = 100,           /* G0: width and digits chosen by the value */
+  ZR_FMT_UNLIMITED = 101,    /* "*(": repeated for as long as items remain */
+  ZR_FMT_DC = 102,           /* decimal comma */
+  ZR_FMT_DP = 103,           /* decimal point */
+  ZR_FMT_RU = 104,           /* round toward +infinity */
+  ZR_FMT_RD = 105,           /* round toward -infinity */
+  ZR_FMT_RZ = 106,           /* round toward zero */
+  ZR_FMT_RN = 107,           /* round to nearest, ties to even */
+  ZR_FMT_RC = 108,           /* round to nearest, ties away from zero */
+  ZR_FMT_RP = 109,           /* the processor's rounding (see the README) */
+  ZR_FMT_LATER_END = 110
 };
 
 /* Short opcodes and their operands. */

@@ -13,7 +13,11 @@
  *   options  the bit set of the conversion options; the routines always add
  *            0x400A0E0 (leading white space skipped, blank as zero, Infinity
  *            and NaN accepted, overflow reported, trailing characters an
- *            error)
+ *            error); the value is rounded to nearest with ties to even, or
+ *            0x400000 toward zero, 0x800000 to nearest with ties away from
+ *            zero, 0x2000000 toward +infinity, 0x20000000 toward -infinity;
+ *            0x8000000 makes the comma the decimal point (a period is then
+ *            invalid)
  * They return 0 on success and 1 otherwise; a value is stored in every case:
  * the correctly rounded value, a signed infinity on overflow, a signed zero
  * on underflow, +0 for an invalid field. */

@@ -4,8 +4,8 @@
  * at `value` into the `width` bytes at `field`, filled completely from the
  * right and never terminated; a field too narrow for the text is filled with
  * asterisks. The digits shown are those of the value's exact decimal
- * expansion, rounded half away from zero at the last digit shown (cut under
- * option 0x400000).
+ * expansion, rounded half away from zero at the last digit shown unless a
+ * rounding option says otherwise.
  *   scale      the scale factor k
  *   digits     digits after the point (E, D, F), fraction digits (EN, ES),
  *              significant digits (G)
@@ -14,8 +14,13 @@
  *   options    0x1 E form, 0x2 F form (neither: G rules), 0x4 letter D,
  *              0x10 plus sign, 0x40 exponent digit count fixed, 0x100 the
  *              field shrinks to the text, 0x200 EN, 0x400 ES, 0x800 G by
- *              magnitude, 0x100000 G of zero in F form, 0x400000 truncate,
- *              0x10000000 subnormal values count as zero
+ *              magnitude, 0x20000 the exponent takes exactly the digits it
+ *              needs (always with its letter), 0x100000 G of zero in F form,
+ *              0x8000000 decimal comma, 0x10000000 subnormal values count as
+ *              zero; rounding (at most one): 0x400000 truncate (digits
+ *              cut, the G choice as when rounding), 0x40000 toward zero,
+ *              0x1000000 to nearest with ties to even, 0x2000000 toward
+ *              +infinity, 0x20000000 toward -infinity
  * Results: 0 success, 2 field overflow (asterisks), 4 negative options,
  * 6 negative width, 10 NaN, 12 Infinity (the field holds the text, or
  * asterisks when it did not fit). A width of 0 writes nothing and gives 0. */

@@ -491,9 +491,9 @@ TEST(RealInput, MatchesLibcNearHalfway) {
     }
 }
 
-// Under bit 0x400000 the value is truncated: the C library rounding toward
-// zero is the reference.
-TEST(RealInput, TruncationMatchesLibcRoundingTowardZero) {
+// Under the directed modes (0x400000 toward zero, 0x2000000 up, 0x20000000
+// down) the C library rounding in the same mode is the reference.
+TEST(RealInput, DirectedRoundingMatchesLibcInTheSameMode) {
     std::mt19937_64 rng(99);
     const int count = 40000 / kSampleDivisor;
     std::vector<std::string> texts;
@@ -501,36 +501,74 @@ TEST(RealInput, TruncationMatchesLibcRoundingTowardZero) {
     for (const auto &p : {std::pair<double, double>{1.0, 1.0 + 0x1p-52},
                           {0x1.fffffffffffffp1023, INFINITY}, {0, 0x1p-1074}}) {
         long double hi = std::isinf(p.second) ? 0x1p1024L : p.second;
-        for (const std::string &t : near_ties(p.first, hi)) texts.push_back(t);
+        for (const std::string &t : near_ties(p.first, hi)) {
+            texts.push_back(t);
+            texts.push_back("-" + t);
+        }
         texts.push_back(exact_decimal(hi));
     }
-    // Toward zero the C library gives the largest finite value, with ERANGE,
-    // once the value reaches 2^1024 (2^128); the routines store infinity.
-    int rounding = std::fegetround();
-    std::fesetround(FE_TOWARDZERO);
-    std::vector<uint64_t> want_t;
-    std::vector<uint32_t> want_s;
-    for (const std::string &t : texts) {
-        errno = 0;
-        double v = std::strtod(t.c_str(), nullptr);
-        bool over = errno == ERANGE && std::fabs(v) == DBL_MAX;
-        want_t.push_back(over ? (bits_of(v) & (1ull << 63)) | kInfT : bits_of(v));
-        errno = 0;
-        float f = std::strtof(t.c_str(), nullptr);
-        over = errno == ERANGE && std::fabs(f) == FLT_MAX;
-        want_s.push_back(over ? (bits_of(f) & 0x80000000u) | kInfS : bits_of(f));
-    }
-    std::fesetround(rounding);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        Read t = read_t(texts[i], 0, 0, kTruncate);
-        Read s = read_s(texts[i], 0, 0, kTruncate);
-        ASSERT_EQ(t.bits, want_t[i]) << "double \"" << texts[i] << '"';
-        ASSERT_EQ(t.result, (want_t[i] & ~(1ull << 63)) == kInfT) << "double \"" << texts[i] << '"';
-        ASSERT_EQ(s.bits, want_s[i]) << "single \"" << texts[i] << '"';
+    // Far below the smallest subnormal: zero, or that subnormal rounding out.
+    texts.push_back("1e-400");
+    texts.push_back("-1e-400");
+    struct Mode {
+        int option;
+        int fe;
+    };
+    for (const Mode m : {Mode{kTruncate, FE_TOWARDZERO}, Mode{0x2000000, FE_UPWARD},
+                         Mode{0x20000000, FE_DOWNWARD}}) {
+        SCOPED_TRACE(testing::Message() << "option 0x" << std::hex << m.option);
+        // The C library gives the largest finite value, with ERANGE, when a
+        // value at or beyond 2^1024 (2^128) rounds toward zero; the routines
+        // store infinity for every value that reaches it.
+        int rounding = std::fegetround();
+        std::fesetround(m.fe);
+        std::vector<uint64_t> want_t;
+        std::vector<uint32_t> want_s;
+        for (const std::string &t : texts) {
+            errno = 0;
+            double v = std::strtod(t.c_str(), nullptr);
+            bool over = errno == ERANGE && std::fabs(v) == DBL_MAX;
+            want_t.push_back(over ? (bits_of(v) & (1ull << 63)) | kInfT : bits_of(v));
+            errno = 0;
+            float f = std::strtof(t.c_str(), nullptr);
+            over = errno == ERANGE && std::fabs(f) == FLT_MAX;
+            want_s.push_back(over ? (bits_of(f) & 0x80000000u) | kInfS : bits_of(f));
+        }
+        std::fesetround(rounding);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Read t = read_t(texts[i], 0, 0, m.option);
+            Read s = read_s(texts[i], 0, 0, m.option);
+            ASSERT_EQ(t.bits, want_t[i]) << "double \"" << texts[i] << '"';
+            ASSERT_EQ(t.result, (want_t[i] & ~(1ull << 63)) == kInfT) << "double \"" << texts[i] << '"';
+            ASSERT_EQ(s.bits, want_s[i]) << "single \"" << texts[i] << '"';
+        }
     }
     // the boundary itself
     EXPECT_EQ(read_t(exact_decimal(0x1p1024L), 0, 0, kTruncate).result, 1);
     EXPECT_EQ(read_t(exact_decimal(0x1p1024L) + "-1", 0, 0, kTruncate).result, 1);
+}
+
+// Under 0x800000 an exact tie rounds away from zero; everything else as to
+// nearest.
+TEST(RealInput, TiesAwayFromZero) {
+    constexpr int kAway = 0x800000;
+    struct Tie {
+        const char *text;
+        double away, even;
+    };
+    const Tie cases[] = {
+        {"1.00000000000000011102230246251565404236316680908203125", 1.0 + 0x1p-52, 1.0},
+        {"-1.00000000000000011102230246251565404236316680908203125", -1.0 - 0x1p-52, -1.0},
+        {"1.00000000000000033306690738754696212708950042724609375", 1.0 + 0x1p-51, 1.0 + 0x1p-51},
+        {"1.000000000000000111022302462515654042363166809082031249", 1.0, 1.0},
+        {"0.1", 0.1, 0.1},
+    };
+    for (const Tie &c : cases) {
+        EXPECT_EQ(read_t(c.text, 0, 0, kAway).bits, bits_of(c.away)) << c.text;
+        EXPECT_EQ(read_t(c.text).bits, bits_of(c.even)) << c.text << " to even";
+    }
+    EXPECT_EQ(read_s("1.000000059604644775390625", 0, 0, kAway).bits, bits_of(1.0f + 0x1p-23f));
+    EXPECT_EQ(read_s("1.000000059604644775390625").bits, bits_of(1.0f));
 }
 
 // The same numbers written in the field forms the options allow: an implied

@@ -568,3 +568,105 @@ TEST(RealOutputExact, HardCases) {
 }
 
 }  // namespace
+
+// Option bits of the rounding modes and the decimal comma.
+constexpr int RZERO = 0x40000, REVEN = 0x1000000, RUP = 0x2000000, RDOWN = 0x20000000,
+              COMMA = 0x8000000, EXPNEED = 0x20000;
+
+// The C library's printf rounds in the floating-point unit's rounding mode,
+// exactly: the reference for each mode.
+TEST(RealOutputExact, RoundingModesMatchPrintfInTheSameMode) {
+    struct Mode {
+        int option;
+        int fe;
+    };
+    std::mt19937_64 rng(11);
+    for (const Mode m : {Mode{REVEN, FE_TONEAREST}, Mode{RUP, FE_UPWARD}, Mode{RDOWN, FE_DOWNWARD},
+                         Mode{RZERO, FE_TOWARDZERO}}) {
+        SCOPED_TRACE(testing::Message() << "option 0x" << std::hex << m.option);
+        for (int i = 0; i < kSamples / 20; ++i) {
+            double x;
+            if (rng() % 4 == 0) {
+                // Short binary fractions: exact decimal ties at some digit.
+                x = std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 12));
+            } else {
+                uint64_t bits = random_double_bits(rng);
+                std::memcpy(&x, &bits, sizeof x);
+            }
+            if (x == 0) continue;
+            if (rng() % 2) x = -x;
+            int n = 1 + static_cast<int>(rng() % 30);
+            char buf[400];
+            int rounding = std::fegetround();
+            std::fesetround(m.fe);
+            std::snprintf(buf, sizeof buf, "%.*e", n - 1, x);
+            std::fesetround(rounding);
+            std::string ref(buf);
+            size_t e = ref.find('e');
+            if (n == 1) ref.insert(e++, ".");  // printf leaves out a point with no digits after it
+            char expo[16];
+            std::snprintf(expo, sizeof expo, "E%c%03d", ref[e + 1], std::atoi(ref.c_str() + e + 2));
+            ASSERT_EQ(convert_exact(x, n + 12, n - 1, ES | FIXEXP | m.option), ref.substr(0, e) + expo)
+                << "x " << x << " digits " << n;
+            // The F form where its digits fit; a value whose digits all lie
+            // past the rounding digit reads as zero and shows no sign.
+            if (std::fabs(x) > 1e25 || std::fabs(x) < 1e-30) continue;
+            int d = static_cast<int>(rng() % 25);
+            std::fesetround(m.fe);
+            std::snprintf(buf, sizeof buf, "%.*f", d, x);
+            std::fesetround(rounding);
+            ref = buf;
+            if (d == 0) ref += '.';
+            bool cut = m.fe == FE_TOWARDZERO || (m.fe == FE_UPWARD && x < 0);
+            if (ref[0] == '-' && ref.find_first_not_of("-0.") == std::string::npos &&
+                (cut || std::fabs(x) < std::pow(10.0, -d - 1)))
+                ref.erase(0, 1);
+            ASSERT_EQ(convert_exact(x, static_cast<int>(ref.size()) + 2, d, F | m.option), ref)
+                << "x " << x << " d " << d;
+        }
+    }
+}
+
+TEST(RealOutputLayout, RoundingModesExponentsAndDecimalComma) {
+    check_table(
+        {
+            // Rounded up, a value far below the last place shown is one unit
+            // of it; rounded down or toward zero, it is zero.
+            {1e-300, 6, 0, 2, 6, 0, F | RUP, "  0.01", 0},
+            {-1e-300, 6, 0, 2, 6, 0, F | RDOWN, " -0.01", 0},
+            {-1e-300, 6, 0, 2, 6, 0, F | RUP, "  0.00", 0},
+            {1e-300, 6, 0, 2, 6, 0, F | RZERO, "  0.00", 0},
+            // A negative value that rounds to zero: the sign stays when its
+            // first digit is the rounding digit, unless cut.
+            {-0.004, 5, 0, 2, 5, 0, F | REVEN, "-0.00", 0},
+            {-0.004, 5, 0, 2, 5, 0, F | RUP, " 0.00", 0},
+            {-0.004, 5, 0, 2, 5, 0, F | RDOWN, "-0.01", 0},
+            // A carry that no longer fits.
+            {99.99, 4, 0, 1, 4, 0, F | RUP, "****", 2},
+            {-99.99, 5, 0, 1, 5, 0, F | RUP, "-99.9", 0},
+            // Ties: to even under REVEN, away from zero without a mode.
+            {0.125, 5, 0, 2, 5, 0, F | REVEN, " 0.12", 0},
+            {0.375, 5, 0, 2, 5, 0, F | REVEN, " 0.38", 0},
+            {0.125, 5, 0, 2, 5, 0, F, " 0.13", 0},
+            {2.5, 8, 0, 0, 0, 0, ES | REVEN, "  2.E+00", 0},
+            // G decides by the value rounded in the mode (toward zero
+            // 0.9996 stays below 1); plain truncation decides as when
+            // rounding and cuts only the digits.
+            {0.9996, 10, 0, 3, 10, 0, G | RZERO, " 0.999    ", 0},
+            {0.9996, 10, 0, 3, 10, 0, G | TRUNC, "  0.99    ", 0},
+            {0.99901, 10, 0, 3, 10, 0, G | RUP, "  1.00    ", 0},
+            {999.1, 10, 0, 3, 10, 0, G | RUP, " 0.100E+04", 0},
+            {-0.9996, 10, 0, 3, 10, 0, G | RDOWN, " -1.00    ", 0},
+            // The exponent with just its digits, and always its letter.
+            {1e-10, 10, 0, 3, 0, 0, E | EXPNEED, "  0.100E-9", 0},
+            {1e100, 11, 0, 3, 0, 0, E | EXPNEED, " 0.100E+101", 0},
+            {1.5, 10, 0, 3, 0, 2, E | EXPNEED, "  0.150E+1", 0},
+            {0.0, 10, 0, 3, 0, 0, E | EXPNEED, "  0.000E+0", 0},
+            // The decimal comma.
+            {-0.5, 6, 0, 2, 6, 0, F | COMMA, " -0,50", 0},
+            {1234.5, 12, 0, 3, 0, 2, E | COMMA, "   0,123E+04", 0},
+            {1234.5, 12, 0, 3, 0, 2, EN | COMMA | REVEN, "   1,234E+03", 0},
+            {0.5, 12, 0, 3, 12, 0, G | COMMA, "   0,500    ", 0},
+        },
+        false);
+}

@@ -99,6 +99,19 @@ TEST(FormatCompiler, CompilesToExactEntries) {
         {EC_GROUP_END}, kEnd}},
       {"  (I1) trailing text is ignored", {kStart, {EC_IWM, 1, 1, 1}, kEnd}},
       {"(,I1,,)", {kStart, {EC_IWM, 1, 1, 1}, kEnd}},
+      // Widths of zero, and G0 alone as its own entry.
+      {"(I0,B0,O0.3,Z0,F0.2,G0,G0.4,3g0)",
+       {kStart, {EC_IWM, 1, 0, 1}, {EC_BWM, 1, 0, 1}, {EC_OWM, 1, 0, 3}, {EC_ZWM, 1, 0, 1},
+        {EC_FWD, 1, 0, 2}, {EC_G0}, {EC_GWD, 1, 0, 4}, {EC_G0, 3}, kEnd}},
+      {"(A,*(I2,:,','))",
+       {kStart, {EC_A}, {EC_UNLIMITED}, {EC_IWM, 1, 2, 1}, {EC_COLON},
+        {EC_LITERAL, 0, 0, 0, 0, ","}, {EC_GROUP_END}, kEnd}},
+      {"( * ( 2(I2,T5) ) , )",
+       {kStart, {EC_UNLIMITED}, {EC_GROUP_START, 2}, {EC_IWM, 1, 2, 1}, {EC_T, 1, 5},
+        {EC_GROUP_END}, {EC_GROUP_END}, kEnd}},
+      {"(DC,DP,d c,RU,RD,RZ,RN,RC,r p,F5.1)",
+       {kStart, {EC_DC}, {EC_DP}, {EC_DC}, {EC_RU}, {EC_RD}, {EC_RZ}, {EC_RN}, {EC_RC}, {EC_RP},
+        {EC_FWD, 1, 5, 1}, kEnd}},
   };
   for (const Case& c : cases) {
     uint8_t* out = nullptr;
@@ -170,6 +183,19 @@ TEST(FormatCompiler, SyntaxErrorsReportWhereTheTextGoesWrong) {
       {"(5HAB)", "HAB)"},
       {"(D10.2E2)", "E2)"},
       {"('abc)", "'abc)"},
+      // The unlimited group: last in the format, not nested, no count, "("
+      // after the star, and a data descriptor inside.
+      {"(*(I2),I3)", "I3)"},
+      {"(*(I2)/)", "/)"},
+      {"(2(*(I2)))", "*(I2)))"},
+      {"(3*(I2))", "*(I2))"},
+      {"(*I2)", "*I2)"},
+      {"(*(1X,'a'))", "))"},
+      {"(*(I2)", ""},
+      {"(RQ,I2)", "RQ,I2)"},
+      {"(R)", "R)"},
+      {"(3DC,I2)", "DC,I2)"},
+      {"(2RN,F5.1)", "RN,F5.1)"},
   };
   for (const Bad& c : cases) {
     zt::ChildResult r = zt::run_in_child([&] {
@@ -184,7 +210,7 @@ TEST(FormatCompiler, SyntaxErrorsReportWhereTheTextGoesWrong) {
 }
 
 TEST(FormatCompiler, CountMismatchFailsWithoutMessage) {
-  for (const char* text : {"(F10)", "(A5.2)", "(E12)", "(L2.1)", "(T)", "(F10.)"}) {
+  for (const char* text : {"(F10)", "(A5.2)", "(E12)", "(L2.1)", "(T)", "(F10.)", "(G5)", "(G0.3E2)"}) {
     zt::ChildResult r = zt::run_in_child([&] {
       uint8_t* out = nullptr;
       zr::status_t s = compile_format_text(text, uint32_t(std::strlen(text)), &out);
