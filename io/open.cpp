@@ -314,6 +314,7 @@ Compare compare_with_connection(const OpenRequest* r, LUB* L, uint32_t flags, st
   if (r->decimal) L->decimal_mode = static_cast<uint8_t>(r->decimal);
   if (r->round) L->round_mode = static_cast<uint8_t>(r->round);
   if (r->sign) L->sign_mode = static_cast<uint8_t>(r->sign);
+  settle_edit_modes(L);
   if (r->blank == BLANK_ZERO) L->flags1 &= ~F1_BLANK_NULL;
   if (r->blank == BLANK_NULL) L->flags1 |= F1_BLANK_NULL;
   if (r->delim == DELIM_APOSTROPHE) L->delimiter = '\'';

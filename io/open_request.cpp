@@ -3,6 +3,8 @@
 // combinations, and the CONVERT setting with its FORT_CONVERTn override.
 #include "io/open_request.h"
 
+#include "core/format_state.h"
+
 #include <cstdio>
 #include <span>
 #include <string_view>
@@ -296,8 +298,30 @@ status_t apply_formatted_modes(const OpenRequest* r, bool formatted, LUB* L) {
   }
   if (static_cast<uint32_t>(r->asynchronous) > ASYNC_YES) return kInvalidArgument;
   L->asynchronous = static_cast<uint8_t>(r->asynchronous);
+  settle_edit_modes(L);
   return kOk;
 }
+
+}  // namespace
+
+void settle_edit_modes(LUB* L) {
+  uint32_t m = L->edit_modes & ~FS_EDIT_MODES;
+  if (L->decimal_mode == DECIMAL_COMMA) m |= FS_DECIMAL_COMMA;
+  // ROUND='PROCESSOR_DEFINED' is the conversions' own rounding, as RP is.
+  switch (L->round_mode) {
+    case ROUND_UP_MODE: m |= ROUND_UP << FS_ROUND_SHIFT; break;
+    case ROUND_DOWN_MODE: m |= ROUND_DOWN << FS_ROUND_SHIFT; break;
+    case ROUND_ZERO_MODE: m |= ROUND_ZERO << FS_ROUND_SHIFT; break;
+    case ROUND_NEAREST_MODE: m |= ROUND_NEAREST << FS_ROUND_SHIFT; break;
+    case ROUND_COMPATIBLE_MODE: m |= ROUND_COMPATIBLE << FS_ROUND_SHIFT; break;
+    default: break;
+  }
+  if (L->sign_mode == SIGN_PLUS) m |= FS_SP;
+  if (L->sign_mode == SIGN_SUPPRESS) m |= FS_SS;
+  L->edit_modes = m;
+}
+
+namespace {
 
 int32_t settled_access(const LUB* L) {
   if (L->flags1 & F1_DIRECT) return ACC_DIRECT;

@@ -167,6 +167,11 @@ const char* keyword_text(Specifier s, int32_t code);
 // second status where a failure has two).
 status_t apply_open_request(const OpenRequest* req, LUB* L);
 
+// Sets the unit's editing modes (edit_modes, which every formatted and
+// list-directed statement starts from) from its DECIMAL=, ROUND= and SIGN=
+// codes (decimal_mode, round_mode, sign_mode).
+void settle_edit_modes(LUB* L);
+
 // Sets the convert flag, big-endian flag and conversion kind of an
 // unformatted, binary or compatible unformatted unit from CONVERT= and then
 // from the variable FORT_CONVERTn, which overrides it. Called once the

@@ -85,6 +85,37 @@ TEST_F(EditDescriptors, ModesStartAfreshInEachStatement) {
   EXPECT_EQ(closed_contents("m.txt"), lines({"  1,5  0,2", "  1.5  0.1"}));
 }
 
+// OPEN's DECIMAL=, ROUND= and SIGN= are the modes each statement on the
+// unit starts from; the format's own descriptors still override them.
+TEST_F(EditDescriptors, OpenModesStartEveryStatement) {
+  struct Case {
+    const char* what;
+    std::vector<Keyword> open;
+    const char* format;
+    std::string bytes;
+  } cases[] = {
+      {"DECIMAL='COMMA'", {{ZR_KEY_DECIMAL, "COMMA"}}, "(F5.1,F5.1)", lines({"  1,5  0,1"})},
+      {"DECIMAL='COMMA', then DP", {{ZR_KEY_DECIMAL, "COMMA"}}, "(F5.1,DP,F5.1)",
+       lines({"  1,5  0.1"})},
+      {"ROUND='UP'", {{ZR_KEY_ROUND, "UP"}}, "(F5.1,F5.1)", lines({"  1.5  0.2"})},
+      {"SIGN='PLUS'", {{ZR_KEY_SIGN, "PLUS"}}, "(F5.1,SS,F5.1)", lines({" +1.5  0.1"})},
+      {"list-directed under DECIMAL='COMMA'", {{ZR_KEY_DECIMAL, "COMMA"}}, nullptr,
+       lines({"   1,50000000000000       0,110000000000000     "})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open("o.txt", c.open);
+    Items it;
+    it.ref(T_REAL8, &kHalves[1]).ref(T_REAL8, &kSmall).end();
+    if (c.format) ASSERT_EQ(write_fmt(kUnit, c.format, it, ctl::IOSTAT), 0);
+    else {
+      zt::StmtBlock b;
+      ASSERT_EQ(for_write_seq_lis(b.get(), kUnit, ctl::IOSTAT, it.desc(), it.addr()), 0);
+    }
+    EXPECT_EQ(closed_contents("o.txt"), c.bytes);
+  }
+}
+
 // An unlimited group over the items of several calls, in a format as
 // compiled code lays it out.
 TEST_F(EditDescriptors, CompiledUnlimitedGroupRunsAcrossCalls) {
