@@ -13,6 +13,8 @@
 // unit's rounding mode plays no part.
 #include "cvt/real_input_fast.h"
 
+#include <cstring>
+
 #include "cvt/real_input_pow5.h"
 
 namespace zr {
@@ -28,6 +30,27 @@ constexpr int32_t kFastRefused =
     kRealSkipPeriod | kRealCommaIsPoint | kRealTruncate;
 
 inline unsigned digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+
+// The value of the eight bytes at p when all are decimal digits: each step
+// pairs neighbouring lanes (x 10, x 100, x 10000).
+inline bool eight_digits(const char *p, uint32_t &value) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+    if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ull) & kHigh) != kZeros) return false;
+    x -= kZeros;
+    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
+    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
+    x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
+    value = static_cast<uint32_t>(x);
+    return true;
+#else
+    (void)p;
+    (void)value;
+    return false;
+#endif
+}
 
 struct Product {
     uint64_t hi, lo;
@@ -108,6 +131,16 @@ bool real_input_fast(const char *text, int32_t length, int32_t k, int32_t d, int
             after_point += point;
         } else if (*p == '.' && !point) {
             point = true;
+            // The long fraction of an E or ES field, eight digits at once
+            // once the number has begun.
+            uint32_t eight;
+            while (significant != 0 && significant <= kFastDigits - 8 && end - p > 8 &&
+                   eight_digits(p + 1, eight)) {
+                v = v * 100000000 + eight;
+                significant += 8;
+                after_point += 8;
+                p += 8;
+            }
         } else {
             break;
         }
