@@ -1,7 +1,7 @@
 // Real input conversion, the common case.
 //
-// The field is scanned once into at most 19 significant digits v and a
-// decimal scale q. With 5^q held in the table as m x 2^e (m of 128 bits, the
+// The field is scanned once into a number v of at most 19 digits (leading
+// zeros among them) and a decimal scale q. With 5^q held in the table as m x 2^e (m of 128 bits, the
 // floor of the true significand) and v shifted up to vn with its top bit set,
 // the high 128 bits P of vn x m bound the value:
 //     P x 2^s <= v x 10^q < (P + vn) x 2^s.
@@ -50,6 +50,33 @@ inline bool eight_digits(const char *p, uint32_t &value) {
     (void)value;
     return false;
 #endif
+}
+
+// Past the blanks at p, eight at a time.
+inline const char *skip_blanks(const char *p, const char *end) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; end - p >= 8; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        x ^= 0x2020202020202020ull;
+        if (x) return p + (__builtin_ctzll(x) >> 3);
+    }
+#endif
+    while (p < end && *p == ' ') ++p;
+    return p;
+}
+
+// Past the digits at p, each taken into v (which wraps when there are more
+// than 19; the caller refuses those).
+inline const char *take_digits(const char *p, const char *end, uint64_t &v) {
+    uint32_t eight;
+    for (; end - p >= 8 && eight_digits(p, eight); p += 8) v = v * 100000000 + eight;
+    for (; p < end; ++p) {
+        const unsigned x = digit(*p);
+        if (x > 9) break;
+        v = v * 10 + x;
+    }
+    return p;
 }
 
 struct Product {
@@ -106,46 +133,28 @@ bool real_input_fast(const char *text, int32_t length, int32_t k, int32_t d, int
     const char *p = text;
     const char *const end = text + length;
 
-    if (options & kRealSkipLeadingSpace)
-        while (p < end && *p == ' ') ++p;
+    if (options & kRealSkipLeadingSpace) p = skip_blanks(p, end);
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
 
-    // Mantissa: digits with at most one point.
+    // Mantissa: digits, a point, digits. All of them, leading zeros
+    // included, must fit the 19 that v holds.
     uint64_t v = 0;
-    int significant = 0;
+    const char *const mantissa = p;
+    p = take_digits(p, end, v);
     int64_t after_point = 0;
     bool point = false;
-    const char *const mantissa = p;
-    for (; p < end; ++p) {
-        const unsigned x = digit(*p);
-        if (x <= 9) {
-            if (significant != 0 || x != 0) {
-                if (significant == kFastDigits) return false;
-                v = v * 10 + x;
-                ++significant;
-            }
-            after_point += point;
-        } else if (*p == '.' && !point) {
-            point = true;
-            // The long fraction of an E or ES field, eight digits at once
-            // once the number has begun.
-            uint32_t eight;
-            while (significant != 0 && significant <= kFastDigits - 8 && end - p > 8 &&
-                   eight_digits(p + 1, eight)) {
-                v = v * 100000000 + eight;
-                significant += 8;
-                after_point += 8;
-                p += 8;
-            }
-        } else {
-            break;
-        }
+    if (p < end && *p == '.') {
+        point = true;
+        const char *const fraction = ++p;
+        p = take_digits(p, end, v);
+        after_point = p - fraction;
     }
-    if (p - mantissa == int64_t(point)) return false;  // no digit at all
+    const int64_t count = (p - mantissa) - point;
+    if (count == 0 || count > kFastDigits) return false;
 
     int64_t scale;
     if (p < end) {
