@@ -1,6 +1,7 @@
 // Real input conversion: cvt_text_to_ieee_s and cvt_text_to_ieee_t, and the
 // scanner they share. The assembler lives in real_input_assemble.cpp.
 #include "cvt/real_input.h"
+#include "cvt/real_input_fast.h"
 
 #include <cstring>
 
@@ -274,6 +275,7 @@ int32_t real_input_convert(const char *text, int32_t length, int32_t k, int32_t 
     bits = 0;
     if (length < 0) return kRealBadLength;
     if (length == 0) return kRealOk;
+    if (real_input_fast(text, length, k, d, options, fmt, bits)) return kRealOk;
 
     RealScan scan;
     int32_t status = real_input_scan(text, length, k, d, options, scan);

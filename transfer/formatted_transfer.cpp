@@ -185,18 +185,33 @@ status_t short_field(LUB* L, FormattedStatement& st, int32_t w, int64_t have, bo
   return kOk;
 }
 
+// The position of the first separator (the comma, or the semicolon under
+// DC) among the n characters at p, or n. Fields are short, so eight
+// characters are tested at a time in a word rather than through a library
+// call: a byte of x is zero where the text has the separator, and the lowest
+// flagged byte of the zero-byte test is the first such byte (flags above it
+// may be false, never below).
+template <char Separator>
+int32_t find_separator(const char* p, int32_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  int32_t k = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; k + 8 <= n; k += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + k, 8);
+    x ^= kOnes * static_cast<unsigned char>(Separator);
+    if (uint64_t flags = (x - kOnes) & ~x & kHighs) return k + (__builtin_ctzll(flags) >> 3);
+  }
+#endif
+  for (; k < n; ++k)
+    if (p[k] == Separator) return k;
+  return n;
+}
+
 bool ends_at_comma(uint8_t code, int type) {
   if (code == EC_A || code == EC_AW) return false;
   if ((code == EC_G || code == EC_GWD || code == EC_GWDE) && is_character_type(type)) return false;
   return true;
-}
-
-// The position of the first separator among the n characters at p, or n.
-template <char Separator>
-inline int32_t separator_at(const char* p, int32_t n) {
-  for (int32_t k = 0; k < n; ++k)
-    if (p[k] == Separator) return k;
-  return n;
 }
 
 status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
@@ -207,11 +222,10 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   int32_t take = have < w ? int32_t(have) : w;
   bool comma = false;
   if (ends_at_comma(fs->code, it.type)) {
-    // Fields are short: a plain scan beats a library call. Under DC the
-    // comma is the decimal point and a semicolon ends the field.
-    int32_t k = (fs->flags & FS_DECIMAL_COMMA) ? separator_at<';'>(pos, take) : separator_at<','>(pos, take);
-    if (k < take) {
-      take = k;
+    const int32_t at = (fs->flags & FS_DECIMAL_COMMA) ? find_separator<';'>(pos, take)
+                                                      : find_separator<','>(pos, take);
+    if (at < take) {
+      take = at;
       comma = true;
     }
   }

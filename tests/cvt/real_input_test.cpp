@@ -491,6 +491,135 @@ TEST(RealInput, MatchesLibcNearHalfway) {
     }
 }
 
+// Texts of at most 19 significant digits that lie on or within a hair of a
+// halfway point: the values a one-product reading cannot decide by itself.
+TEST(RealInput, ShortTextsNearHalfway) {
+    std::mt19937_64 rng(11);
+    const int count = 40000 / kSampleDivisor;
+    char buf[64];
+    for (int i = 0; i < count; ++i) {
+        uint64_t b = rng() % 0x7FEFFFFFFFFFFFFFull;
+        double lo, hi;
+        std::memcpy(&lo, &b, 8);
+        ++b;
+        std::memcpy(&hi, &b, 8);
+        const long double mid = (static_cast<long double>(lo) + hi) / 2;
+        // the tie rounded to 15..19 digits, and one unit of the last digit
+        // either side of that
+        int n = 15 + int(rng() % 5);
+        std::snprintf(buf, sizeof buf, "%.*Le", n - 1, mid);
+        std::string m = buf;
+        size_t e = m.find('e');
+        expect_like_libc(m);
+        for (int step : {-1, 1}) {
+            std::string t = m.substr(0, e);
+            size_t j = t.size() - 1;
+            if (step > 0) {
+                while (t[j] == '9' || t[j] == '.') {
+                    if (t[j] == '9') t[j] = '0';
+                    --j;
+                }
+                if (t[j] != '-') ++t[j];
+            } else {
+                while (t[j] == '0' || t[j] == '.') {
+                    if (t[j] == '0') t[j] = '9';
+                    --j;
+                }
+                --t[j];
+            }
+            if (t[0] != '0') expect_like_libc(t + m.substr(e));
+        }
+        // exact ties among the integers below 10^19: odd multiples of half
+        // a unit in the last place, written with various decimal exponents
+        const int k = 53 + int(rng() % 10);  // the value lies in [2^k, 2^(k+1))
+        const uint64_t tie = (uint64_t(1) << k) + ((rng() % (uint64_t(1) << 52)) << (k - 52)) +
+                             (uint64_t(1) << (k - 53));
+        for (int64_t delta : {-1, 0, 1}) {
+            std::string digits = std::to_string(tie + delta);
+            const size_t point = rng() % (digits.size() + 1);
+            std::string t = digits.substr(0, point) + "." + digits.substr(point);
+            expect_like_libc(t + "e" + std::to_string(digits.size() - point));
+            expect_like_libc(digits);
+        }
+        // float ties: integers of 25 to 64 bits
+        const int ks = 24 + int(rng() % 39);
+        const uint64_t tie_s = (uint64_t(1) << ks) + ((rng() % (uint64_t(1) << 23)) << (ks - 23)) +
+                               (uint64_t(1) << (ks - 24));
+        if (tie_s < 10000000000000000000ull) expect_like_libc(std::to_string(tie_s));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The edges of the short-field reading: digit and exponent counts, the forms
+// of a field, and the ends of the normal range. Each row gives the field, the
+// scale factor, the implied digits, the options, and the plain text of the
+// value it must read as ("" when the field is invalid and reads as +0).
+TEST(RealInput, ShortFieldEdges) {
+    struct Row {
+        const char *field;
+        int k, d, opts;
+        const char *value;
+    };
+    const Row rows[] = {
+        {"1234567890123456789", 0, 0, 0, "1234567890123456789"},
+        {"12345678901234567891", 0, 0, 0, "12345678901234567891"},
+        {"9999999999999999999", 0, 0, 0, "9999999999999999999"},
+        {"18446744073709551615", 0, 0, 0, "18446744073709551615"},
+        {"0.00000000000000000000001234567890123456789", 0, 0, 0, "1.234567890123456789e-23"},
+        {"-000000000000000000000000000001.5", 0, 0, 0, "-1.5"},
+        {"   -841.4700", 0, 4, 0, "-841.47"},
+        {"  +.5", 0, 0, 0, "0.5"},
+        {"5.", 0, 0, 0, "5"},
+        {"12345", 0, 2, 0, "123.45"},
+        {"12345", 2, 2, 0, "1.2345"},
+        {"12345", -3, 0, 0, "12345e3"},
+        {"1.5E2", 3, 0, 0, "150"},
+        {"1.5E2", 3, 0, kScaleAlways, "0.15"},
+        {"123E1", 0, 2, 0, "12.3"},
+        {"1.5D+0300", 0, 0, 0, "1.5e300"},
+        {"1.5d-0300", 0, 0, 0, "1.5e-300"},
+        {"1.5D3", 0, 0, kOnlyE, ""},
+        {"1.5e00007", 0, 0, 0, "1.5e7"},
+        {"1.5e-00007", 0, 0, 0, "1.5e-7"},
+        {"1.5E", 0, 0, 0, "1.5"},
+        {"-0.000", 0, 0, 0, "0"},
+        {"0", 0, 0, 0, "0"},
+        {".", 0, 0, 0, "0"},
+        {"-", 0, 0, 0, "0"},
+        {"1.5 ", 0, 0, 0, "1.5"},
+        {"1 5", 0, 0, 0, "105"},
+        {"1.5.", 0, 0, 0, ""},
+        {"1.5x", 0, 0, 0, ""},
+        {"9007199254740991.6", 0, 0, 0, "9007199254740991.6"},
+        {"0.99999999999999999", 0, 0, 0, "0.99999999999999999"},
+        {"1.7976931348623157E308", 0, 0, 0, "1.7976931348623157E308"},
+        {"1.7976931348623158E308", 0, 0, 0, "1.7976931348623158E308"},
+        {"2.2250738585072014E-308", 0, 0, 0, "2.2250738585072014E-308"},
+        {"2.2250738585072011E-308", 0, 0, 0, "2.2250738585072011E-308"},
+        {"4.9406564584124654E-324", 0, 0, 0, "4.9406564584124654E-324"},
+    };
+    for (const Row &r : rows) {
+        const Read t = read_t(r.field, r.k, r.d, r.opts);
+        const Read s = read_s(r.field, r.k, r.d, r.opts);
+        if (*r.value == 0) {
+            EXPECT_EQ(t.result, 1) << '"' << r.field << '"';
+            EXPECT_EQ(t.bits, 0u) << '"' << r.field << '"';
+            EXPECT_EQ(s.result, 1) << '"' << r.field << '"';
+            continue;
+        }
+        EXPECT_EQ(t.result, 0) << '"' << r.field << '"';
+        EXPECT_EQ(t.bits, bits_of(std::strtod(r.value, nullptr))) << '"' << r.field << '"';
+        const float f = std::strtof(r.value, nullptr);
+        if (!std::isinf(f) && std::fabs(f) != FLT_MAX) {
+            EXPECT_EQ(s.bits, bits_of(f)) << '"' << r.field << '"';
+        }
+    }
+    // Just past the largest finite value: infinity and status 1.
+    const Read over = read_t("1.7976931348623159E308");
+    EXPECT_EQ(over.bits, kInfT);
+    EXPECT_EQ(over.result, 1);
+}
+
 // Under the directed modes (0x400000 toward zero, 0x2000000 up, 0x20000000
 // down) the C library rounding in the same mode is the reference.
 TEST(RealInput, DirectedRoundingMatchesLibcInTheSameMode) {

@@ -68,6 +68,29 @@ TEST_F(FormattedRead, FieldsAndRecordsReachTheItems) {
   }
 }
 
+// A comma ends a numeric field wherever it stands in it, also past the
+// first eight characters and right after another comma; a field that holds
+// none is read whole.
+TEST_F(FormattedRead, ACommaEndsAFieldAtAnyPosition) {
+  constexpr std::string_view kEol = "\r\n";
+  for (int at = 0; at <= 20; ++at) {
+    SCOPED_TRACE("comma at " + std::to_string(at));
+    // the field's characters before the comma: zeros, then a 7
+    std::string first = at == 0 ? "" : std::string(size_t(at - 1), '0') + "7";
+    std::string record = at == 20 ? first : first + ",";
+    record += "-5,,";
+    std::string name = "c" + std::to_string(at) + ".txt";
+    open_with(name, record + std::string(kEol));
+    int32_t got[3] = {-1, -1, -1};
+    Items it;
+    it.array(T_INT4, got, sizeof got).end();
+    EXPECT_EQ(read_fmt(kUnit, "(3I20)", it, ctl::IOSTAT), 0);
+    EXPECT_EQ(std::vector<int32_t>(got, got + 3),
+              (std::vector<int32_t>{at == 0 ? 0 : 7, -5, 0}));
+    close_unit(kUnit);
+  }
+}
+
 // Array items under repeated descriptors: the fields of one item follow
 // each other, and the next item is read by its own type.
 TEST_F(FormattedRead, RepeatedDescriptorsOverArrays) {
