@@ -148,7 +148,7 @@ void pass(DtBlock* dt, Stmt& s, const char* desc, zr_word* addr) {
 
 // An output item waits for the next call: the item that turns out to be the
 // statement's last then goes with the statement's end, which lets the
-// run-time write a record of one large item straight from its storage.
+// run-time write a record of one large array straight from its storage.
 // Input items go at once: the compiled code may use a value just read (an
 // implied DO's bound) before its next call.
 void send(DtBlock* dt, const char* item, const zr_word* addr, int words) {
@@ -171,6 +171,33 @@ void send(DtBlock* dt, const char* item, const zr_word* addr, int words) {
   s.held.desc[3] = 0;
   for (int i = 0; i < words; ++i) s.held.addr[i] = addr[i];
   s.holding = true;
+  // A scalar item may be a temporary that the compiled code frees or
+  // reuses as soon as the call returns (the result of TRIM or of a
+  // concatenation; the one slot through which an array expression passes
+  // each of its values): the held item keeps a copy, in the address words
+  // it does not use, and a string too long for them goes at once. Array
+  // items are the program's own storage, which stays.
+  zr_word* spare = s.held.addr + words;
+  const size_t room = sizeof s.held.addr - static_cast<size_t>(words) * sizeof(zr_word);
+  if (item[1] == AF_ADDR) {
+    const size_t n = element_size(item[0]);
+    if (n <= room) {
+      std::memcpy(spare, reinterpret_cast<const void*>(addr[0]), n);
+      s.held.addr[0] = reinterpret_cast<zr_word>(spare);
+      return;
+    }
+  } else if (item[1] == AF_LEN_ADDR) {
+    const size_t n = static_cast<size_t>(addr[0]);  // the length, then the address
+    if (n <= room) {
+      if (n > 0) std::memcpy(spare, reinterpret_cast<const void*>(addr[1]), n);
+      s.held.addr[1] = reinterpret_cast<zr_word>(spare);
+      return;
+    }
+  } else {
+    return;
+  }
+  s.holding = false;
+  pass(dt, s, s.held.desc, s.held.addr);
 }
 
 void send(DtBlock* dt, const ItemList& items) { send(dt, items.desc, items.addr, items.na); }
