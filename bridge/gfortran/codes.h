@@ -26,6 +26,7 @@ constexpr int kMaxItemRank = 7;
 namespace ctl {
 constexpr uint32_t kErrorReturn = 1u << 0;  // failures come back as numbers
 constexpr uint32_t kEndReturn = 1u << 1;    // end of file comes back as -1
+constexpr uint32_t kPos = 1u << 2;          // the first item is the POS= value
 constexpr uint32_t kRuntimeFormat = 1u << 3;
 constexpr uint32_t kBigEndian = 1u << 16;   // unformatted default conversion
 constexpr uint32_t kStandard = 1u << 18;    // standard-semantics option
@@ -43,7 +44,9 @@ constexpr char kAccess = 2, kBlank = 6, kCarriagecontrol = 8, kDispose = 12, kFi
                kNumber = 33, kOpened = 35, kDirect = 37, kFormatted = 39, kName = 43,
                kSequential = 45, kUnformatted = 47, kConvert = 52, kAction = 58,
                kDelim = 59, kPad = 60, kPosition = 61, kRead = 62, kReadwrite = 63,
-               kWrite = 64, kReclBytes = 65, kShare = 68, kBinary = 70;
+               kWrite = 64, kReclBytes = 65, kShare = 68, kBinary = 70, kDecimal = 71,
+               kRound = 72, kSign = 73, kEncoding = 74, kAsynchronous = 75, kStream = 78,
+               kPos = 79, kSize = 80, kPending = 81;
 }  // namespace kw
 
 // Error numbers the bridge itself returns.

@@ -93,4 +93,16 @@ void add_array(ItemList& list, char type, const ArrayRun& run, size_t char_len) 
   }
 }
 
+bool add_internal_unit(const DtBlock* dt, ItemList& list) {
+  if (dt->internal_array == nullptr) {
+    list.chars(dt->internal_unit.ptr, dt->internal_unit.len);
+    return true;
+  }
+  ArrayRun run;
+  const size_t len = dt->internal_array->elem_len;
+  if (!array_run(dt->internal_array, len, &run)) return false;
+  add_array(list, TC_CHAR, run, len);
+  return true;
+}
+
 }  // namespace zg

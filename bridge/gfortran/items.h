@@ -49,6 +49,10 @@ bool array_run(const ArrayDesc* d, size_t elem_size, ArrayRun* out);
 // Appends the run as a form 7 item (form 8 with elem_len for CHARACTER).
 void add_array(ItemList& list, char type, const ArrayRun& run, size_t char_len);
 
+// Appends the statement's internal file, scalar or array, as an item;
+// false when the array has more dimensions than an item can describe.
+bool add_internal_unit(const DtBlock* dt, ItemList& list);
+
 // zetrun's type code for a gfortran type (1 INTEGER, 2 LOGICAL, 3 REAL,
 // 4 COMPLEX, 6 CHARACTER) and kind; 0 when zetrun has none.
 char type_code(int gtype, int kind);

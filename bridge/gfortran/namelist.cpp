@@ -137,7 +137,6 @@ int depth_of(const char* name) {
 
 NamelistGroup* namelist_begin(DtBlock* dt) {
   const Common& c = dt->common;
-  if (c.flags & dt::kInternalUnit) refuse(c, "NAMELIST on an internal file");
   NamelistGroup* g = &announced(dt);  // a group may have no member
   t_group = nullptr;
   t_announcing = nullptr;
@@ -155,8 +154,18 @@ void namelist_end(DtBlock* dt, Stmt& s) {
   if (g->too_deep) refuse(common, "a namelist array of this rank");
   const bool input = (common.flags & dt::kNamelistRead) != 0;
   zr_word block[2] = {};
-  int32_t r = (input ? for_read_seq_nml : for_write_seq_nml)(block, zetrun_unit(common.unit), s.zflags,
-                                                            g->desc.data(), g->addr.data());
+  int32_t r;
+  if (common.flags & dt::kInternalUnit) {
+    // An internal file goes ahead of the group.
+    ItemList file;
+    if (!add_internal_unit(dt, file)) refuse(common, "an internal file of this rank");
+    g->desc.insert(g->desc.begin(), file.desc, file.desc + file.nd);
+    g->addr.insert(g->addr.begin(), file.addr, file.addr + file.na);
+    r = (input ? for_read_int_nml : for_write_int_nml)(block, s.zflags, g->desc.data(), g->addr.data());
+  } else {
+    r = (input ? for_read_seq_nml : for_write_seq_nml)(block, zetrun_unit(common.unit), s.zflags,
+                                                      g->desc.data(), g->addr.data());
+  }
   delete g;
   if (r != 0) settle(dt->common, s.zflags, r);
 }

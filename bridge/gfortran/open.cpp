@@ -1,6 +1,7 @@
 // OPEN and CLOSE: gfortran's specifiers as zetrun's keyword list. RECL
 // arrives in bytes and goes on in bytes; CONVERT='SWAP' is the other byte
-// order than the machine's; NEWUNIT= numbers are the bridge's.
+// order than the machine's; NEWUNIT= numbers are the bridge's; ACCESS=
+// 'STREAM' is zetrun's stream access, formatted or unformatted.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,27 +38,22 @@ void open(OpenBlock* b) {
   enter_statement(c);
   const uint32_t g = c.flags;
   if ((g & op::kDecimal) && !accepted(b->decimal, {"POINT"})) refuse(c, "DECIMAL='COMMA'");
-  if ((g & op::kEncoding) && !accepted(b->encoding, {"DEFAULT"})) refuse(c, "ENCODING='UTF-8'");
   if ((g & op::kRound) && !accepted(b->round, {"COMPATIBLE", "PROCESSOR_DEFINED"}))
     refuse(c, "ROUND= other than COMPATIBLE");
   if ((g & op::kSign) && !accepted(b->sign, {"SUPPRESS", "PROCESSOR_DEFINED"}))
     refuse(c, "SIGN='PLUS'");
-  // Stream access is zetrun's binary form: the bytes of the items, no
-  // record structure. Formatted stream files have no counterpart.
+  // A stream file has no record structure for FORT_RECORDTYPE to choose.
   const bool stream = (g & op::kAccess) && accepted(b->access, {"STREAM"});
-  if (stream && (g & op::kForm) && !accepted(b->form, {"UNFORMATTED"}))
-    refuse(c, "ACCESS='STREAM' with FORM='FORMATTED'");
 
   KeywordList k;
   if (g & op::kFile) k.text(kw::kFile, value_text(b->file.ptr, b->file.len));
   if (g & op::kStatus) k.text(kw::kStatus, value_text(b->status.ptr, b->status.len));
-  if (stream) {
-    k.text(kw::kAccess, "SEQUENTIAL");
-    k.text(kw::kForm, "BINARY");
-  } else {
-    if (g & op::kAccess) k.text(kw::kAccess, value_text(b->access.ptr, b->access.len));
-    if (g & op::kForm) k.text(kw::kForm, value_text(b->form.ptr, b->form.len));
-  }
+  if (g & op::kAccess) k.text(kw::kAccess, value_text(b->access.ptr, b->access.len));
+  if (g & op::kForm) k.text(kw::kForm, value_text(b->form.ptr, b->form.len));
+  // UTF-8 text passes through as the bytes of the CHARACTER values.
+  if (g & op::kEncoding) k.text(kw::kEncoding, value_text(b->encoding.ptr, b->encoding.len));
+  if (g & op::kAsynchronous)
+    k.text(kw::kAsynchronous, value_text(b->asynchronous.ptr, b->asynchronous.len));
   int32_t recl = 0;
   if (g & op::kRecl) {
     // zetrun's record lengths are 32-bit: a larger one is refused by OPEN's
@@ -108,7 +104,6 @@ void open(OpenBlock* b) {
     settle(c, z, r, full);
   } else {
     if (fresh) *b->newunit = unit;
-    mark_stream_unit(unit, stream);
   }
   leave_statement();
 }
@@ -126,7 +121,6 @@ void close(CloseBlock* b) {
     settle(c, z, r);
   } else {
     give_back_unit(c.unit);
-    mark_stream_unit(c.unit, false);
   }
   leave_statement();
 }

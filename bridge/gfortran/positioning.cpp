@@ -28,7 +28,8 @@ ZG_ENTRY(st_endfile)(zg::FileposBlock* b) { zg::position(b, for_endfile); }
 // FLUSH: what waits in the run-time's buffers for the unit goes to the
 // file, where other processes see it; it is not forced to the disk, which
 // would cost a program that flushes a log after every line dearly.
-ZG_ENTRY(st_flush)(zg::FileposBlock* b) { zg::flush_unit(b->common.unit); }
+// IOSTAT=, ERR= and IOMSG= answer its failures.
+ZG_ENTRY(st_flush)(zg::FileposBlock* b) { zg::position(b, for_flush); }
 
 // Every transfer is finished when its statement ends: there is nothing to
 // wait for.

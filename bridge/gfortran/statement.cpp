@@ -73,7 +73,6 @@ size_t unit_file_name(int32_t unit, char* out, size_t cap) {
 
 std::mutex g_units_mutex;
 std::vector<bool> g_new_units;  // in use, by -10 - number
-std::vector<int32_t> g_stream_units;
 
 // NEWUNIT= numbers live at the top of zetrun's range, below its last unit.
 constexpr int64_t kNewUnitTop = 2147483000;
@@ -184,18 +183,7 @@ void give_back_unit(int32_t unit) {
 
 void flush_unit(int32_t unit) {
   zr_word block[2] = {};
-  for_eof(block, zetrun_unit(unit), ctl::kErrorReturn);
-}
-
-void mark_stream_unit(int32_t unit, bool stream) {
-  std::lock_guard<std::mutex> lock(g_units_mutex);
-  std::erase(g_stream_units, unit);
-  if (stream) g_stream_units.push_back(unit);
-}
-
-bool is_stream_unit(int32_t unit) {
-  std::lock_guard<std::mutex> lock(g_units_mutex);
-  return std::find(g_stream_units.begin(), g_stream_units.end(), unit) != g_stream_units.end();
+  for_flush(block, zetrun_unit(unit), ctl::kErrorReturn);
 }
 
 std::string_view value_text(const char* p, size_t n) {

@@ -76,15 +76,8 @@ int32_t program_unit(int64_t zetrun);
 int32_t take_new_unit();
 void give_back_unit(int32_t unit);
 
-// Units opened with ACCESS='STREAM': zetrun connects them as binary
-// sequential files, whose READ and WRITE move exactly the items' bytes;
-// INQUIRE tells them apart.
-void mark_stream_unit(int32_t unit, bool stream);
-bool is_stream_unit(int32_t unit);
-
-// Writes out what waits in zetrun's buffers for the unit (the EOF
-// function's look at the file's end does it); nothing for a unit that is
-// not connected or is a terminal.
+// Writes out what waits in zetrun's buffers for the unit, failures
+// ignored; nothing for a unit that is not connected.
 void flush_unit(int32_t unit);
 
 // Trimmed text of a character specifier.

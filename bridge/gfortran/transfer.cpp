@@ -26,7 +26,7 @@ void check_modes(const DtBlock* dt) {
   const uint32_t g = dt->common.flags;
   const Common& c = dt->common;
   if (g & dt::kDtio) refuse(c, "user-defined derived-type I/O");
-  if (g & dt::kPos) refuse(c, "POS=");
+  if ((g & dt::kPos) && (g & dt::kNamelist)) refuse(c, "POS= in a NAMELIST statement");
   if ((g & dt::kDecimal) && !value_is(dt->decimal.ptr, dt->decimal.len, {"POINT"}))
     refuse(c, "DECIMAL='COMMA'");
   if ((g & dt::kBlank) && !value_is(dt->blank.ptr, dt->blank.len, {"NULL"}))
@@ -40,18 +40,6 @@ void check_modes(const DtBlock* dt) {
   if ((g & dt::kSign) && !value_is(dt->sign.ptr, dt->sign.len, {"SUPPRESS", "PROCESSOR_DEFINED"}))
     refuse(c, "SIGN='PLUS'");
   if (g & dt::kId) *dt->id = 0;  // asynchronous statements are done at once
-}
-
-// The internal file as the statement's first item.
-void add_internal_unit(DtBlock* dt, ItemList& list) {
-  if (dt->internal_array != nullptr) {
-    ArrayRun run;
-    const size_t len = dt->internal_array->elem_len;
-    if (!array_run(dt->internal_array, len, &run)) refuse(dt->common, "an internal file of this rank");
-    add_array(list, TC_CHAR, run, len);
-  } else {
-    list.chars(dt->internal_unit.ptr, dt->internal_unit.len);
-  }
 }
 
 void start(DtBlock* dt, bool input) {
@@ -74,7 +62,13 @@ void start(DtBlock* dt, bool input) {
   const bool direct = (g & dt::kRec) != 0;
 
   ItemList items;
-  if (internal) add_internal_unit(dt, items);
+  if (internal && !add_internal_unit(dt, items)) refuse(c, "an internal file of this rank");
+  // POS= of a stream unit goes first; zetrun refuses it on other units.
+  const bool pos = (g & dt::kPos) != 0;
+  if (pos) {
+    z |= ctl::kPos;
+    items.scalar(TC_INT8, &dt->pos);
+  }
   if (formatted && (g & dt::kAdvance)) {
     z |= ctl::kAdvance;
     items.chars(dt->advance.ptr, dt->advance.len);
@@ -117,13 +111,16 @@ void start(DtBlock* dt, bool input) {
   } else if (list_directed) {
     s.xmit = input ? for_read_seq_lis_xmit : for_write_seq_lis_xmit;
     r = (input ? for_read_seq_lis : for_write_seq_lis)(s.block, unit, z, items.desc, items.addr);
-  } else if (input && !internal) {
+  } else if (input && !internal && !pos) {
     // An unformatted READ begins with its first item, so that the run-time
     // can read a large record straight into that item's storage.
     s.xmit = for_read_seq_xmit;
     s.deferred = true;
     s.block[0] = unit;
     return;
+  } else if (input) {
+    s.xmit = for_read_seq_xmit;
+    r = for_read_seq(s.block, unit, z, items.desc, items.addr);
   } else {
     s.xmit = for_write_seq_xmit;
     r = for_write_seq(s.block, unit, z, items.desc, items.addr);
@@ -151,7 +148,7 @@ void pass(DtBlock* dt, Stmt& s, const char* desc, zr_word* addr) {
 
 // An output item waits for the next call: the item that turns out to be the
 // statement's last then goes with the statement's end, which lets the
-// run-time write a record of one large item straight from its storage.
+// run-time write a record of one large array straight from its storage.
 // Input items go at once: the compiled code may use a value just read (an
 // implied DO's bound) before its next call.
 void send(DtBlock* dt, const char* item, const zr_word* addr, int words) {
@@ -174,6 +171,33 @@ void send(DtBlock* dt, const char* item, const zr_word* addr, int words) {
   s.held.desc[3] = 0;
   for (int i = 0; i < words; ++i) s.held.addr[i] = addr[i];
   s.holding = true;
+  // A scalar item may be a temporary that the compiled code frees or
+  // reuses as soon as the call returns (the result of TRIM or of a
+  // concatenation; the one slot through which an array expression passes
+  // each of its values): the held item keeps a copy, in the address words
+  // it does not use, and a string too long for them goes at once. Array
+  // items are the program's own storage, which stays.
+  zr_word* spare = s.held.addr + words;
+  const size_t room = sizeof s.held.addr - static_cast<size_t>(words) * sizeof(zr_word);
+  if (item[1] == AF_ADDR) {
+    const size_t n = element_size(item[0]);
+    if (n <= room) {
+      std::memcpy(spare, reinterpret_cast<const void*>(addr[0]), n);
+      s.held.addr[0] = reinterpret_cast<zr_word>(spare);
+      return;
+    }
+  } else if (item[1] == AF_LEN_ADDR) {
+    const size_t n = static_cast<size_t>(addr[0]);  // the length, then the address
+    if (n <= room) {
+      if (n > 0) std::memcpy(spare, reinterpret_cast<const void*>(addr[1]), n);
+      s.held.addr[1] = reinterpret_cast<zr_word>(spare);
+      return;
+    }
+  } else {
+    return;
+  }
+  s.holding = false;
+  pass(dt, s, s.held.desc, s.held.addr);
 }
 
 void send(DtBlock* dt, const ItemList& items) { send(dt, items.desc, items.addr, items.na); }

@@ -13,7 +13,11 @@ program files
   open (10, file='f.txt', status='replace')
   write (10, '(A)') 'one', 'two', 'three'
   ! FLUSH: what was written is in the file before CLOSE.
-  flush (10)
+  flush (10, iostat=ios)
+  if (ios /= 0) stop 90
+  ! A unit that is not connected has nothing to flush.
+  flush (77, iostat=ios)
+  if (ios /= 0) stop 91
   call expect_file('f.txt', 'one' // eol // 'two' // eol // 'three' // eol, 1)
   backspace (10)
   read (10, '(A)') line
