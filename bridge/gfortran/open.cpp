@@ -37,11 +37,6 @@ void open(OpenBlock* b) {
   Common& c = b->common;
   enter_statement(c);
   const uint32_t g = c.flags;
-  if ((g & op::kDecimal) && !accepted(b->decimal, {"POINT"})) refuse(c, "DECIMAL='COMMA'");
-  if ((g & op::kRound) && !accepted(b->round, {"COMPATIBLE", "PROCESSOR_DEFINED"}))
-    refuse(c, "ROUND= other than COMPATIBLE");
-  if ((g & op::kSign) && !accepted(b->sign, {"SUPPRESS", "PROCESSOR_DEFINED"}))
-    refuse(c, "SIGN='PLUS'");
   // A stream file has no record structure for FORT_RECORDTYPE to choose.
   const bool stream = (g & op::kAccess) && accepted(b->access, {"STREAM"});
 
@@ -50,6 +45,11 @@ void open(OpenBlock* b) {
   if (g & op::kStatus) k.text(kw::kStatus, value_text(b->status.ptr, b->status.len));
   if (g & op::kAccess) k.text(kw::kAccess, value_text(b->access.ptr, b->access.len));
   if (g & op::kForm) k.text(kw::kForm, value_text(b->form.ptr, b->form.len));
+  // The connection's decimal, rounding and sign modes, which every
+  // statement on the unit starts from.
+  if (g & op::kDecimal) k.text(kw::kDecimal, value_text(b->decimal.ptr, b->decimal.len));
+  if (g & op::kRound) k.text(kw::kRound, value_text(b->round.ptr, b->round.len));
+  if (g & op::kSign) k.text(kw::kSign, value_text(b->sign.ptr, b->sign.len));
   // UTF-8 text passes through as the bytes of the CHARACTER values.
   if (g & op::kEncoding) k.text(kw::kEncoding, value_text(b->encoding.ptr, b->encoding.len));
   if (g & op::kAsynchronous)

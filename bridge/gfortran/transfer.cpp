@@ -27,18 +27,17 @@ void check_modes(const DtBlock* dt) {
   const Common& c = dt->common;
   if (g & dt::kDtio) refuse(c, "user-defined derived-type I/O");
   if ((g & dt::kPos) && (g & dt::kNamelist)) refuse(c, "POS= in a NAMELIST statement");
-  if ((g & dt::kDecimal) && !value_is(dt->decimal.ptr, dt->decimal.len, {"POINT"}))
-    refuse(c, "DECIMAL='COMMA'");
+  // A statement cannot yet override the connection's decimal, rounding and
+  // sign modes (OPEN sets them): any value would be a guess.
+  if (g & dt::kDecimal) refuse(c, "DECIMAL= in a data-transfer statement");
   if ((g & dt::kBlank) && !value_is(dt->blank.ptr, dt->blank.len, {"NULL"}))
     refuse(c, "BLANK='ZERO' in a data-transfer statement");
   if ((g & dt::kPad) && !value_is(dt->pad.ptr, dt->pad.len, {"YES"}))
     refuse(c, "PAD='NO' in a data-transfer statement");
   if ((g & dt::kDelim) && !value_is(dt->delim.ptr, dt->delim.len, {"NONE"}))
     refuse(c, "DELIM= in a data-transfer statement");
-  if ((g & dt::kRound) && !value_is(dt->round.ptr, dt->round.len, {"COMPATIBLE", "PROCESSOR_DEFINED"}))
-    refuse(c, "ROUND= other than COMPATIBLE");
-  if ((g & dt::kSign) && !value_is(dt->sign.ptr, dt->sign.len, {"SUPPRESS", "PROCESSOR_DEFINED"}))
-    refuse(c, "SIGN='PLUS'");
+  if (g & dt::kRound) refuse(c, "ROUND= in a data-transfer statement");
+  if (g & dt::kSign) refuse(c, "SIGN= in a data-transfer statement");
   if (g & dt::kId) *dt->id = 0;  // asynchronous statements are done at once
 }
 
