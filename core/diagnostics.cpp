@@ -240,7 +240,7 @@ void end_console_line(LUB* L) {
     bool acquired = false;
     if (u != L->unit) {
       zr_word slot = u;
-      if (acquire_lub(u, &slot, nullptr, 4) != 0) continue;
+      if (acquire_lub_if_free(u, &slot, nullptr, 4) != 0) continue;
       c = reinterpret_cast<LUB*>(slot);
       acquired = true;
     }
@@ -275,12 +275,14 @@ void reset_and_release(LUB* L) {
       !is_standard_handle(L->handle)) {
     plat::close_file(L->handle);
   }
-  uint32_t busy = L->busy;
+  const void* holder = L->holder;
+  RegistryEntry* held_entry = L->held_entry;
   LUB* next = L->next;
   int32_t unit = L->unit;
   zr_word* block = L->stmt_block;
   std::memset(static_cast<void*>(L), 0, sizeof *L);
-  L->busy = busy;
+  L->holder = holder;
+  L->held_entry = held_entry;
   L->next = next;
   L->unit = unit;
   L->stmt_block = block;

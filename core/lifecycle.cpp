@@ -193,7 +193,7 @@ bool all_digits(const char* p, size_t n) {
 void end_console_line() {
   for (int32_t u : kConsoleUnits) {
     zr_word slot = u;
-    if (acquire_lub(u, &slot, nullptr, SK_PAUSE) != kOk) continue;
+    if (acquire_lub_if_free(u, &slot, nullptr, SK_PAUSE) != kOk) continue;
     LUB* L = reinterpret_cast<LUB*>(slot);
     RegistryEntry* e = entry_of(L);
     const bool open_line = (L->flags1 & F1_CONNECTED) && e && line_end_owed(e) &&

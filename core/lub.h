@@ -86,7 +86,12 @@ enum : uint8_t { RT_UNDECIDED = 0, RT_FIXED = 1, RT_VARIABLE = 2, RT_SEGMENTED =
 enum : uint8_t { CC_UNDECIDED = 0, CC_FORTRAN = 1, CC_LIST = 2, CC_NONE = 3 };
 
 struct LUB {
-  uint32_t busy;               // recursion guard of a hash-chained LUB
+  // The hold of core/unit_table: the thread whose statement holds the unit
+  // (null when free), and the file name registry entry whose line state
+  // that statement has locked (io/file_registry). Both stay when the LUB is
+  // reset.
+  const void* holder;
+  RegistryEntry* held_entry;
   LUB* next;                   // hash chain or anonymous stack
   char* buffer_start;          // record buffer
   char* current;               // next byte of the record to transfer
