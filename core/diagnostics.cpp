@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/env_switch.h"
 #include "core/message_catalog.h"
+#include "core/thread_state.h"
 #include "core/unit_table.h"
 #include "io/close.h"
 #include "io/file_registry.h"
@@ -53,9 +55,12 @@ constexpr status_t kEorStatuses[] = {severe(268), severe(758)};
 constexpr status_t kEndTakenStatuses[] = {severe(24), kTooManyRecords, severe(613)};
 
 ExitHandler g_exit_handler = nullptr;
-bool g_stderr_settled = false;
-// ERRSNS: the IOSTAT status, the unit's system error, 0, the unit, 0.
-int32_t g_errsns[5] = {};
+std::once_flag g_stderr_settled;
+// Lines of messages from several threads come out whole, one after another.
+std::mutex g_message_lines;
+// ERRSNS: the IOSTAT status, the unit's system error, 0, the unit, 0; each
+// thread has the record of its own failures.
+thread_local int32_t g_errsns[5] = {};
 
 template <size_t N>
 bool one_of(status_t s, const status_t (&set)[N]) {
@@ -128,9 +133,15 @@ void format_inserts(char* out, size_t cap, const char* text, va_list ap) {
 
 // Sends the standard error stream to the file FORT0 names, once per run.
 void settle_stderr() {
-  if (g_stderr_settled) return;
-  g_stderr_settled = true;
-  if (const char* name = plat::get_env("FORT0")) plat::redirect_stderr(name);
+  std::call_once(g_stderr_settled, [] {
+    if (const char* name = plat::get_env("FORT0")) plat::redirect_stderr(name);
+  });
+}
+
+void write_line(const char* text, size_t n) {
+  std::lock_guard<std::mutex> whole(g_message_lines);
+  plat::stderr_write(text, n);
+  plat::stderr_flush();
 }
 
 [[noreturn]] void end_after_fatal(status_t status, int32_t exit_code) {
@@ -167,6 +178,11 @@ int32_t write_message(const Message& m, va_list inserts) {
   int32_t number =
       m.override_number ? m.number : static_cast<int16_t>(m.status & 0xFFFFu);
 
+  // The process ends once: a thread that comes to a fatal message after
+  // another thread began to end it stops here, so that only the first
+  // thread's message and exit status come out.
+  if (line_sev == kFatal) claim_process_end();
+
   const char* text = m.catalog ? catalog_text(m.status) : m.text;
   const char* line_end = text && m.catalog ? kCatalogLineEnd : "";
   if (!text) text = kMessageNotFound;
@@ -188,8 +204,7 @@ int32_t write_message(const Message& m, va_list inserts) {
     line.add_number(number);
     line.add("): ");
     line.add(message);
-    plat::stderr_write(line.buf, line.n);
-    plat::stderr_flush();
+    write_line(line.buf, line.n);
   } else {
     int ctx = m.context >= 0 && m.context <= 17 ? m.context : kContextOther;
     line.add("\r\n");
@@ -203,7 +218,7 @@ int32_t write_message(const Message& m, va_list inserts) {
     }
     line.add(message);
     line.add("\r\n");
-    plat::stderr_write(line.buf, line.n);
+    write_line(line.buf, line.n);
   }
 
   if (line_sev == kFatal) end_after_fatal(m.status, static_cast<int32_t>(m.status));
@@ -328,8 +343,7 @@ void report_system_error(const char* prefix, uint32_t code) {
   line.add(prefix ? prefix : "");
   line.add(": ");
   line.add(text);
-  plat::stderr_write(line.buf, line.n);
-  plat::stderr_flush();
+  write_line(line.buf, line.n);
 }
 
 void set_errsns_record(int32_t first, uint32_t second) {

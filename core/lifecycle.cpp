@@ -1,8 +1,11 @@
 // Start-up, the command line, STOP, PAUSE, EXIT and the exit handler.
 #include "core/lifecycle.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/control_flags.h"
 #include "core/diagnostics.h"
@@ -11,6 +14,7 @@
 #include "core/lub.h"
 #include "core/statement.h"
 #include "core/status.h"
+#include "core/thread_state.h"
 #include "core/unit_table.h"
 #include "io/close.h"
 #include "io/file_registry.h"
@@ -29,12 +33,20 @@ namespace zr {
 namespace {
 
 // Run-state flags.
-bool g_initialised = false;
-bool g_exiting = false;            // the exit handler has started
-bool g_stopping = false;           // a STOP is in progress
-bool g_exit_handler_running = false;
-bool g_exit_handler_ran = false;
-bool g_ending = false;             // end_program is under way
+std::atomic<bool> g_initialised{false};
+std::atomic<bool> g_exiting{false};         // the exit handler has started
+thread_local bool g_stopping = false;       // this thread's STOP is in progress
+thread_local bool g_exit_handler_running = false;  // this thread is in the exit handler
+std::atomic<bool> g_exit_handler_ran{false};
+std::atomic<bool> g_ending{false};          // end_program is under way
+
+// One thread at a time runs the exit handler; the same thread may come
+// back into it (a fatal report during the walk goes on with the walk).
+std::recursive_timed_mutex g_exit_handler_lock;
+// How long the thread that ends the process waits for another thread's
+// exit handler: that thread may have stopped for good in it (a fatal report
+// of its own that came second), and then the end goes on without it.
+constexpr std::chrono::seconds kExitHandlerPatience{2};
 
 // The command line recorded at start-up.
 bool g_command_line_given = false;
@@ -74,6 +86,7 @@ void run_exit_handler() { exit_handler(); }
 void close_units_at_process_end() {
   if (g_ending || g_exit_handler_running) return;  // an end under way does it
   if (g_exit_handler_ran) {
+    std::lock_guard<std::recursive_timed_mutex> one_at_a_time(g_exit_handler_lock);
     close_all_units();
   } else {
     exit_handler();
@@ -258,6 +271,13 @@ int32_t pause(const char* text, size_t n) {
 }  // namespace
 
 int32_t exit_handler() {
+  std::unique_lock<std::recursive_timed_mutex> one_at_a_time(g_exit_handler_lock,
+                                                             std::defer_lock);
+  if (ending_thread()) {
+    (void)one_at_a_time.try_lock_for(kExitHandlerPatience);
+  } else {
+    one_at_a_time.lock();
+  }
   const bool nested = g_exit_handler_running;
   g_exit_handler_running = true;
   g_exit_handler_ran = true;
@@ -272,7 +292,9 @@ int32_t exit_handler() {
 bool program_exiting() { return g_exiting; }
 
 void end_program(int32_t code) {
-  if (g_ending || g_exit_handler_running) plat::end_process_at_once(code);
+  // A second end on another thread stops that thread (claim_process_end);
+  // an end within the end, on this thread, ends the process at once.
+  if (!claim_process_end() || g_exit_handler_running) plat::end_process_at_once(code);
   g_ending = true;
   exit_handler();
   plat::stderr_flush();
@@ -293,8 +315,7 @@ const char* command_argument(int32_t i) {
 
 ZR_API int32_t for_rtl_init_(const int32_t* argc, char** argv) {
   zr::init_resource_locks();
-  if (zr::g_initialised) return 1;
-  zr::g_initialised = true;
+  if (zr::g_initialised.exchange(true)) return 1;
   zr::plat::set_last_error(0);
   zr::install_exception_handlers();
   if (zr::env_switch("FOR_NOERROR_DIALOGS")) zr::plat::set_error_mode(zr::kNoDialogsMode);

@@ -2,6 +2,7 @@
 // closing every unit when the program ends.
 #include "io/close.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,14 +35,15 @@ constexpr char kUnknownName[] = "\"Unknown\"";
 // The name a closed unit's messages show when the close could not write
 // what the unit had written: the failure is reported as the failed write
 // it is, naming the file, though the unit's own copy of the name is gone.
-char g_lost_write_name[512];
+thread_local char g_lost_write_name[512];
 
 // End byte of a blocked-form file.
 constexpr unsigned char kBlockedEnd = 130;
 
 // A unit has been connected since the last close_all_units.
-bool g_units_opened = false;
-// close_all_units is under way, at this point of the unit table.
+std::atomic<bool> g_units_opened{false};
+// close_all_units is under way, at this point of the unit table (it runs
+// under the exit handler's lock).
 bool g_walking = false;
 int32_t g_walk_cursor = kWalkStart;
 
@@ -310,8 +312,7 @@ void close_all_units() {
   // the units after it are closed too and their failures reported.
   int32_t& cursor = g_walk_cursor;
   if (!g_walking) {
-    if (!g_units_opened) return;
-    g_units_opened = false;
+    if (!g_units_opened.exchange(false)) return;
     g_walking = true;
     cursor = kWalkStart;
   }
