@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "core/control_flags.h"
 #include "core/diagnostics.h"
@@ -42,11 +43,26 @@ std::atomic<bool> g_ending{false};          // end_program is under way
 
 // One thread at a time runs the exit handler; the same thread may come
 // back into it (a fatal report during the walk goes on with the walk).
-std::recursive_timed_mutex g_exit_handler_lock;
+std::recursive_mutex g_exit_handler_lock;
 // How long the thread that ends the process waits for another thread's
 // exit handler: that thread may have stopped for good in it (a fatal report
 // of its own that came second), and then the end goes on without it.
 constexpr std::chrono::seconds kExitHandlerPatience{2};
+
+// Takes the exit handler's lock as the calling thread may: true when it
+// has it.
+bool lock_exit_handler() {
+  if (!ending_thread()) {
+    g_exit_handler_lock.lock();
+    return true;
+  }
+  const auto until = std::chrono::steady_clock::now() + kExitHandlerPatience;
+  while (!g_exit_handler_lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // The command line recorded at start-up.
 bool g_command_line_given = false;
@@ -86,7 +102,7 @@ void run_exit_handler() { exit_handler(); }
 void close_units_at_process_end() {
   if (g_ending || g_exit_handler_running) return;  // an end under way does it
   if (g_exit_handler_ran) {
-    std::lock_guard<std::recursive_timed_mutex> one_at_a_time(g_exit_handler_lock);
+    std::lock_guard<std::recursive_mutex> one_at_a_time(g_exit_handler_lock);
     close_all_units();
   } else {
     exit_handler();
@@ -271,13 +287,7 @@ int32_t pause(const char* text, size_t n) {
 }  // namespace
 
 int32_t exit_handler() {
-  std::unique_lock<std::recursive_timed_mutex> one_at_a_time(g_exit_handler_lock,
-                                                             std::defer_lock);
-  if (ending_thread()) {
-    (void)one_at_a_time.try_lock_for(kExitHandlerPatience);
-  } else {
-    one_at_a_time.lock();
-  }
+  const bool locked = lock_exit_handler();
   const bool nested = g_exit_handler_running;
   g_exit_handler_running = true;
   g_exit_handler_ran = true;
@@ -286,6 +296,7 @@ int32_t exit_handler() {
   close_all_units();
   finish_resource_locks();
   g_exit_handler_running = nested;
+  if (locked) g_exit_handler_lock.unlock();
   return 0;
 }
 

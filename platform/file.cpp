@@ -120,8 +120,10 @@ void write_file_bytes(bool any_file, dev_t dev, ino_t ino, int except) {
   for (int i = 0; i <= high; ++i) {
     FdState& o = g_fd[i];
     if (i == except || o.kind.load(std::memory_order_acquire) != KIND_BUFFERED) continue;
-    if (!any_file && (o.dev != dev || o.ino != ino)) continue;
+    // Looked at again under the descriptor's lock: it may have been closed.
     std::lock_guard<std::mutex> held(o.lock);
+    if (o.kind.load(std::memory_order_relaxed) != KIND_BUFFERED) continue;
+    if (!any_file && (o.dev != dev || o.ino != ino)) continue;
     write_pending_for_other(o, i);
   }
 }

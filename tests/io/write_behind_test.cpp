@@ -292,6 +292,9 @@ TEST_F(ForeignMain, KilledProcessLeavesNoScratchFile) {
 // A second copy of the library, loaded and unloaded by a program that
 // never calls its end: unloading closes its units.
 TEST_F(ForeignMain, UnloadingTheLibraryClosesItsUnits) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "under the thread sanitizer a library's exit routines run at exit, not at unload";
+#endif
   const std::string copy = file("copy.so");
   zt::write_file(copy, zt::read_file(ZR_LIBRARY_PATH));
   const std::string listed = file("l.txt");

@@ -10,7 +10,11 @@
 #include "support/support.h"
 #include "zetrun.h"
 
-#ifndef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZER_OWNS_ALLOCATOR 1
+#endif
+
+#ifndef SANITIZER_OWNS_ALLOCATOR
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -60,7 +64,7 @@ int32_t close_unit() {
 class FormattedMemory : public zt::TempDirTest {};
 
 TEST_F(FormattedMemory, NothingIsAllocatedPerRecordOrStatement) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef SANITIZER_OWNS_ALLOCATOR
   GTEST_SKIP() << "the sanitizer owns the allocator";
 #else
   ASSERT_EQ(open_file(file("m.txt")), 0);
