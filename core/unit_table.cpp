@@ -34,6 +34,9 @@ TableEntry g_table[kTableEntries];
 // Each thread's internal-file statements use its own stack of anonymous
 // LUBs (newest first): they never meet another thread's.
 thread_local LUB* g_anonymous;
+// Units of the table this thread holds now (a statement within a statement
+// holds two).
+thread_local uint32_t g_units_held;
 
 std::atomic<uint32_t> g_lock_init_count;
 std::atomic<bool> g_locks_finished;
@@ -141,6 +144,7 @@ bool take_entry_lock(LUB* L, bool waiting) {
 void drop_hold(TableEntry& t, LUB* L) {
   unlock_entry_for(L);
   unlink_block(L);
+  if (L->holder != nullptr) --g_units_held;
   L->holder = nullptr;
   wake_waiters(t);
 }
@@ -296,6 +300,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
     break;
   }
   L->holder = me;
+  ++g_units_held;
   held.unlock();
 
   *slot = reinterpret_cast<zr_word>(L);
@@ -383,8 +388,10 @@ status_t remove_lub(int32_t u) {
 
 status_t next_lub(LUB** out, int32_t* cursor, int kind) {
   // The exit handler passes over units that other threads hold; other walks
-  // wait for them, so that they see every unit.
-  const bool waiting = kind != SK_CLOSE;
+  // wait for them, so that they see every unit, unless this thread holds a
+  // unit itself (a walk from within a statement), which another thread's
+  // walk could be waiting for in turn.
+  const bool waiting = kind != SK_CLOSE && g_units_held == 0;
   const void* const me = current_thread();
   int32_t c = *cursor;
   int e;
@@ -415,6 +422,7 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
         continue;
       }
       L->holder = me;
+      ++g_units_held;
       held.unlock();
       if (!take_entry_lock(L, waiting)) {
         release_lub(L->unit);
