@@ -30,15 +30,15 @@ constexpr int32_t kUnit = 40;
 struct Compiled {
   std::vector<uint8_t> bytes;
   Compiled(uint8_t code, int32_t repeat, int32_t w, uint8_t d) {
-    add(1, 1, 0, 0);
+    add(ZR_FMT_FORMAT_START, 1, 0, 0);
     add(code, repeat, w, d);
-    add(2, 1, 0, 0);
+    add(ZR_FMT_FORMAT_END, 1, 0, 0);
   }
   void add(uint8_t code, int32_t repeat, int32_t w, uint8_t d) {
-    uint8_t e[12] = {code, 0, 0, d};
-    std::memcpy(e + 4, &repeat, 4);
-    std::memcpy(e + 8, &w, 4);
-    bytes.insert(bytes.end(), e, e + 12);
+    uint8_t e[ZR_FMT_LONG_SIZE] = {code, 0, 0, d};
+    std::memcpy(e + ZR_FMT_AT_REPEAT, &repeat, 4);
+    std::memcpy(e + ZR_FMT_AT_W, &w, 4);
+    bytes.insert(bytes.end(), e, e + ZR_FMT_LONG_SIZE);
   }
 };
 
@@ -48,9 +48,9 @@ struct Shape {
   bool real;
 };
 const Shape kShapes[] = {
-    {"es", Compiled(50, 5, 24, 16), true},   // (5ES24.16)
-    {"f", Compiled(33, 10, 12, 4), true},    // (10F12.4)
-    {"i", Compiled(37, 10, 8, 1), false},    // (10I8)
+    {"es", Compiled(ZR_FMT_ESWD, 5, 24, 16), true},   // (5ES24.16)
+    {"f", Compiled(ZR_FMT_FWD, 10, 12, 4), true},     // (10F12.4)
+    {"i", Compiled(ZR_FMT_IWM, 10, 8, 1), false},     // (10I8)
 };
 
 std::vector<double>& reals() {
@@ -82,29 +82,32 @@ std::string dir() {
 }
 
 int32_t open_unit(const std::string& path, const char* status) {
-  // Keyword list: FILE= (13), STATUS= (26), each a CHARACTER value.
-  const char desc[] = {56, 4, 13, 0, 56, 4, 26, 0, 1, 0, 0, 0};
+  // Keyword list: FILE= and STATUS=, each a CHARACTER value.
+  const char desc[] = {ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FILE, 0,
+                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_STATUS, 0,
+                       ZR_TYPE_END, 0, 0, 0};
   zr_word addr[4] = {zr_word(path.size()), reinterpret_cast<zr_word>(path.data()),
                      zr_word(std::strlen(status)), reinterpret_cast<zr_word>(status)};
-  zr_word block[2] = {0, 0};
-  return for_open(block, kUnit, 1, desc, addr);
+  zr_word block[ZR_BLOCK_WORDS] = {0, 0};
+  return for_open(block, kUnit, ZR_CF_ERR_RETURN, desc, addr);
 }
 
 int32_t close_unit() {
-  const char desc[] = {1, 0, 0, 0};
+  const char desc[] = {ZR_TYPE_END, 0, 0, 0};
   zr_word addr[1] = {0};
-  zr_word block[2] = {0, 0};
-  return for_close(block, kUnit, 1, desc, addr);
+  zr_word block[ZR_BLOCK_WORDS] = {0, 0};
+  return for_close(block, kUnit, ZR_CF_ERR_RETURN, desc, addr);
 }
 
-// One statement with the whole array as a form-5 item.
+// One statement with the whole array as one contiguous array item.
 int32_t transfer(const Shape& s, bool input) {
-  const char desc[] = {char(s.real ? 48 : 9), 5, 1, 0};
+  const char desc[] = {char(s.real ? ZR_TYPE_REAL8 : ZR_TYPE_INT4), ZR_FORM_ARRAY, ZR_TYPE_END, 0};
   void* data = s.real ? static_cast<void*>(reals().data()) : static_cast<void*>(integers().data());
   zr_word addr[2] = {zr_word(kCount * (s.real ? 8 : 4)), reinterpret_cast<zr_word>(data)};
-  zr_word block[2] = {0, 0};
-  return input ? for_read_seq_fmt(block, kUnit, 1, s.format.bytes.data(), nullptr, desc, addr)
-               : for_write_seq_fmt(block, kUnit, 1, s.format.bytes.data(), nullptr, desc, addr);
+  zr_word block[ZR_BLOCK_WORDS] = {0, 0};
+  const uint32_t flags = ZR_CF_ERR_RETURN;
+  return input ? for_read_seq_fmt(block, kUnit, flags, s.format.bytes.data(), nullptr, desc, addr)
+               : for_write_seq_fmt(block, kUnit, flags, s.format.bytes.data(), nullptr, desc, addr);
 }
 
 void zetrun_case(benchmark::State& state, const Shape& s, bool input) {

@@ -127,7 +127,7 @@ Data& data() {
 
 void open_unit(const std::string& path) {
   zt::Items kw(zt::Items::kKeywords);
-  kw.key(13).chars(path.data(), path.size()).end();
+  kw.key(ZR_KEY_FILE).chars(path.data(), path.size()).end();
   zt::StmtBlock b;
   for_open(b.get(), kUnit, 0, kw.desc(), kw.addr());
 }

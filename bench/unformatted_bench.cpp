@@ -134,31 +134,34 @@ void BM_RawRead(benchmark::State& state) {
 constexpr int32_t kUnit = 40;
 
 // OPEN (unit, FILE=path, FORM='UNFORMATTED', CONVERT=...): keyword entries
-// of 4 bytes (type 56 CHARACTER, form 4, keyword code, unused).
+// of 4 bytes (a CHARACTER value's descriptor, keyword code, unused).
 void zr_open(const std::string& path, bool big) {
   static const char form[] = "UNFORMATTED";
   const char* conv = big ? "BIG_ENDIAN" : "NATIVE";
-  const char desc[] = {56, 4, 13, 0, 56, 4, 15, 0, 56, 4, 52, 0, 1, 0, 0, 0};
+  const char desc[] = {ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FILE, 0,
+                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FORM, 0,
+                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_CONVERT, 0,
+                       ZR_TYPE_END, 0, 0, 0};
   zr_word addr[] = {static_cast<zr_word>(path.size()), reinterpret_cast<zr_word>(path.data()),
                     static_cast<zr_word>(sizeof form - 1), reinterpret_cast<zr_word>(form),
                     static_cast<zr_word>(std::strlen(conv)), reinterpret_cast<zr_word>(conv)};
-  zr_word block[2] = {0, 0};
-  if (for_open(block, kUnit, 1, desc, addr) != 0) std::abort();
+  zr_word block[ZR_BLOCK_WORDS] = {0, 0};
+  if (for_open(block, kUnit, ZR_CF_ERR_RETURN, desc, addr) != 0) std::abort();
 }
 
 void zr_close() {
-  const char desc[] = {1, 0, 0, 0};
-  zr_word block[2] = {0, 0};
+  const char desc[] = {ZR_TYPE_END, 0, 0, 0};
+  zr_word block[ZR_BLOCK_WORDS] = {0, 0};
   zr_word none = 0;
-  for_close(block, kUnit, 1, desc, &none);
+  for_close(block, kUnit, ZR_CF_ERR_RETURN, desc, &none);
 }
 
-// One REAL(8) array item of form 5 (total length, address).
+// One contiguous REAL(8) array item (total length, address).
 void BM_ZetrunWrite(benchmark::State& state) {
   const bool big = state.range(0) != 0;
   const std::string path = data_file(big);
   std::vector<double>& v = record_values();
-  const char desc[] = {48, 5, 1, 0};
+  const char desc[] = {ZR_TYPE_REAL8, ZR_FORM_ARRAY, ZR_TYPE_END, 0};
   zr_word addr[] = {static_cast<zr_word>(kRecordBytes), reinterpret_cast<zr_word>(v.data())};
   for (auto _ : state) {
     ::unlink(path.c_str());
@@ -166,8 +169,8 @@ void BM_ZetrunWrite(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     zr_open(path, big);
     for (size_t i = 0; i < total_records(); ++i) {
-      zr_word block[2] = {0, 0};
-      if (for_write_seq(block, kUnit, 1, desc, addr) != 0) std::abort();
+      zr_word block[ZR_BLOCK_WORDS] = {0, 0};
+      if (for_write_seq(block, kUnit, ZR_CF_ERR_RETURN, desc, addr) != 0) std::abort();
     }
     zr_close();
     state.SetIterationTime(seconds_since(t0));
@@ -179,14 +182,14 @@ void BM_ZetrunRead(benchmark::State& state) {
   const bool big = state.range(0) != 0;
   ensure_file(big);
   std::vector<double> in(kDoubles);
-  const char desc[] = {48, 5, 1, 0};
+  const char desc[] = {ZR_TYPE_REAL8, ZR_FORM_ARRAY, ZR_TYPE_END, 0};
   zr_word addr[] = {static_cast<zr_word>(kRecordBytes), reinterpret_cast<zr_word>(in.data())};
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     zr_open(data_file(big), big);
     for (size_t i = 0; i < total_records(); ++i) {
-      zr_word block[2] = {0, 0};
-      if (for_read_seq(block, kUnit, 1, desc, addr) != 0) std::abort();
+      zr_word block[ZR_BLOCK_WORDS] = {0, 0};
+      if (for_read_seq(block, kUnit, ZR_CF_ERR_RETURN, desc, addr) != 0) std::abort();
     }
     zr_close();
     state.SetIterationTime(seconds_since(t0));

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "core/env_switch.h"
+#include "core/line_end.h"
 #include "core/message_catalog.h"
 #include "core/thread_state.h"
 #include "core/unit_table.h"
@@ -27,13 +29,12 @@ constexpr const char* kSeverityPrefix[] = {
 constexpr int kFatal = 4;
 
 // Statement and context names of the run-time-error style, by context code;
-// codes 0 to 10 are the statement kinds, 18 and above use entry 16.
+// codes 0 to 10 are the statement kinds, 18 and above use entry 16. After a
+// name from 11 on the line ends and the message follows on the next one.
 constexpr const char* kContextName[] = {
-    ": (",          ": CLOSE(",          ": WRITE(",           ": ENDFILE(",
-    ": INQUIRE(",   ": LOCKING(",        ": OPEN(",            ": READ(",
-    ": REWIND(",    ": BACKSPACE(",      ": EOF(",             ": $DEBUG\r\n- ",
-    ": ALLOCATE\r\n- ", ": DEALLOCATE\r\n- ", ": BEGINTHREAD\r\n- ", ": MATH\r\n- ",
-    "\r\n- ",       ": VEIL\r\n- ",
+    ": (",        ": CLOSE(",    ": WRITE(",      ": ENDFILE(",     ": INQUIRE(", ": LOCKING(",
+    ": OPEN(",    ": READ(",     ": REWIND(",     ": BACKSPACE(",   ": EOF(",     ": $DEBUG",
+    ": ALLOCATE", ": DEALLOCATE", ": BEGINTHREAD", ": MATH",         "",           ": VEIL",
 };
 constexpr int kContextMath = 15;
 constexpr int kContextOther = 16;
@@ -82,6 +83,7 @@ struct Line {
     buf[n] = '\0';
   }
   void add(const char* s) { add(s, std::strlen(s)); }
+  void add(std::string_view s) { add(s.data(), s.size()); }
   void add_number(int32_t v) {
     char t[16];
     int k = std::snprintf(t, sizeof t, "%d", static_cast<int>(v));
@@ -163,7 +165,8 @@ struct Message {
   uint32_t status;           // a status with catalog, else a severity 0..3
   bool override_number;
   int32_t number;            // shown instead of the status's error number
-  const char* text;          // without catalog: the format text
+  const char* text;          // without catalog: the format text; with it, a
+                             // replacement for the catalog's (or null)
   int context;               // context code of the run-time-error style
   bool runtime_style;
   const char* statement;     // statement text of the run-time-error style
@@ -183,18 +186,19 @@ int32_t write_message(const Message& m, va_list inserts) {
   // thread's message and exit status come out.
   if (line_sev == kFatal) claim_process_end();
 
-  const char* text = m.catalog ? catalog_text(m.status) : m.text;
-  const char* line_end = text && m.catalog ? kCatalogLineEnd : "";
+  const char* text = m.catalog && !m.text ? catalog_text(m.status) : m.text;
+  const std::string_view eol = text_line_end();
+  const std::string_view line_end = text && m.catalog ? eol : std::string_view("");
   if (!text) text = kMessageNotFound;
 
   char message[kMessageLimit];
-  size_t cap = sizeof message - std::strlen(line_end);
+  size_t cap = sizeof message - line_end.size();
   if (m.insert_count >= 1) {
     format_inserts(message, cap, text, inserts);
   } else {
     std::snprintf(message, cap, "%s", text);
   }
-  std::strcat(message, line_end);
+  std::strncat(message, line_end.data(), line_end.size());
 
   settle_stderr();
   Line line;
@@ -207,22 +211,36 @@ int32_t write_message(const Message& m, va_list inserts) {
     write_line(line.buf, line.n);
   } else {
     int ctx = m.context >= 0 && m.context <= 17 ? m.context : kContextOther;
-    line.add("\r\n");
+    line.add(eol);
     line.add("run-time error ");
     line.add(m.context == kContextMath ? "M" : "F");
     line.add_number(number);
     line.add(kContextName[ctx]);
     if (ctx < kFirstNonStatementContext) {
       if (m.statement) line.add(m.statement);
-      line.add(message[0] ? ")\r\n- " : ")\r\n");
+      line.add(")");
+      line.add(eol);
+      if (message[0]) line.add("- ");
+    } else {
+      line.add(eol);
+      line.add("- ");
     }
     line.add(message);
-    line.add("\r\n");
+    line.add(eol);
     write_line(line.buf, line.n);
   }
 
-  if (line_sev == kFatal) end_after_fatal(m.status, static_cast<int32_t>(m.status));
+  if (line_sev == kFatal) end_after_fatal(m.status, failure_exit_status(m.status));
   return 0;
+}
+
+// write_message with inserts given here rather than by a caller's list.
+int32_t call_write_message(const Message* m, ...) {
+  va_list ap;
+  va_start(ap, m);
+  int32_t r = write_message(*m, ap);
+  va_end(ap);
+  return r;
 }
 
 int32_t write_catalog_message(status_t s, int n, va_list inserts) {
@@ -327,13 +345,27 @@ int32_t report_status(status_t s, int n, ...) {
   return r;
 }
 
+int32_t report_unit_word_status(status_t s, zr_word unit, const char* file) {
+  const char* text = catalog_text(s);
+  const char* at = text ? std::strstr(text, "%d") : nullptr;
+  if (!at) return report_status(s, 2, static_cast<int32_t>(unit), file);
+  // The unit's %d becomes %s, filled with the word's decimal digits.
+  char edited[kMessageLimit];
+  std::snprintf(edited, sizeof edited, "%.*s%%s%s", static_cast<int>(at - text), text, at + 2);
+  char number[24];
+  std::snprintf(number, sizeof number, "%lld", static_cast<long long>(unit));
+  Message m = {true, s, false, 0, edited, 0, false, nullptr, 2};
+  return call_write_message(&m, number, file);
+}
+
 void report_system_error(const char* prefix, uint32_t code) {
   char text[1024];
   const char* sys = plat::error_text(code);
   if (sys && *sys) {
     // The system's texts come without a line end; the line gets the one
     // every catalog line has.
-    std::snprintf(text, sizeof text, "%s%s", sys, kCatalogLineEnd);
+    const std::string_view eol = text_line_end();
+    std::snprintf(text, sizeof text, "%s%.*s", sys, static_cast<int>(eol.size()), eol.data());
   } else {
     std::snprintf(text, sizeof text, "FormatMessage failed for sysmem message number %i",
                   static_cast<int>(code));
@@ -377,10 +409,10 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
       ((L->flags2 & F2_QUIET_CONVERSION) && m == kOutputConversion)) {
     L->last_sys_error = 0;
     if (one_of(m, kEofStatuses)) {
-      result = static_cast<uint32_t>(-1);
+      result = static_cast<uint32_t>(ZR_IOSTAT_END);
       set_eof_condition(L);
     } else if (one_of(m, kEorStatuses)) {
-      result = static_cast<uint32_t>(-2);
+      result = static_cast<uint32_t>(ZR_IOSTAT_EOR);
       set_eof_condition(L);
     } else {
       result = r;
@@ -388,11 +420,11 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
   } else if ((L->flags1 & F1_END_RETURN) && one_of(m, kEndTakenStatuses)) {
     L->last_sys_error = 0;
     set_eof_condition(L);
-    result = static_cast<uint32_t>(-1);
+    result = static_cast<uint32_t>(ZR_IOSTAT_END);
   } else if ((L->flags2 & F2_EOR_RETURN) && one_of(m, kEorStatuses)) {
     L->last_sys_error = 0;
     set_eof_condition(L);
-    result = static_cast<uint32_t>(-2);
+    result = static_cast<uint32_t>(ZR_IOSTAT_EOR);
   } else {
     end_console_line(L);
     if (L->last_sys_error != 0) {
@@ -417,7 +449,7 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
 
 void internal_error(const char* file, int line) {
   report_status(kInternalError, 2, base_name(file), static_cast<int32_t>(line));
-  plat::exit_process(static_cast<int32_t>(kInternalError));
+  plat::exit_process(failure_exit_status(kInternalError));
 }
 
 }  // namespace zr
@@ -438,7 +470,7 @@ ZR_API void __FF_error(int32_t n, int32_t context, ...) {
   va_start(ap, context);
   zr::write_catalog_message(s, 1, ap);
   va_end(ap);
-  zr::plat::exit_process(static_cast<int32_t>(s));
+  zr::plat::exit_process(zr::failure_exit_status(s));
 }
 
 ZR_API void __FF_puterr(int32_t number, const char* text, int32_t context, ...) {

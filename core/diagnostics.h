@@ -18,6 +18,10 @@ enum FailureAction : int { ACT_NONE = 0, ACT_RELEASE = 1, ACT_RESET = 2, ACT_CLO
 // FORT0 names).
 int32_t report_status(status_t s, int n, ...);
 int32_t report_status_v(status_t s, int n, va_list inserts);
+// report_status of a message whose inserts are a unit number and a file
+// name, for a unit number that came in a machine word: the number is shown
+// whole, also beyond the 32 bits of a %d insert.
+int32_t report_unit_word_status(status_t s, zr_word unit, const char* file);
 // Every I/O failure after the LUB was acquired: m selects the message,
 // r the IOSTAT value. Returns the 16-bit result widened.
 int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L);

@@ -218,10 +218,10 @@ int32_t filter(void* area, const zr_exception* x, bool* flushed) {
   return report(kOtherException, 2, static_cast<int32_t>(x->code), static_cast<int32_t>(x->code));
 }
 
-// The program ends after a report that returned: the exit code is the
-// reported status, as for a severe error.
+// The program ends after a report that returned: the exit status comes from
+// the reported status, as for a severe error.
 [[noreturn]] void end_after_report(uint32_t code) {
-  end_program(static_cast<int32_t>(g_last_report ? g_last_report : code));
+  end_program(failure_exit_status(g_last_report ? g_last_report : code));
 }
 
 plat::FaultAction on_fault(const plat::Fault& f) {
@@ -260,7 +260,9 @@ bool on_console_event(int event) {
       break;
   }
   report_status(kAbortEvent, 1, text);
-  end_program(event);
+  // The status a shell gives a program that the signal ended, never 0 (the
+  // number of control-C).
+  end_program(plat::console_event_exit_status(event));
 }
 
 }  // namespace

@@ -82,9 +82,10 @@ struct FormattedStatement {
   status_t (*record_move)(LUB* L);
 };
 
-// A variable format expression routine (slot form 10): called with the
-// context word that follows it in the table, it returns the value.
-using VarExprRoutine = int32_t (*)(zr_word context);
+// A variable format expression routine (slot form ZR_FMT_VARREF_ROUTINE):
+// called with the context word that follows it in the table, it returns the
+// value.
+using VarExprRoutine = zr_vfe_routine;
 
 struct FormatState {
   LUB* lub;                       // owner

@@ -22,27 +22,35 @@
 #include <cstddef>
 #include <cstdint>
 #include "core/status.h"
+#include "zetrun/abi.h"
 #include "zetrun/types.h"
 
 namespace zr {
 
-// Type codes named by the library.
+// Type codes and address forms under the library's short names; the values
+// are those of the public header.
 enum : int {
-  TC_END = 1, TC_END_CALL = 2,
-  TC_INT1 = 5, TC_UINT1 = 6, TC_INT2 = 7, TC_UINT2 = 8, TC_INT4 = 9, TC_UINT4 = 10,
-  TC_INT8 = 11, TC_UINT8 = 12,
-  TC_LOG4B = 13, TC_LOG1 = 14, TC_LOG2 = 15, TC_LOG4 = 16, TC_LOG8 = 17,
-  TC_REAL4_F = 25, TC_REAL4 = 26,
-  TC_COMPLEX4 = 28, TC_COMPLEX4B = 29, TC_COMPLEX4_F = 31,
-  TC_COMPLEX8 = 40, TC_COMPLEX8_D = 42, TC_COMPLEX8_G = 43, TC_COMPLEX8B = 44,
-  TC_REAL8_D = 45, TC_REAL8_G = 46, TC_REAL8 = 48, TC_REAL16 = 50,
-  TC_CHAR = 56, TC_STRUCT_BEGIN = 60, TC_STRUCT_END = 61, TC_VARIABLE = 62, TC_END63 = 63,
+  TC_END = ZR_TYPE_END, TC_END_CALL = ZR_TYPE_END_CALL,
+  TC_INT1 = ZR_TYPE_INT1, TC_UINT1 = ZR_TYPE_UINT1, TC_INT2 = ZR_TYPE_INT2,
+  TC_UINT2 = ZR_TYPE_UINT2, TC_INT4 = ZR_TYPE_INT4, TC_UINT4 = ZR_TYPE_UINT4,
+  TC_INT8 = ZR_TYPE_INT8, TC_UINT8 = ZR_TYPE_UINT8,
+  TC_LOG4B = ZR_TYPE_LOG4B, TC_LOG1 = ZR_TYPE_LOG1, TC_LOG2 = ZR_TYPE_LOG2,
+  TC_LOG4 = ZR_TYPE_LOG4, TC_LOG8 = ZR_TYPE_LOG8,
+  TC_REAL4_F = ZR_TYPE_REAL4_F, TC_REAL4 = ZR_TYPE_REAL4,
+  TC_COMPLEX4 = ZR_TYPE_COMPLEX4, TC_COMPLEX4B = ZR_TYPE_COMPLEX4B,
+  TC_COMPLEX4_F = ZR_TYPE_COMPLEX4_F,
+  TC_COMPLEX8 = ZR_TYPE_COMPLEX8, TC_COMPLEX8_D = ZR_TYPE_COMPLEX8_D,
+  TC_COMPLEX8_G = ZR_TYPE_COMPLEX8_G, TC_COMPLEX8B = ZR_TYPE_COMPLEX8B,
+  TC_REAL8_D = ZR_TYPE_REAL8_D, TC_REAL8_G = ZR_TYPE_REAL8_G, TC_REAL8 = ZR_TYPE_REAL8,
+  TC_REAL16 = ZR_TYPE_REAL16,
+  TC_CHAR = ZR_TYPE_CHAR, TC_STRUCT_BEGIN = ZR_TYPE_STRUCT_BEGIN,
+  TC_STRUCT_END = ZR_TYPE_STRUCT_END, TC_VARIABLE = ZR_TYPE_VARIABLE, TC_END63 = ZR_TYPE_NONE63,
 };
 
-// Address forms.
 enum : int {
-  AF_VALUE = 1, AF_ADDR = 3, AF_LEN_ADDR = 4, AF_ARRAY = 5, AF_ARRAY_LEN = 6,
-  AF_BOUNDS = 7, AF_BOUNDS_LEN = 8, AF_ADDR10 = 10,
+  AF_VALUE = ZR_FORM_VALUE, AF_ADDR = ZR_FORM_ADDR, AF_LEN_ADDR = ZR_FORM_LEN_ADDR,
+  AF_ARRAY = ZR_FORM_ARRAY, AF_ARRAY_LEN = ZR_FORM_ARRAY_LEN, AF_BOUNDS = ZR_FORM_BOUNDS,
+  AF_BOUNDS_LEN = ZR_FORM_BOUNDS_LEN, AF_ADDR10 = ZR_FORM_ADDR10,
 };
 
 // What a type code is.
@@ -64,26 +72,26 @@ struct TypeInfo {
 namespace detail {
 struct TypeRow { int code; uint8_t size; TypeClass cls; };
 constexpr TypeRow kTypeRows[] = {
-    {1, 0, TypeClass::End},          {2, 0, TypeClass::End},
-    {5, 1, TypeClass::Data},         {6, 1, TypeClass::Data},      // INTEGER(1), unsigned
-    {7, 2, TypeClass::Data},         {8, 2, TypeClass::Data},      // INTEGER(2), unsigned
-    {9, 4, TypeClass::Data},         {10, 4, TypeClass::Data},     // INTEGER(4), unsigned
-    {11, 8, TypeClass::Data},        {12, 8, TypeClass::Data},     // INTEGER(8), unsigned
-    {13, 4, TypeClass::Data},        {14, 1, TypeClass::Data},     // LOGICAL(4) second code, LOGICAL(1)
-    {15, 2, TypeClass::Data},        {16, 4, TypeClass::Data},     // LOGICAL(2), LOGICAL(4)
-    {17, 8, TypeClass::Data},                                      // LOGICAL(8)
-    {25, 4, TypeClass::Data},        {26, 4, TypeClass::Data},     // REAL(4) MOR F, IEEE
-    {28, 8, TypeClass::Data},        {29, 8, TypeClass::Data},     // COMPLEX(4) IEEE (two codes)
-    {31, 8, TypeClass::Data},                                      // COMPLEX(4) MOR F
-    {40, 16, TypeClass::Data},       {44, 16, TypeClass::Data},    // COMPLEX(8) IEEE (two codes)
-    {42, 16, TypeClass::Data},       {43, 16, TypeClass::Data},    // COMPLEX(8) MOR D, MOR G
-    {45, 8, TypeClass::Data},        {46, 8, TypeClass::Data},     // REAL(8) MOR D, MOR G
-    {48, 8, TypeClass::Data},        {50, 16, TypeClass::Data},    // REAL(8) IEEE, 16-byte real
-    {56, 1, TypeClass::Character},   {62, 1, TypeClass::Character},
-    {60, 0, TypeClass::StructBegin}, {61, 0, TypeClass::StructEnd},
-    {63, 0, TypeClass::End},
+    {TC_END, 0, TypeClass::End},          {TC_END_CALL, 0, TypeClass::End},
+    {TC_INT1, 1, TypeClass::Data},        {TC_UINT1, 1, TypeClass::Data},
+    {TC_INT2, 2, TypeClass::Data},        {TC_UINT2, 2, TypeClass::Data},
+    {TC_INT4, 4, TypeClass::Data},        {TC_UINT4, 4, TypeClass::Data},
+    {TC_INT8, 8, TypeClass::Data},        {TC_UINT8, 8, TypeClass::Data},
+    {TC_LOG4B, 4, TypeClass::Data},       {TC_LOG1, 1, TypeClass::Data},
+    {TC_LOG2, 2, TypeClass::Data},        {TC_LOG4, 4, TypeClass::Data},
+    {TC_LOG8, 8, TypeClass::Data},
+    {TC_REAL4_F, 4, TypeClass::Data},     {TC_REAL4, 4, TypeClass::Data},
+    {TC_COMPLEX4, 8, TypeClass::Data},    {TC_COMPLEX4B, 8, TypeClass::Data},
+    {TC_COMPLEX4_F, 8, TypeClass::Data},
+    {TC_COMPLEX8, 16, TypeClass::Data},   {TC_COMPLEX8B, 16, TypeClass::Data},
+    {TC_COMPLEX8_D, 16, TypeClass::Data}, {TC_COMPLEX8_G, 16, TypeClass::Data},
+    {TC_REAL8_D, 8, TypeClass::Data},     {TC_REAL8_G, 8, TypeClass::Data},
+    {TC_REAL8, 8, TypeClass::Data},       {TC_REAL16, 16, TypeClass::Data},
+    {TC_CHAR, 1, TypeClass::Character},   {TC_VARIABLE, 1, TypeClass::Character},
+    {TC_STRUCT_BEGIN, 0, TypeClass::StructBegin}, {TC_STRUCT_END, 0, TypeClass::StructEnd},
+    {TC_END63, 0, TypeClass::End},
 };
-constexpr bool is_complex_code(int code) { return code >= 28 && code <= 44; }
+constexpr bool is_complex_code(int code) { return code >= TC_COMPLEX4 && code <= TC_COMPLEX8B; }
 struct TypeTable { TypeInfo row[64]; };
 constexpr TypeTable make_type_table() {
   TypeTable t{};
@@ -105,7 +113,7 @@ constexpr size_t value_words(size_t size) {
   return size == 0 ? 1 : (size + sizeof(zr_word) - 1) / sizeof(zr_word);
 }
 
-constexpr int kMaxRank = 7;
+constexpr int kMaxRank = ZR_MAX_RANK;
 
 // One dimension of an array item of forms 7 and 8.
 struct ArrayDim {

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "core/control_flags.h"
 #include "core/diagnostics.h"
 #include "core/env_switch.h"
 #include "core/exceptions.h"
+#include "core/line_end.h"
 #include "core/lub.h"
 #include "core/statement.h"
 #include "core/status.h"
@@ -83,7 +85,7 @@ constexpr int32_t kCodeGiven = 1;
 // PAUSE: the console units whose open line is ended first, the prompts and
 // the size of the prompt and input areas.
 constexpr int32_t kConsoleUnits[] = {6, -2, 0, -1};
-constexpr char kPausePrompt[] = "Fortran Pause - Enter command<CR> or <CR> to continue.\n";
+constexpr char kPausePrompt[] = "Fortran Pause - Enter command<CR> or <CR> to continue.";
 constexpr char kPauseNumbered[] = "Fortran Pause - ";
 constexpr size_t kPauseArea = 1024;
 
@@ -260,14 +262,16 @@ int32_t pause(const char* text, size_t n) {
     std::memcpy(prompt + len, p, k);
     len += k;
   };
+  // The prompt is a line of text: it ends as the run's records do.
+  const std::string_view eol = text_line_end();
   if (n == 0) {
     add(kPausePrompt, sizeof kPausePrompt - 1);
   } else {
     if (all_digits(text, n)) add(kPauseNumbered, sizeof kPauseNumbered - 1);
-    add(text, n < sizeof prompt - 1 ? n : sizeof prompt - 1);
-    if (len == sizeof prompt) --len;
-    add(&kLF, 1);
+    add(text, n < sizeof prompt - eol.size() ? n : sizeof prompt - eol.size());
+    if (len > sizeof prompt - eol.size()) len = sizeof prompt - eol.size();
   }
+  add(eol.data(), eol.size());
 
   for (;;) {
     file_write(plat::std_handle(1), prompt, static_cast<uint32_t>(len));

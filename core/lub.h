@@ -3,6 +3,7 @@
 // handle 0, record type and carriage control undecided).
 #pragma once
 #include <cstdint>
+#include "zetrun/abi.h"
 #include "zetrun/types.h"
 
 namespace zr {
@@ -80,10 +81,16 @@ constexpr uint32_t F3_BLOCKED = 1u << 13;
 constexpr uint32_t F3_TRUE_IS_ONE = 1u << 14;
 
 // Record types.
-enum : uint8_t { RT_UNDECIDED = 0, RT_FIXED = 1, RT_VARIABLE = 2, RT_SEGMENTED = 3,
-                 RT_VARIABLE4 = 4, RT_STREAM = 5, RT_STREAM_LF = 6, RT_STREAM_CR = 7 };
+enum : uint8_t {
+  RT_UNDECIDED = 0, RT_FIXED = ZR_OPEN_RECORDTYPE_FIXED, RT_VARIABLE = ZR_OPEN_RECORDTYPE_VARIABLE,
+  RT_SEGMENTED = ZR_OPEN_RECORDTYPE_SEGMENTED, RT_VARIABLE4 = 4, RT_STREAM = ZR_OPEN_RECORDTYPE_STREAM,
+  RT_STREAM_LF = ZR_OPEN_RECORDTYPE_STREAM_LF, RT_STREAM_CR = ZR_OPEN_RECORDTYPE_STREAM_CR,
+};
 // Carriage control.
-enum : uint8_t { CC_UNDECIDED = 0, CC_FORTRAN = 1, CC_LIST = 2, CC_NONE = 3 };
+enum : uint8_t {
+  CC_UNDECIDED = 0, CC_FORTRAN = ZR_OPEN_CARRIAGECONTROL_FORTRAN,
+  CC_LIST = ZR_OPEN_CARRIAGECONTROL_LIST, CC_NONE = ZR_OPEN_CARRIAGECONTROL_NONE,
+};
 
 struct LUB {
   // The hold of core/unit_table: the thread whose statement holds the unit
@@ -150,6 +157,11 @@ struct LUB {
   // The read-ahead ends with a line that a short read left unterminated,
   // which counts as complete under the compatibility option.
   uint8_t read_ahead_line_complete;
+  // A VARIABLE record delivered in parts, too long to hold whole: its bytes
+  // still in the file, the trailing length word included (0 when the
+  // record was delivered whole), and its leading length word.
+  uint64_t record_rest;
+  uint32_t record_word;
 
   // transfer/formatted_transfer: a non-advancing formatted READ left the
   // record in the buffer partly read; the next formatted READ continues it.

@@ -7,11 +7,8 @@ namespace zr {
 
 struct CatalogEntry {
   status_t status;
-  const char* text;  // a format text for the message's inserts
+  const char* text;  // a format text for the message's inserts; the writer adds the line end
 };
-
-// Every catalog text is written followed by this line end.
-constexpr char kCatalogLineEnd[] = "\r\n";
 
 // The catalog in error-number order.
 extern const CatalogEntry kCatalog[];

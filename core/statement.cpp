@@ -26,10 +26,11 @@ bool reports_lost_writes(int kind) {
 
 }  // namespace
 
-LUB* begin_statement(zr_word* block, int32_t unit, uint32_t control, int kind,
+LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind,
                      int32_t* result) {
   zr_word slot = unit;
-  status_t s = acquire_lub(unit, &slot, block, kind);
+  status_t s = is_unit_word(unit) ? acquire_lub(static_cast<int32_t>(unit), &slot, block, kind)
+                                  : kInvalidUnit;
   if (s != kOk) {
     if ((s & kSevSevere) == 0) {
       // A held record of another unit could not be written: the error
@@ -41,7 +42,7 @@ LUB* begin_statement(zr_word* block, int32_t unit, uint32_t control, int kind,
       *result = static_cast<int32_t>(error_number(s));
       return nullptr;
     }
-    report_status(s, 2, unit, "unknown");
+    report_unit_word_status(s, unit, "unknown");
     *result = static_cast<int32_t>(error_number(s));
     return nullptr;
   }

@@ -37,11 +37,12 @@ namespace zr {
 // On failure returns null and stores in *result what the entry point
 // returns: the error number under CF_ERR_RETURN. Without CF_ERR_RETURN the
 // failure is reported as fatal with the unit number and the file name
-// "unknown", and does not return. A connected unit whose records waiting in
-// the write buffer were lost while another unit's statement wrote them out
-// fails here with error 38, reported on the unit like any failed write
-// (not for CLOSE, INQUIRE and OPEN).
-LUB* begin_statement(zr_word* block, int32_t unit, uint32_t control, int kind,
+// "unknown", and does not return. A unit word outside the 32-bit range is
+// an invalid unit like any number the table refuses. A connected unit whose
+// records waiting in the write buffer were lost while another unit's
+// statement wrote them out fails here with error 38, reported on the unit
+// like any failed write (not for CLOSE, INQUIRE and OPEN).
+LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind,
                      int32_t* result);
 
 // The per-statement bits of formatted sequential statements: control-flag

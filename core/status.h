@@ -15,6 +15,14 @@ constexpr status_t error(uint32_t n) { return kSevError | n; }
 constexpr status_t info(uint32_t n) { return kSevInfo | n; }
 constexpr uint32_t error_number(status_t s) { return s & 0xFFFFu; }
 
+// The exit status of a program that failure s ends: its error number where
+// that fits the 8 bits a parent process sees (1 to 255), else 255, so that
+// no failure reads as success (error 256 would be status 0).
+constexpr int32_t failure_exit_status(status_t s) {
+  const uint32_t n = error_number(s);
+  return n >= 1 && n <= 255 ? static_cast<int32_t>(n) : 255;
+}
+
 // Codes that several modules name.
 constexpr status_t kOk = 0;
 constexpr status_t kInternalError = severe(8);       // internal consistency check failure

@@ -39,10 +39,14 @@ enum StatementKind : int {
   SK_WRITE_SEQ = 38,     // sequential formatted or list-directed WRITE; character write
 };
 
-constexpr int32_t kAnonymousUnit = -5;
+constexpr int32_t kAnonymousUnit = ZR_UNIT_INTERNAL;
 constexpr int32_t kMinUnit = -5;
 // Larger numbers would overflow u + 5; they are refused as invalid units.
 constexpr int32_t kMaxUnit = 2147483642;
+// Compiled code passes a unit number in a machine word. On a 64-bit target
+// a word outside the 32-bit range names no unit at all: its low half must
+// not be taken for one (2^32 + 6 is not unit 6).
+inline bool is_unit_word(zr_word w) { return static_cast<int64_t>(w) == static_cast<int32_t>(w); }
 constexpr int kDirectSlots = 105;
 constexpr int kBuckets = 521;
 constexpr int kTableEntries = kDirectSlots + kBuckets;

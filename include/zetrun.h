@@ -5,6 +5,7 @@
 
 #include "zetrun/types.h"
 #include "zetrun/version.h"
+#include "zetrun/abi.h"
 #include "zetrun/core.h"
 #include "zetrun/lifecycle.h"
 #include "zetrun/io.h"

@@ -68,7 +68,8 @@ T circular_shift(T i, T shift, T size) {
   constexpr int B = kBits<T>;
   if (size <= 0 || size > B || shift == 0 || shift % size == 0) return i;
   int n = int(size);
-  int s = (shift < 0 ? -int(shift) : int(shift)) % n;
+  // The magnitude in 64 bits: the most negative shift has none in its kind.
+  int s = int((shift < 0 ? -int64_t(shift) : int64_t(shift)) % n);
   if (shift < 0) s = n - s;  // a right rotation is the complementary left one
   uint64_t mask = kLowMask[n];
   uint64_t u = bits_of(i);

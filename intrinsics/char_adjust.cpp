@@ -62,4 +62,5 @@ ZR_API int32_t for_len_trim(const char* string, zr_word string_len) {
   return int32_t(trimmed_length(string, string_len > 0 ? string_len : 0));
 }
 
-ZR_API int32_t for_length(const char* string, zr_word string_len) { return int32_t(string_len); }
+// LEN needs only the length that comes with the string.
+ZR_API int32_t for_length(const char* /*string*/, zr_word string_len) { return int32_t(string_len); }

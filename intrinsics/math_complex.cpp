@@ -69,16 +69,18 @@ ZR_API zr_dcomplex* dcreciprocal(zr_dcomplex* result, double re, double im) {
 ZR_API int32_t ipowi(int32_t base, int32_t exponent) { return integer_power(base, exponent); }
 
 ZR_API float ipowr(int32_t base, float exponent) {
-  IntrinsicScope scope(kMathPow);
-  return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+  return round_to<float>(with_code(kMathPow, [&] {
+    return std::pow(static_cast<double>(base), static_cast<double>(exponent));
+  }));
 }
 ZR_API double ipowd(int32_t base, double exponent) {
   IntrinsicScope scope(kMathPow);
   return std::pow(static_cast<double>(base), exponent);
 }
 ZR_API float rpowr(float base, float exponent) {
-  IntrinsicScope scope(kMathPow);
-  return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
+  return round_to<float>(with_code(kMathPow, [&] {
+    return std::pow(static_cast<double>(base), static_cast<double>(exponent));
+  }));
 }
 ZR_API double dpowd(double base, double exponent) {
   IntrinsicScope scope(kMathPow);
@@ -86,44 +88,43 @@ ZR_API double dpowd(double base, double exponent) {
 }
 
 ZR_API float fpowi(float base, int32_t exponent) {
-  return static_cast<float>(real_integer_power(base, exponent));
+  return round_to<float>(real_integer_power(base, exponent));
 }
 ZR_API double dpowi(double base, int32_t exponent) {
-  return static_cast<double>(real_integer_power(base, exponent));
+  return round_to<double>(real_integer_power(base, exponent));
 }
 
 // ---- complex powers ---------------------------------------------------------------
 
 ZR_API zr_complex_value cpowi(float re, float im, int32_t exponent) {
-  IntrinsicScope scope(kMathCpow);
-  return complex_value(complex_integer_power({re, im}, exponent));
+  return complex_value(
+      with_code(kMathCpow, [&] { return complex_integer_power({re, im}, exponent); }));
 }
 ZR_API zr_complex_value cpowc(float re, float im, float e_re, float e_im) {
-  IntrinsicScope scope(kMathCpow);
-  return complex_value(complex_power({re, im}, {e_re, e_im}));
+  return complex_value(
+      with_code(kMathCpow, [&] { return complex_power({re, im}, {e_re, e_im}); }));
 }
 ZR_API zr_dcomplex* dcpowi(zr_dcomplex* result, double re, double im, int32_t exponent) {
-  IntrinsicScope scope(kMathCpow);
-  return store(result, complex_integer_power({re, im}, exponent));
+  return store(result,
+               with_code(kMathCpow, [&] { return complex_integer_power({re, im}, exponent); }));
 }
 ZR_API zr_dcomplex* dcpowd(zr_dcomplex* result, double re, double im, double exponent) {
-  IntrinsicScope scope(kMathCpow);
-  return store(result, complex_power({re, im}, {exponent, 0.0L}));
+  return store(result,
+               with_code(kMathCpow, [&] { return complex_power({re, im}, {exponent, 0.0L}); }));
 }
 ZR_API zr_dcomplex* dcpowdc(zr_dcomplex* result, double re, double im, double e_re, double e_im) {
-  IntrinsicScope scope(kMathCpow);
-  return store(result, complex_power({re, im}, {e_re, e_im}));
+  return store(result,
+               with_code(kMathCpow, [&] { return complex_power({re, im}, {e_re, e_im}); }));
 }
 ZR_API zr_dcomplex* dpowdc(zr_dcomplex* result, double base, double e_re, double e_im) {
-  IntrinsicScope scope(kMathCpow);
-  return store(result, complex_power({base, 0.0L}, {e_re, e_im}));
+  return store(result,
+               with_code(kMathCpow, [&] { return complex_power({base, 0.0L}, {e_re, e_im}); }));
 }
 
 // The "1" forms: result through the pointer, with the form words set.
-#define ZR_CPOW1(name, Result, params, z, w)             \
-  ZR_API Result* name params {                           \
-    IntrinsicScope scope(kMathCpow, true);               \
-    return store(result, complex_power(z, w));           \
+#define ZR_CPOW1(name, Result, params, z, w)                                                  \
+  ZR_API Result* name params {                                                                \
+    return store(result, with_code_one_form(kMathCpow, [&] { return complex_power(z, w); })); \
   }
 ZR_CPOW1(cpowc1, zr_complex, (zr_complex * result, float re, float im, float e_re, float e_im),
          XComplex({re, im}), XComplex({e_re, e_im}))
@@ -146,10 +147,10 @@ ZR_CPOW1(fpowc1, zr_complex, (zr_complex * result, float base, float e_re, float
          XComplex({base, 0.0L}), XComplex({e_re, e_im}))
 
 ZR_API zr_complex* cpowi1(zr_complex* result, float re, float im, int32_t exponent) {
-  IntrinsicScope scope(kMathCpow, true);
-  return store(result, complex_integer_power({re, im}, exponent));
+  return store(result, with_code_one_form(
+                           kMathCpow, [&] { return complex_integer_power({re, im}, exponent); }));
 }
 ZR_API zr_dcomplex* dcpowi1(zr_dcomplex* result, double re, double im, int32_t exponent) {
-  IntrinsicScope scope(kMathCpow, true);
-  return store(result, complex_integer_power({re, im}, exponent));
+  return store(result, with_code_one_form(
+                           kMathCpow, [&] { return complex_integer_power({re, im}, exponent); }));
 }

@@ -18,25 +18,23 @@ ZR_API int8_t abs_i1(const int8_t* x) { return integer_abs(*x); }
 ZR_API int16_t abs_i2(const int16_t* x) { return integer_abs(*x); }
 
 ZR_API float abs_c(const zr_complex* z) {
-  IntrinsicScope scope(kMathCabs);
-  return static_cast<float>(scaled_abs<double>(z->re, z->im));
+  return round_to<float>(with_code(kMathCabs, [&] { return scaled_abs<double>(z->re, z->im); }));
 }
 ZR_API double abs_dc(const zr_dcomplex* z) {
-  IntrinsicScope scope(kMathCabs);
-  return static_cast<double>(scaled_abs<xreal>(z->re, z->im));
+  return round_to<double>(with_code(kMathCabs, [&] { return scaled_abs<xreal>(z->re, z->im); }));
 }
 
 // ---- real functions -------------------------------------------------------------
 
-// REAL(4) forms evaluate in double and round once.
-#define ZR_REAL_FORMS(f, code, fn)                                 \
-  ZR_API float f##_r(const float* x) {                             \
-    IntrinsicScope scope(code);                                    \
-    return static_cast<float>(fn(static_cast<double>(*x)));        \
-  }                                                                \
-  ZR_API double f##_d(const double* x) {                           \
-    IntrinsicScope scope(code);                                    \
-    return fn(*x);                                                 \
+// REAL(4) forms evaluate in double and round once, after the library
+// routine.
+#define ZR_REAL_FORMS(f, code, fn)                                                        \
+  ZR_API float f##_r(const float* x) {                                                    \
+    return round_to<float>(with_code(code, [&] { return fn(static_cast<double>(*x)); })); \
+  }                                                                                       \
+  ZR_API double f##_d(const double* x) {                                                  \
+    IntrinsicScope scope(code);                                                           \
+    return fn(*x);                                                                        \
   }
 
 ZR_REAL_FORMS(acos, kMathAcos, std::acos)
@@ -49,8 +47,8 @@ ZR_REAL_FORMS(cosh, kMathCosh, std::cosh)
 ZR_REAL_FORMS(tanh, kMathTanh, std::tanh)
 
 ZR_API float atan2_r(const float* y, const float* x) {
-  IntrinsicScope scope(kMathAtan2);
-  return static_cast<float>(std::atan2(static_cast<double>(*y), static_cast<double>(*x)));
+  return round_to<float>(with_code(
+      kMathAtan2, [&] { return std::atan2(static_cast<double>(*y), static_cast<double>(*x)); }));
 }
 ZR_API double atan2_d(const double* y, const double* x) {
   IntrinsicScope scope(kMathAtan2);
@@ -63,20 +61,24 @@ ZR_API double atan2_d(const double* y, const double* x) {
 #define ZR_COMPLEX_FORMS(f, real_code, complex_code, kernel)                          \
   ZR_REAL_FORMS(f, real_code, std::f)                                                 \
   ZR_API zr_complex_value f##_c(const zr_complex* z) {                                \
-    IntrinsicScope scope(complex_code);                                               \
-    return complex_value(kernel<LibraryOps<double>, double>(z->re, z->im));          \
+    return complex_value(with_code(complex_code, [&] {                                \
+      return kernel<LibraryOps<double>, double>(z->re, z->im);                        \
+    }));                                                                              \
   }                                                                                   \
   ZR_API zr_dcomplex* f##_dc(zr_dcomplex* result, const zr_dcomplex* z) {             \
-    IntrinsicScope scope(complex_code);                                               \
-    return store(result, kernel<LibraryOps<xreal>, xreal>(z->re, z->im));            \
+    return store(result, with_code(complex_code, [&] {                                \
+      return kernel<LibraryOps<xreal>, xreal>(z->re, z->im);                          \
+    }));                                                                              \
   }                                                                                   \
   ZR_API zr_complex* f##_c1(zr_complex* result, const zr_complex* z) {                \
-    IntrinsicScope scope(complex_code, true);                                         \
-    return store(result, kernel<LibraryOps<double>, double>(z->re, z->im));          \
+    return store(result, with_code_one_form(complex_code, [&] {                       \
+      return kernel<LibraryOps<double>, double>(z->re, z->im);                        \
+    }));                                                                              \
   }                                                                                   \
   ZR_API zr_dcomplex* f##_dc1(zr_dcomplex* result, const zr_dcomplex* z) {            \
-    IntrinsicScope scope(complex_code, true);                                         \
-    return store(result, kernel<LibraryOps<xreal>, xreal>(z->re, z->im));            \
+    return store(result, with_code_one_form(complex_code, [&] {                       \
+      return kernel<LibraryOps<xreal>, xreal>(z->re, z->im);                          \
+    }));                                                                              \
   }                                                                                   \
   ZR_API zr_complex* f##_c77(zr_complex* result, const zr_complex* z) {               \
     return store(result, kernel<ProcessorOps, xreal>(z->re, z->im));                 \

@@ -13,14 +13,14 @@ using namespace zr::math;
   ZR_API ret _FXI##name params __attribute__((alias("_FX" #name)));
 
 // A real function in its REAL(4) and REAL(8) forms.
-#define ZR_FX_REAL(name, dname, kernel)                                        \
-  ZR_FX(float, name, (const float* x), return static_cast<float>(kernel(*x));) \
-  ZR_FX(double, dname, (const double* x), return static_cast<double>(kernel(*x));)
+#define ZR_FX_REAL(name, dname, kernel)                                     \
+  ZR_FX(float, name, (const float* x), return round_to<float>(kernel(*x));) \
+  ZR_FX(double, dname, (const double* x), return round_to<double>(kernel(*x));)
 #define ZR_FX_REAL2(name, dname, kernel)                                    \
   ZR_FX(float, name, (const float* a, const float* b),                      \
-        return static_cast<float>(kernel(*a, *b));)                         \
+        return round_to<float>(kernel(*a, *b));)                            \
   ZR_FX(double, dname, (const double* a, const double* b),                  \
-        return static_cast<double>(kernel(*a, *b));)
+        return round_to<double>(kernel(*a, *b));)
 // A complex function in its COMPLEX(4) and COMPLEX(8) forms.
 #define ZR_FX_COMPLEX(name, dname, kernel)                                         \
   ZR_FX(zr_complex*, name, (zr_complex * result, const zr_complex* z),            \
@@ -42,8 +42,7 @@ namespace {
 // CABS and CDABS take the root of the sum of squares directly; in extended
 // precision the squares of REAL(4) and REAL(8) parts cannot overflow.
 xreal direct_abs(xreal re, xreal im) {
-  IntrinsicScope scope(kMathCabs);
-  return std::sqrt(re * re + im * im);
+  return with_code(kMathCabs, [&] { return std::sqrt(re * re + im * im); });
 }
 
 template <class I>
@@ -59,9 +58,8 @@ I checked_mod(I a, I p) {
 ZR_FX(float, ABS, (const float* a), return std::fabs(*a);)
 ZR_FX(double, DABS, (const double* a), return std::fabs(*a);)
 ZR_FX_INT1(IABS, integer_abs(*i))
-ZR_FX(float, CABS, (const zr_complex* z), return static_cast<float>(direct_abs(z->re, z->im));)
-ZR_FX(double, CDABS, (const zr_dcomplex* z),
-      return static_cast<double>(direct_abs(z->re, z->im));)
+ZR_FX(float, CABS, (const zr_complex* z), return round_to<float>(direct_abs(z->re, z->im));)
+ZR_FX(double, CDABS, (const zr_dcomplex* z), return round_to<double>(direct_abs(z->re, z->im));)
 
 ZR_FX_REAL(AINT, DINT, fi_aint)
 ZR_FX_REAL(ANINT, DNINT, fi_anint)
@@ -78,7 +76,7 @@ ZR_FX(float, FLOATI, (const int16_t* a), return static_cast<float>(*a);)
 ZR_FX(float, FLOATJ, (const int32_t* a), return static_cast<float>(*a);)
 ZR_FX(double, DFLOATI, (const int16_t* a), return static_cast<double>(*a);)
 ZR_FX(double, DFLOATJ, (const int32_t* a), return static_cast<double>(*a);)
-ZR_FX(float, SNGL, (const double* a), return static_cast<float>(*a);)
+ZR_FX(float, SNGL, (const double* a), return round_to<float>(*a);)
 ZR_FX(double, DBLE, (const float* a), return static_cast<double>(*a);)
 ZR_FX(float, AREAL, (const zr_complex* z), return z->re;)
 ZR_FX(double, DREAL, (const zr_dcomplex* z), return z->re;)

@@ -3,11 +3,13 @@
 // the complex algorithms, powers, the real model and the bit operations.
 // The entry points in math_*.cpp are thin jackets over these.
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "intrinsics/math_state.h"
 #include "intrinsics/math_x87.h"
@@ -84,6 +86,55 @@ I to_integer(xreal whole) {
   return std::numeric_limits<I>::min();
 }
 
+// A wider result rounded once to the member's kind. The rounding is the
+// member's own operation, not the library routine's: it comes after the
+// current-intrinsic code is cleared (the empty statement keeps the value
+// from being rounded before that), so that with traps enabled an overflow
+// or underflow here is reported like one in the program's arithmetic.
+//
+// Where the x87 unit rounds (extended values, and every value on a target
+// without SSE arithmetic), the store is followed by a wait, so that the
+// unit reports the exception now, at the member, rather than at some later
+// floating-point instruction of the caller or never. A trapped store leaves
+// its destination untouched, so the destination holds a zero of the
+// value's sign beforehand: an underflow trap that execution goes on from
+// (flush mode) then gives the zero result it promises.
+template <class T, class W>
+T round_to(W value) {
+#if defined(__i386__) || defined(__x86_64__)
+  asm volatile("" : "+m"(value) : : "memory");
+  constexpr bool kX87 = std::is_same_v<W, long double> || __FLT_EVAL_METHOD__ == 2;
+  if constexpr (kX87 && (std::is_same_v<T, float> || std::is_same_v<T, double>)) {
+    T r = std::signbit(value) ? -T(0) : T(0);
+    const long double v = value;
+    if constexpr (std::is_same_v<T, float>) {
+      asm volatile("fsts %0\n\tfwait" : "+m"(r) : "t"(v));
+    } else {
+      asm volatile("fstl %0\n\tfwait" : "+m"(r) : "t"(v));
+    }
+    return r;
+  } else {
+    return static_cast<T>(value);
+  }
+#else
+  return static_cast<T>(value);
+#endif
+}
+
+// Runs f with the current-intrinsic code set and returns its unrounded
+// result, so that the rounding to the kind happens after the code is
+// cleared.
+template <class F>
+auto with_code(int32_t code, F f) {
+  IntrinsicScope scope(code);
+  return f();
+}
+template <class F>
+auto with_code_one_form(int32_t code, F f) {
+  IntrinsicScope scope(code, true);
+  return f();
+}
+
 // Complex values in the result forms of the lower-case family.
 inline zr_complex_value complex_value(float re, float im) {
   zr_complex c = {re, im};
@@ -93,18 +144,18 @@ inline zr_complex_value complex_value(float re, float im) {
 }
 template <class T>
 zr_complex_value complex_value(Complex<T> z) {
-  return complex_value(static_cast<float>(z.re), static_cast<float>(z.im));
+  return complex_value(round_to<float>(z.re), round_to<float>(z.im));
 }
 template <class T>
 zr_complex* store(zr_complex* r, Complex<T> z) {
-  r->re = static_cast<float>(z.re);
-  r->im = static_cast<float>(z.im);
+  r->re = round_to<float>(z.re);
+  r->im = round_to<float>(z.im);
   return r;
 }
 template <class T>
 zr_dcomplex* store(zr_dcomplex* r, Complex<T> z) {
-  r->re = static_cast<double>(z.re);
-  r->im = static_cast<double>(z.im);
+  r->re = round_to<double>(z.re);
+  r->im = round_to<double>(z.im);
   return r;
 }
 inline zr_xcomplex xcomplex(XComplex z) {
@@ -229,33 +280,178 @@ inline xreal fi_dim(xreal a, xreal b) {
   return a > b ? a - b : 0.0L;
 }
 
+// ---- error-free transformations ----------------------------------------------
+
+// In extended precision: a + b = s + e exactly; a = hi + lo with 32
+// significant bits in each half, so that products of halves are exact; and
+// a * b = p + e exactly (for products that neither overflow nor underflow).
+inline void two_sum(xreal a, xreal b, xreal& s, xreal& e) {
+  s = a + b;
+  xreal bb = s - a;
+  e = (a - (s - bb)) + (b - bb);
+}
+inline void split(xreal a, xreal& hi, xreal& lo) {
+  constexpr xreal kSplitter = 4294967297.0L;  // 2^32 + 1
+  xreal c = kSplitter * a;
+  hi = c - (c - a);
+  lo = a - hi;
+}
+inline void two_product(xreal a, xreal b, xreal& p, xreal& e) {
+  p = a * b;
+  xreal ah, al, bh, bl;
+  split(a, ah, al);
+  split(b, bh, bl);
+  e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
 // ---- degree trigonometry ----------------------------------------------------
 
-constexpr xreal kPi = 3.14159265358979323846264338327950288L;
-constexpr xreal kRadiansPerDegree = kPi / 180.0L;
+// pi/180 rounded to extended precision, and what the rounding left out.
+constexpr xreal kRadiansPerDegree = 0x8.efa351294e9c8aep-9L;
+constexpr xreal kRadiansPerDegreeLow = 9.776144252033726049940294e-23L;
 
-// SIND and COSD reduce by 360 (keeping the argument's sign) and give the
-// exact values at the quarter turns 0, 90, 180 and 270; other values go
-// through the radian function.
+// x in degrees as a quarter turn and the rest: |x| mod 360 = 90 quarter +
+// degrees, with |degrees| <= 45. Every step is exact: fmod is, and taking
+// the nearest multiple of 90 from a value within 45 of it is. (floor
+// rather than nearbyint, so that a rounding mode the program set cannot
+// move the rest beyond 45.)
+struct QuarterTurn {
+  int quarter;     // 0 .. 3
+  xreal degrees;   // -45 .. 45
+  bool negative;   // x < 0 or x is -0
+};
+inline QuarterTurn quarter_turn(xreal x) {
+  xreal m = std::fabs(std::fmod(x, 360.0L));
+  xreal q = std::floor(m / 90.0L + 0.5L);
+  return {static_cast<int>(q) & 3, m - 90.0L * q, std::signbit(x)};
+}
+
+// degrees in radians as t + dt, t the rounded product and dt what it
+// leaves out: the argument carries the digits of the exact pi/180.
+inline void to_radians(xreal degrees, xreal& t, xreal& dt) {
+  xreal e;
+  two_product(degrees, kRadiansPerDegree, t, e);
+  dt = e + degrees * kRadiansPerDegreeLow;
+}
+
+// sin and cos of t + dt for |t| <= pi/4, where dt is below a unit of t:
+// each as hi + lo, hi the nearest extended value. The leading terms (t,
+// and 1 - t^2/2) are carried exactly and only the series beyond them is
+// rounded, where its error stays a small fraction of a unit of the result,
+// so hi is within a little over half a unit and hi + lo well within one.
+// The series stop at t^19 and t^18: the next terms are below a hundredth
+// of a unit of the result.
+struct TwoWord {
+  xreal hi, lo;
+};
+constexpr int kSeriesTerms = 9;
+// (-1)^k / (first + 2k)! for k = 0 .. kSeriesTerms: the Taylor coefficients
+// of sin (first = 1) and cos (first = 0) with their signs. Factorials up
+// to 21! are exact in extended precision, so each is rounded once.
+constexpr std::array<xreal, kSeriesTerms + 1> taylor_coefficients(int first) {
+  std::array<xreal, kSeriesTerms + 1> c{};
+  xreal f = 1;
+  for (int n = 2; n <= first; ++n) f *= n;
+  for (int k = 0; k <= kSeriesTerms; ++k) {
+    c[k] = (k & 1) ? -1 / f : 1 / f;
+    f *= (first + 2 * k + 1) * (first + 2 * k + 2);
+  }
+  return c;
+}
+constexpr auto kSinSeries = taylor_coefficients(1);
+constexpr auto kCosSeries = taylor_coefficients(0);
+inline TwoWord sin_near_zero(xreal t, xreal dt) {
+  xreal t2 = t * t;
+  // t^3 (-1/3! + t^2/5! - ... ) by Horner's rule.
+  xreal p = 0;
+  for (int k = kSeriesTerms; k >= 1; --k) p = p * t2 + kSinSeries[k];
+  // cos t to two terms is plenty for the tiny dt.
+  xreal tail = t * t2 * p + dt * (1 - t2 / 2);
+  TwoWord r;
+  two_sum(t, tail, r.hi, r.lo);
+  return r;
+}
+inline TwoWord cos_near_zero(xreal t, xreal dt) {
+  xreal t2, t2_err;
+  two_product(t, t, t2, t2_err);
+  // t^4 (1/4! - t^2/6! + ...) by Horner's rule.
+  xreal p = 0;
+  for (int k = kSeriesTerms; k >= 2; --k) p = p * t2 + kCosSeries[k];
+  xreal head, head_err;
+  two_sum(1.0L, -t2 / 2, head, head_err);
+  xreal tail = head_err - t2_err / 2 + t2 * t2 * p - dt * t * (1 - t2 / 6);
+  TwoWord r;
+  two_sum(head, tail, r.hi, r.lo);
+  return r;
+}
+// (a.hi + a.lo) / (b.hi + b.lo), the quotient's rounding error corrected
+// from the exact remainder.
+inline xreal divide(TwoWord a, TwoWord b) {
+  xreal q = a.hi / b.hi;
+  xreal p, p_err;
+  two_product(q, b.hi, p, p_err);
+  xreal r = ((a.hi - p) - p_err) + a.lo - q * b.lo;
+  return q + r / b.hi;
+}
+
+struct SinCos {
+  TwoWord sin, cos;
+};
+inline SinCos sin_cos_degrees(xreal degrees) {
+  xreal t, dt;
+  to_radians(degrees, t, dt);
+  return {sin_near_zero(t, dt), cos_near_zero(t, dt)};
+}
+
+// SIND, COSD and TAND reduce in degrees, so that the quarter turns are
+// exact: SIND is 0 at 0 and 180 and +-1 at 90 and 270, COSD 0 at 90 and
+// 270 and +-1 at 0 and 180, TAND 0 at 0, -0 at 180 and +-Infinity at 90
+// and 270, the quotient of the two. SIND and TAND are odd, so a negative
+// argument (-0 too) gives the negated value of its magnitude; COSD is even.
 inline xreal fi_sind(xreal x) {
-  xreal r = std::fmod(x, 360.0L);
-  if (r == 0 || r == 180) return 0.0L;
-  if (r == 90) return 1.0L;
-  if (r == 270) return -1.0L;
-  IntrinsicScope scope(kMathSin);
-  return std::sin(r * kRadiansPerDegree);
+  if (!std::isfinite(x)) return fi_sin(x);  // the radian function's NaN
+  QuarterTurn r = quarter_turn(x);
+  xreal v;
+  if (r.degrees == 0) {
+    constexpr xreal kAtQuarter[4] = {0.0L, 1.0L, 0.0L, -1.0L};
+    v = kAtQuarter[r.quarter];
+  } else {
+    SinCos sc = sin_cos_degrees(r.degrees);
+    constexpr xreal kSign[4] = {1.0L, 1.0L, -1.0L, -1.0L};
+    v = kSign[r.quarter] * ((r.quarter & 1) ? sc.cos.hi : sc.sin.hi);
+  }
+  return r.negative ? -v : v;
 }
 inline xreal fi_cosd(xreal x) {
-  xreal r = std::fmod(x, 360.0L);
-  if (r == 0) return 1.0L;
-  if (r == 90 || r == 270) return 0.0L;
-  if (r == 180) return -1.0L;
-  IntrinsicScope scope(kMathCos);
-  return std::cos(r * kRadiansPerDegree);
+  if (!std::isfinite(x)) return fi_cos(x);  // the radian function's NaN
+  QuarterTurn r = quarter_turn(x);
+  if (r.degrees == 0) {
+    constexpr xreal kAtQuarter[4] = {1.0L, 0.0L, -1.0L, 0.0L};
+    return kAtQuarter[r.quarter];
+  }
+  SinCos sc = sin_cos_degrees(r.degrees);
+  constexpr xreal kSign[4] = {1.0L, -1.0L, -1.0L, 1.0L};
+  return kSign[r.quarter] * ((r.quarter & 1) ? sc.sin.hi : sc.cos.hi);
 }
 inline xreal fi_tand(xreal x) {
-  IntrinsicScope scope(kMathTan);
-  return std::tan(x * kRadiansPerDegree);
+  if (!std::isfinite(x)) return fi_tan(x);  // the radian function's NaN
+  QuarterTurn r = quarter_turn(x);
+  xreal v;
+  if (r.degrees == 0) {
+    constexpr xreal kInf = std::numeric_limits<xreal>::infinity();
+    constexpr xreal kAtQuarter[4] = {0.0L, kInf, -0.0L, -kInf};
+    v = kAtQuarter[r.quarter];
+  } else {
+    // 45 degrees is exactly 1; beyond a quarter turn the tangent is -cot
+    // of the rest.
+    if (std::fabs(r.degrees) == 45) {
+      v = (r.quarter & 1) ? -std::copysign(1.0L, r.degrees) : std::copysign(1.0L, r.degrees);
+    } else {
+      SinCos sc = sin_cos_degrees(r.degrees);
+      v = (r.quarter & 1) ? -divide(sc.cos, sc.sin) : divide(sc.sin, sc.cos);
+    }
+  }
+  return r.negative ? -v : v;
 }
 inline xreal fi_asind(xreal x) {
   IntrinsicScope scope(kMathAsin);
@@ -286,6 +482,7 @@ struct LibraryOps {
   static T cosh(T x) { return std::cosh(x); }
   static T exp(T x) { return std::exp(x); }
   static T log(T x) { return std::log(x); }
+  static T log1p(T x) { return std::log1p(x); }
   static T sqrt(T x) { return std::sqrt(x); }
   static T atan2(T y, T x) { return std::atan2(y, x); }
 };
@@ -305,6 +502,7 @@ struct ProcessorOps {
   }
   static xreal exp(xreal x) { return x87::exp(x); }
   static xreal log(xreal x) { return x87::ln(x); }
+  static xreal log1p(xreal x) { return x87::ln1p(x); }
   static xreal sqrt(xreal x) { return x87::sqrt(x); }
   static xreal atan2(xreal y, xreal x) { return x87::atan2(y, x); }
 
@@ -355,22 +553,111 @@ Complex<T> multiply(Complex<T> x, Complex<T> y) {
   return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
 }
 
+// part * factor, where a part that is an exact zero stays a zero with the
+// product's sign when the factor has overflowed to infinity: the imaginary
+// part of exp((1000, 0)) is 0 however far e^1000 lies beyond the range of
+// the precision it was formed in. Sine and cosine of a finite argument are
+// zero only for a zero argument, so this is the only product of the complex
+// functions that can meet zero times infinity.
+template <class T>
+T times(T part, T factor) {
+  if (part == 0 && std::isinf(factor)) return std::signbit(factor) ? -part : part;
+  return part * factor;
+}
+
 template <class Ops, class T>
 Complex<T> complex_exp(T x, T y) {
   T e = Ops::exp(x);
-  return {e * Ops::cos(y), e * Ops::sin(y)};
+  return {times(Ops::cos(y), e), times(Ops::sin(y), e)};
 }
+// ---- ln|z| without cancellation -------------------------------------------
+
+// a^2 as three exact terms, largest first.
+inline void exact_square(xreal a, xreal t[3]) {
+  xreal hi, lo;
+  split(a, hi, lo);
+  t[0] = hi * hi;
+  t[1] = 2 * hi * lo;
+  t[2] = lo * lo;
+}
+
+// |z|^2 - 1 for |z| near 1, where the terms cancel: the seven exact
+// terms of a^2 + b^2 - 1 are added into a nonoverlapping expansion, which
+// holds the sum exactly, and then summed from its smallest component up.
+// The result is hi + lo with lo below half a unit of hi.
+inline void modulus_squared_minus_one(xreal a, xreal b, xreal& hi, xreal& lo) {
+  xreal terms[7];
+  exact_square(a, terms);
+  exact_square(b, terms + 3);
+  terms[6] = -1.0L;
+  xreal e[7];
+  int n = 0;
+  for (xreal t : terms) {
+    xreal q = t;
+    for (int i = 0; i < n; ++i) two_sum(q, e[i], q, e[i]);
+    e[n++] = q;
+  }
+  xreal sum = 0, carry = 0;
+  for (int i = 0; i < n; ++i) {
+    xreal err;
+    two_sum(sum, e[i], sum, err);
+    carry += err;
+  }
+  two_sum(sum, carry, hi, lo);
+}
+
+// ln|x + iy| in the precision of T. Near |z| = 1 the logarithm of a
+// rounded modulus loses every digit of the small result, so there it is
+// half of log1p(|z|^2 - 1) with |z|^2 - 1 formed exactly; elsewhere it is
+// half the logarithm of |z|^2 carried as hi + lo, scaled by a power of two
+// only where |z|^2 would leave the extended range. The band for log1p
+// stays where |z|^2 - 1 is below 0.29 in magnitude: beyond that the
+// library's log1p forms 1 + x and loses up to 3 units, while its log of
+// |z|^2 loses nothing.
+template <class Ops, class T>
+T log_modulus(T x, T y) {
+  xreal a = std::fabs(static_cast<xreal>(x)), b = std::fabs(static_cast<xreal>(y));
+  if (std::isinf(a) || std::isinf(b)) return std::numeric_limits<T>::infinity();
+  if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<T>::quiet_NaN();
+  if (a < b) std::swap(a, b);
+  if (a == 0) return Ops::log(T(0));
+  constexpr int kScaleLimit = 8000;
+  int k = std::ilogb(a);
+  if (k > kScaleLimit || k < -kScaleLimit) {
+    constexpr xreal kLn2 = 0.693147180559945309417232121458176568L;
+    xreal as = std::scalbn(a, -k), bs = std::scalbn(b, -k);
+    return static_cast<T>(k * kLn2 + 0.5L * static_cast<xreal>(Ops::log(T(as * as + bs * bs))));
+  }
+  xreal s = a * a + b * b;
+  xreal hi, lo;
+  if (s >= 0.75L && s <= 1.25L) {
+    modulus_squared_minus_one(a, b, hi, lo);
+    // log1p(hi + lo) = log1p(hi) + lo / (1 + hi) to well below a unit.
+    T l = Ops::log1p(static_cast<T>(hi));
+    return static_cast<T>((static_cast<xreal>(l) + lo / (1 + hi)) / 2);
+  }
+  xreal ta[3], tb[3];
+  exact_square(a, ta);
+  exact_square(b, tb);
+  xreal err;
+  two_sum(ta[0], tb[0], hi, err);
+  lo = err + ((ta[1] + tb[1]) + (ta[2] + tb[2]));
+  two_sum(hi, lo, hi, lo);
+  T l = Ops::log(static_cast<T>(hi));
+  return static_cast<T>((static_cast<xreal>(l) + lo / hi) / 2);
+}
+
 template <class Ops, class T>
 Complex<T> complex_log(T x, T y) {
-  return {Ops::log(scaled_abs(x, y)), Ops::atan2(y, x)};
+  return {log_modulus<Ops>(x, y), Ops::atan2(y, x)};
 }
 template <class Ops, class T>
 Complex<T> complex_sin(T x, T y) {
-  return {Ops::sin(x) * Ops::cosh(y), Ops::cos(x) * Ops::sinh(y)};
+  return {times(Ops::sin(x), Ops::cosh(y)), times(Ops::cos(x), Ops::sinh(y))};
 }
 template <class Ops, class T>
 Complex<T> complex_cos(T x, T y) {
-  return {Ops::cos(x) * Ops::cosh(y), -(Ops::sin(x) * Ops::sinh(y))};
+  return {times(Ops::cos(x), Ops::cosh(y)), -times(Ops::sin(x), Ops::sinh(y))};
 }
 
 // The square root with its branch cut on the negative real axis: an

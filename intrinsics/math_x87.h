@@ -51,6 +51,18 @@ inline long double log10(long double x) {
   return ylog2x(lg2, x);
 }
 
+// ln(1 + x): fyl2xp1 keeps the digits of a small x, within its range of
+// |x| < 1 - sqrt(2)/2; beyond it 1 + x loses nothing that matters.
+inline long double ln1p(long double x) {
+  constexpr long double kFyl2xp1Limit = 0.29L;
+  if (!(std::fabs(x) < kFyl2xp1Limit)) return ln(1.0L + x);
+  long double ln2;
+  asm("fldln2" : "=t"(ln2));
+  long double r;
+  asm("fyl2xp1" : "=t"(r) : "0"(x), "u"(ln2) : "st(1)");
+  return r;
+}
+
 // atan2(y, x).
 inline long double atan2(long double y, long double x) {
   long double r;
@@ -84,6 +96,7 @@ inline long double cos(long double x) { return std::cos(x); }
 inline long double sqrt(long double x) { return std::sqrt(x); }
 inline long double ln(long double x) { return std::log2(x) * 0.693147180559945309417232121458176568L; }
 inline long double log10(long double x) { return std::log2(x) * 0.301029995663981195213738894724493027L; }
+inline long double ln1p(long double x) { return std::log1p(x); }
 inline long double atan2(long double y, long double x) { return std::atan2(y, x); }
 inline long double exp(long double x) { return std::exp(x); }
 

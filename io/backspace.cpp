@@ -286,7 +286,7 @@ using namespace zr;
 
 ZR_API int32_t for_backspace(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_BACKSPACE, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_BACKSPACE, &result);
   if (!L) return result;
   const bool blocked = L->file_kind == FK_COMPAT_SEQ;
   // A unit that stands after its end of file stays there: the condition,

@@ -27,7 +27,7 @@ constexpr status_t kInconsistent = severe(46);
 constexpr status_t kDispositionModified = info(5);
 
 // Keyword code of CLOSE's STATUS= (or DISPOSE=).
-constexpr int kKeyDispose = 12;
+constexpr int kKeyDispose = ZR_KEY_DISPOSE;
 
 // The name a closed unit's messages show.
 constexpr char kUnknownName[] = "\"Unknown\"";
@@ -347,10 +347,10 @@ using namespace zr;
 // CLOSE (unit [, STATUS= | DISPOSE=] [, IOSTAT=] [, ERR=]).
 ZR_API int32_t for_close(zr_word* block, zr_word unit_arg, uint32_t control, const char* desc,
                          zr_word* values) {
-  const int32_t unit = static_cast<int32_t>(unit_arg);
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_CLOSE, &result);
+  LUB* L = begin_statement(block, unit_arg, control, SK_CLOSE, &result);
   if (!L) return result;
+  const int32_t unit = L->unit;
 
   // CLOSE of a unit that is not connected only forgets the unit.
   if (!(L->flags1 & F1_CONNECTED)) {

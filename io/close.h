@@ -4,13 +4,15 @@
 #include <cstdint>
 #include "core/lub.h"
 #include "core/status.h"
+#include "zetrun/abi.h"
 
 namespace zr {
 
 // Disposition codes, as DISPOSE= and CLOSE's STATUS= give them.
 enum : int {
-  DISP_NONE = 0, DISP_KEEP = 1, DISP_DELETE = 2, DISP_PRINT = 3, DISP_SUBMIT = 4,
-  DISP_PRINT_DELETE = 5, DISP_SUBMIT_DELETE = 6,
+  DISP_NONE = 0, DISP_KEEP = ZR_OPEN_DISPOSE_KEEP, DISP_DELETE = ZR_OPEN_DISPOSE_DELETE,
+  DISP_PRINT = ZR_OPEN_DISPOSE_PRINT, DISP_SUBMIT = ZR_OPEN_DISPOSE_SUBMIT,
+  DISP_PRINT_DELETE = ZR_OPEN_DISPOSE_PRINT_DELETE, DISP_SUBMIT_DELETE = ZR_OPEN_DISPOSE_SUBMIT_DELETE,
 };
 
 // Finishes what L has pending, leaves the file name registry, closes the

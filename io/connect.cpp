@@ -8,9 +8,11 @@
 #include <cstring>
 #include <mutex>
 #include <initializer_list>
+#include <string_view>
 
 #include "core/diagnostics.h"
 #include "core/format_state.h"
+#include "core/line_end.h"
 #include "core/unit_table.h"
 #include "io/close.h"
 #include "io/file_registry.h"
@@ -380,9 +382,10 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
       break;
     }
     char text[96];
+    const std::string_view eol = text_line_end();
     int k = std::snprintf(text, sizeof text,
-                          "File name missing or blank - please enter file name\r\nUNIT %d? ",
-                          static_cast<int>(L->unit));
+                          "File name missing or blank - please enter file name%.*sUNIT %d? ",
+                          static_cast<int>(eol.size()), eol.data(), static_cast<int>(L->unit));
     size_t room = static_cast<size_t>(out_lub->buffer_end - out_lub->current);
     size_t m = static_cast<size_t>(k) < room ? static_cast<size_t>(k) : room;
     std::memcpy(out_lub->current, text, m);
@@ -469,7 +472,8 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
     case RT_SEGMENTED: n = 4; break;
     case RT_STREAM: n = 1; break;
     case RT_STREAM_CR: n = L->carriage_control == CC_LIST ? 3 : 2; break;
-    case RT_STREAM_LF: n = 2; break;
+    // 26 and a line end, LF or CR LF: both kinds of text file are read.
+    case RT_STREAM_LF: n = size >= 3 ? 3 : 2; break;
     default: return kOk;
   }
   if (n == 0 || size < static_cast<int64_t>(n)) return kOk;
@@ -477,13 +481,12 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
   unsigned char* buf = n <= sizeof small ? small : static_cast<unsigned char*>(std::malloc(n));
   if (!buf) return kNoMemory;
   status_t s = kOk;
-  const int64_t at = size - n;
+  int64_t at = size - n;
   uint32_t got = 0;
   bool mark = false;
-  if (plat::seek_file(L->handle, at, 0) < 0) {
-    L->last_sys_error = plat::last_error();
-    s = kOpenFailure;
-  } else if (!file_read(L->handle, buf, n, &got)) {
+  // Read at the offset, so that a unit opened for writing only can look at
+  // its file's tail too.
+  if (!plat::read_file_at(L->handle, at, buf, n, &got)) {
     L->last_sys_error = plat::last_error();
     s = kOpenFailure;
   } else if (got == n) {
@@ -499,6 +502,14 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
         break;
       case RT_SEGMENTED:
         mark = buf[0] == 1 && buf[1] == 0 && buf[2] == kEofMarkByte;
+        break;
+      case RT_STREAM_LF:
+        if (buf[n - 2] == kEofMarkByte && buf[n - 1] == '\n') {
+          mark = true;
+          at = size - 2;
+        } else {
+          mark = n == 3 && buf[0] == kEofMarkByte && buf[1] == '\r' && buf[2] == '\n';
+        }
         break;
       default:
         mark = buf[0] == kEofMarkByte;

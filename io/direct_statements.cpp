@@ -24,7 +24,7 @@ constexpr status_t kFindError = severe(57);
 
 // Control-flag bit 4: DELETE names no record (the current record of a
 // sequential or keyed file).
-constexpr uint32_t kDeleteCurrent = 1u << 4;
+constexpr uint32_t kDeleteCurrent = CF_DELETE_CURRENT;
 
 int32_t refuse(LUB* L, status_t s) { return report_unit_failure(ACT_RELEASE, s, s, L); }
 
@@ -43,7 +43,7 @@ using namespace zr;
 
 ZR_API int32_t for_delete(zr_word* block, zr_word unit, uint32_t flags, int32_t rec) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_DELETE, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_DELETE, &result);
   if (!L) return result;
   if (L->flags1 & F1_READ_ONLY) return refuse(L, kReadOnlyUnit);
   if (flags & kDeleteCurrent) return refuse(L, kDeleteError);
@@ -65,7 +65,7 @@ ZR_API int32_t for_delete(zr_word* block, zr_word unit, uint32_t flags, int32_t 
 
 ZR_API int32_t for_find(zr_word* block, zr_word unit, uint32_t flags, int32_t rec) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_FIND, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_FIND, &result);
   if (!L) return result;
   if (!(L->flags1 & F1_DIRECT)) return refuse(L, kNotDirectUnit);
   if (!(L->flags1 & F1_CONNECTED)) {
@@ -86,7 +86,7 @@ ZR_API int32_t for_find(zr_word* block, zr_word unit, uint32_t flags, int32_t re
 
 ZR_API int32_t for_unlock(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_UNLOCK, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_UNLOCK, &result);
   if (!L) return result;
   // Statements lock a record only while they move it, so nothing is
   // normally left; a lock that is left goes.
@@ -98,7 +98,7 @@ ZR_API int32_t for_unlock(zr_word* block, zr_word unit, uint32_t flags) {
 ZR_API int32_t for_define_file(zr_word* block, zr_word unit, uint32_t flags, int32_t max_record,
                                int32_t length, void* variable, int32_t variable_type) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_DEFINE_FILE, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_DEFINE_FILE, &result);
   if (!L) return result;
   if (flags & CF_CLASSIC) L->flags1 |= F1_CLASSIC;
   else L->flags1 &= ~F1_CLASSIC;

@@ -28,14 +28,19 @@ constexpr char kNo[] = "NO";
 
 // Specifier codes of the keyword list.
 enum : int {
-  Q_ACCESS = 2, Q_BLANK = 6, Q_CARRIAGECONTROL = 8, Q_DEFAULTFILE = 10, Q_FILE = 13, Q_FORM = 15,
-  Q_ORGANIZATION = 18, Q_RECL = 21, Q_RECORDTYPE = 23, Q_EXIST = 27, Q_NAMED = 29,
-  Q_NEXTREC = 31, Q_NUMBER = 33, Q_OPENED = 35, Q_DIRECT = 37, Q_FORMATTED = 39, Q_KEYED = 41,
-  Q_NAME = 43, Q_SEQUENTIAL = 45, Q_UNFORMATTED = 47, Q_BLOCKSIZE = 50, Q_CONVERT = 52,
-  Q_ACTION = 58, Q_DELIM = 59, Q_PAD = 60, Q_POSITION = 61, Q_READ = 62, Q_READWRITE = 63,
-  Q_WRITE = 64, Q_IOFOCUS = 66, Q_MODE = 67, Q_SHARE = 68, Q_BINARY = 70,
+  Q_ACCESS = ZR_KEY_ACCESS, Q_BLANK = ZR_KEY_BLANK, Q_CARRIAGECONTROL = ZR_KEY_CARRIAGECONTROL,
+  Q_DEFAULTFILE = ZR_KEY_DEFAULTFILE, Q_FILE = ZR_KEY_FILE, Q_FORM = ZR_KEY_FORM,
+  Q_ORGANIZATION = ZR_KEY_ORGANIZATION, Q_RECL = ZR_KEY_RECL, Q_RECORDTYPE = ZR_KEY_RECORDTYPE,
+  Q_EXIST = ZR_KEY_EXIST, Q_NAMED = ZR_KEY_NAMED, Q_NEXTREC = ZR_KEY_NEXTREC,
+  Q_NUMBER = ZR_KEY_NUMBER, Q_OPENED = ZR_KEY_OPENED, Q_DIRECT = ZR_KEY_DIRECT,
+  Q_FORMATTED = ZR_KEY_FORMATTED, Q_KEYED = ZR_KEY_KEYED, Q_NAME = ZR_KEY_NAME,
+  Q_SEQUENTIAL = ZR_KEY_SEQUENTIAL, Q_UNFORMATTED = ZR_KEY_UNFORMATTED,
+  Q_BLOCKSIZE = ZR_KEY_BLOCKSIZE, Q_CONVERT = ZR_KEY_CONVERT, Q_ACTION = ZR_KEY_ACTION,
+  Q_DELIM = ZR_KEY_DELIM, Q_PAD = ZR_KEY_PAD, Q_POSITION = ZR_KEY_POSITION, Q_READ = ZR_KEY_READ,
+  Q_READWRITE = ZR_KEY_READWRITE, Q_WRITE = ZR_KEY_WRITE, Q_IOFOCUS = ZR_KEY_IOFOCUS,
+  Q_MODE = ZR_KEY_MODE, Q_SHARE = ZR_KEY_SHARE, Q_BINARY = ZR_KEY_BINARY,
 };
-constexpr int kLastCode = 70;
+constexpr int kLastCode = ZR_KEY_BINARY;
 
 // What a specifier supplies.
 enum class Kind : uint8_t {
@@ -372,8 +377,8 @@ status_t answer(int code, const Item& it, const Context& c) {
 
 // A failure before any unit is held: the error number under IOSTAT=/ERR=,
 // otherwise a fatal report.
-int32_t statement_failure(status_t s, uint32_t control, int32_t unit, const char* name) {
-  if (!(control & CF_ERR_RETURN)) report_status(s, 2, unit, name);
+int32_t statement_failure(status_t s, uint32_t control, zr_word unit, const char* name) {
+  if (!(control & CF_ERR_RETURN)) report_unit_word_status(s, unit, name);
   return static_cast<int32_t>(error_number(s));
 }
 
@@ -410,7 +415,7 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
   const int32_t u = static_cast<int32_t>(unit);
   Inquiry q{};
   status_t s = decode_inquiry(desc, addr, &q);
-  if (s != kOk) return statement_failure(s, flags, u, "unknown");
+  if (s != kOk) return statement_failure(s, flags, unit, "unknown");
 
   Context c{};
   c.control = flags;
@@ -420,7 +425,7 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
   char resolved[kFileNameBuffer];
   resolved[0] = '\0';
 
-  if (u == -1) {
+  if (unit == ZR_UNIT_BY_FILE) {
     c.by_file = true;
     if (q.file) {
       // The name is resolved as a connection would resolve it, with the
@@ -454,7 +459,7 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
         c.exist = plat::file_exists(resolved) || is_device_name(resolved);
       }
     }
-  } else if (u >= kMinUnit && u <= kMaxUnit) {
+  } else if (is_unit_word(unit) && u >= kMinUnit && u <= kMaxUnit) {
     int32_t result = 0;
     L = begin_statement(block, u, flags, SK_INQUIRE, &result);
     if (!L) return result;

@@ -49,8 +49,9 @@ struct Keyword {
   TextField text = TextField::None;
 };
 
-constexpr int kFirstKeyword = 2, kLastKeyword = 70;
-constexpr int kKeyConvert = 52, kKeyReclBytes = 65, kKeyIofocus = 66;
+constexpr int kFirstKeyword = ZR_KEY_ACCESS, kLastKeyword = ZR_KEY_BINARY;
+constexpr int kKeyConvert = ZR_KEY_CONVERT, kKeyReclBytes = ZR_KEY_RECL_BYTES,
+              kKeyIofocus = ZR_KEY_IOFOCUS;
 
 // Keyword codes of OPEN, indexed by code - kFirstKeyword.
 constexpr auto kKeywords = [] {
@@ -68,40 +69,40 @@ constexpr auto kKeywords = [] {
   };
   auto other = [&t](int code, Value how) { t.k[code - kFirstKeyword] = Keyword{how}; };
   using R = OpenRequest;
-  table(2, Specifier::Access, &R::access);
-  other(4, Value::VarAddr);
-  other(5, Value::VarItem);
-  table(6, Specifier::Blank, &R::blank);
-  table(8, Specifier::CarriageControl, &R::carriagecontrol);
-  text(10, TextField::DefaultFile);
-  table(12, Specifier::Dispose, &R::dispose);
-  text(13, TextField::File);
-  text(43, TextField::File);
-  table(15, Specifier::Form, &R::form);
-  table(18, Specifier::Organization, &R::organization);
-  integer(20, &R::readonly);
-  integer(21, &R::recl);
-  table(23, Specifier::RecordType, &R::recordtype);
-  integer(25, &R::shared);
-  table(26, Specifier::Status, &R::status);
-  integer(49, &R::maxrec);
-  integer(50, &R::blocksize);
-  integer(51, &R::buffercount);
+  table(ZR_KEY_ACCESS, Specifier::Access, &R::access);
+  other(ZR_KEY_ASSOCIATEVARIABLE_ADDR, Value::VarAddr);
+  other(ZR_KEY_ASSOCIATEVARIABLE, Value::VarItem);
+  table(ZR_KEY_BLANK, Specifier::Blank, &R::blank);
+  table(ZR_KEY_CARRIAGECONTROL, Specifier::CarriageControl, &R::carriagecontrol);
+  text(ZR_KEY_DEFAULTFILE, TextField::DefaultFile);
+  table(ZR_KEY_DISPOSE, Specifier::Dispose, &R::dispose);
+  text(ZR_KEY_FILE, TextField::File);
+  text(ZR_KEY_NAME, TextField::File);
+  table(ZR_KEY_FORM, Specifier::Form, &R::form);
+  table(ZR_KEY_ORGANIZATION, Specifier::Organization, &R::organization);
+  integer(ZR_KEY_READONLY, &R::readonly);
+  integer(ZR_KEY_RECL, &R::recl);
+  table(ZR_KEY_RECORDTYPE, Specifier::RecordType, &R::recordtype);
+  integer(ZR_KEY_SHARED, &R::shared);
+  table(ZR_KEY_STATUS, Specifier::Status, &R::status);
+  integer(ZR_KEY_MAXREC, &R::maxrec);
+  integer(ZR_KEY_BLOCKSIZE, &R::blocksize);
+  integer(ZR_KEY_BUFFERCOUNT, &R::buffercount);
   table(kKeyConvert, Specifier::Convert, &R::convert);
-  // 54, 55 and 56 are kept in the three words after STATUS.
-  integer(54, &R::extra0);
-  integer(55, &R::extra1);
-  integer(56, &R::extra2);
-  other(57, Value::Function);                              // USEROPEN
-  table(58, Specifier::Action, &R::action);
-  table(59, Specifier::Delim, &R::delim);
-  table(60, Specifier::Pad, &R::pad);
-  table(61, Specifier::Position, &R::position);
+  // The three reserved codes are kept in the three words after STATUS.
+  integer(ZR_KEY_RESERVED54, &R::extra0);
+  integer(ZR_KEY_RESERVED55, &R::extra1);
+  integer(ZR_KEY_RESERVED56, &R::extra2);
+  other(ZR_KEY_USEROPEN, Value::Function);
+  table(ZR_KEY_ACTION, Specifier::Action, &R::action);
+  table(ZR_KEY_DELIM, Specifier::Delim, &R::delim);
+  table(ZR_KEY_PAD, Specifier::Pad, &R::pad);
+  table(ZR_KEY_POSITION, Specifier::Position, &R::position);
   integer(kKeyReclBytes, &R::recl);                        // also sets recl_in_bytes
   integer(kKeyIofocus, &R::iofocus);                       // also sets iofocus_given
-  table(67, Specifier::Action, &R::mode);                  // MODE reads ACTION's values
-  table(68, Specifier::Share, &R::share);
-  text(69, TextField::Title);
+  table(ZR_KEY_MODE, Specifier::Action, &R::mode);  // MODE reads ACTION's values
+  table(ZR_KEY_SHARE, Specifier::Share, &R::share);
+  text(ZR_KEY_TITLE, TextField::Title);
   return t;
 }();
 
@@ -302,9 +303,8 @@ using namespace zr;
 
 ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                         zr_word* addr) {
-  const int32_t u = static_cast<int32_t>(unit);
   int32_t result = 0;
-  LUB* L = begin_statement(block, u, flags, SK_OPEN, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_OPEN, &result);
   if (!L) return result;
 
   // The options of a connected unit stay as its connection made them (a
@@ -332,7 +332,7 @@ ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char
     }
     // Another file: the close has reset the unit; it is connected afresh
     // with this statement's options.
-    L->unit = u;
+    L->unit = static_cast<int32_t>(unit);
     L->stmt_block = block;
     L->stmt_kind = SK_OPEN;
     if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;

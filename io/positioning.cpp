@@ -109,7 +109,7 @@ using namespace zr;
 
 ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_REWIND, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_REWIND, &result);
   if (!L) return result;
   if (!(L->flags1 & F1_CONNECTED)) {
     end_positioning(L);
@@ -139,7 +139,7 @@ ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags) {
 
 ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_ENDFILE, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_ENDFILE, &result);
   if (!L) return result;
   if (!(L->flags1 & F1_CONNECTED)) {
     record_connection_options(L, flags, true);
@@ -182,7 +182,7 @@ ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
 
 ZR_API int32_t for_eof(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_EOF, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_EOF, &result);
   if (!L) return result;
   if (!(L->flags1 & F1_CONNECTED)) return report_unit_failure(ACT_RELEASE, kUnknownUnit, kUnknownUnit, L);
   if (L->file_kind == FK_TERMINAL)

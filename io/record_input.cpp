@@ -94,67 +94,64 @@ status_t read_straight(LUB* L) {
   return kOk;
 }
 
-// A VARIABLE record goes straight into the item when at least this many of
-// the item's bytes are still to be read; below that, one large read into the
+// Wanted bytes of a record in parts go straight from the file into the item
+// when at least this many are asked for; below that, one large read into the
 // buffer and a copy cost less than the extra system reads.
 constexpr uint32_t kStraightMinimum = 16384;
 
-// The VARIABLE record whose leading length word is at the read-ahead (data
-// bytes of it) would put enough bytes straight into the statement's first
-// item.
-bool variable_straight(const LUB* L, uint32_t data) {
-  if (is_formatted(L) || !L->item_direct || !L->item_address || !(L->flags1 & F1_DISK_FILE))
-    return false;
+bool big_endian_words(const LUB* L) { return (L->flags2 & F2_BIG_ENDIAN) != 0; }
+
+// A counted record of n bytes whose header is at the read-ahead must lie
+// inside a disk file: a length word that passes its end is damage, found
+// before any memory is taken for what the word claims.
+status_t check_within_file(LUB* L, uint64_t n) {
+  if (!(L->flags1 & F1_DISK_FILE)) return kOk;
+  const int64_t at = plat::seek_file(L->handle, 0, 1);
+  const int64_t size = plat::file_size(L->handle);
+  // A file that cannot tell is read as it comes.
+  if (at < 0 || size < 0) return kOk;
+  const int64_t start = at - int64_t(L->read_ahead_count);
+  return uint64_t(start) + n > uint64_t(size) ? kReadError : kOk;
+}
+
+// The statement's first item takes enough of the VARIABLE record of data
+// bytes (beyond those read ahead) to receive them straight from the file.
+bool first_item_straight(const LUB* L, uint32_t data) {
+  if (!L->item_direct || !L->item_address) return false;
   const uint32_t want = data < L->item_size ? data : L->item_size;
   const uint32_t have = L->read_ahead_count - 4;
   return have < want && want - have >= kStraightMinimum;
 }
 
-// Reads the VARIABLE record of data bytes whose leading length word is at
-// the read-ahead: the bytes that land in the item go there (those already
-// read ahead first, then straight from the file), the rest of the data and
-// the trailing length word into the buffer, together with the next record's
-// leading word. The record then held is the part beyond the item;
-// L->item_size says how many bytes the item received. The trailing word is
-// compared with the leading one here, as the leading one is gone.
-status_t read_variable_straight(LUB* L, uint32_t data) {
-  char* dest = static_cast<char*>(L->item_address);
-  const uint32_t want = data < L->item_size ? data : L->item_size;
-  uint32_t have = L->read_ahead_count - 4;
-  char lead[4];
-  std::memcpy(lead, L->read_ahead, 4);
-  std::memcpy(dest, L->read_ahead + 4, have);
-  L->read_ahead = L->buffer_start;
-  L->read_ahead_count = 0;
-  while (have < want) {
-    uint32_t got;
-    status_t st = read_some(L, dest + have, want - have, &got);
-    if (st != kOk) return st;
-    if (got == 0) return kReadError;
-    have += got;
-  }
-
-  const uint32_t rest = data - want;
-  const uint64_t tail = uint64_t(rest) + 4;
-  if (tail + 4 > L->buffer_capacity) {
-    if (tail + 4 > UINT32_MAX) return kRecordTooLong;
-    const uint32_t cap = static_cast<uint32_t>(tail + 4);
-    if (!resize_record_buffer(L, cap)) return kRecordTooLong;
-    L->record_length = cap;
-  }
-  status_t st = read_until(L, static_cast<uint32_t>(tail), static_cast<uint32_t>(tail + 4));
-  if (st != kOk) return st;
-  if (L->read_ahead_count < tail) return kReadError;
-
-  char* p = L->buffer_start;
-  L->current = p;
-  L->buffer_end = p + rest;
-  L->read_ahead = p + tail;
-  L->read_ahead_count -= static_cast<uint32_t>(tail);
+// Delivers the first part of the VARIABLE record of data bytes whose leading
+// length word is at the read-ahead: the data bytes read ahead.
+void deliver_first_part(LUB* L, uint32_t data) {
+  char* p = L->read_ahead;
+  const uint32_t ahead = L->read_ahead_count - 4;
+  const uint32_t held = ahead < data ? ahead : data;
+  L->record_word = data;
+  L->record_rest = uint64_t(data) - held + 4;
+  L->current = p + 4;
+  L->buffer_end = p + 4 + held;
+  L->read_ahead = L->buffer_end;
+  L->read_ahead_count = ahead - held;
   L->flags1 |= F1_RECORD_HELD;
-  L->item_direct_done = 1;
-  L->item_size = want;
-  if (std::memcmp(lead, p + rest, 4) != 0) return kReadError;
+}
+
+// Reads into the buffer as much as it takes (at least one byte unless the
+// file has ended) and keeps up to limit of them as the record's next part,
+// the rest as read-ahead; *held receives the part's size.
+status_t load_next_part(LUB* L, uint64_t limit, uint32_t* held) {
+  uint32_t got;
+  status_t st = read_some(L, L->buffer_start, L->buffer_capacity, &got);
+  if (st != kOk) return st;
+  if (got == 0) return kReadError;
+  *held = limit < got ? static_cast<uint32_t>(limit) : got;
+  L->current = L->buffer_start;
+  L->buffer_end = L->buffer_start + *held;
+  L->read_ahead = L->buffer_end;
+  L->read_ahead_count = got - *held;
+  L->record_rest -= *held;
   return kOk;
 }
 
@@ -198,9 +195,16 @@ status_t read_counted(LUB* L) {
     if (m & 1) overhead += 1;
     n = uint64_t(m) + 2 + (m & 1);
   } else {
-    const uint32_t data = load_length_word(ra, (L->flags2 & F2_BIG_ENDIAN) != 0);
-    if (variable_straight(L, data)) return read_variable_straight(L, data);
+    const uint32_t data = load_length_word(ra, big_endian_words(L));
     n = uint64_t(data) + 8;
+    if (n > L->buffer_capacity) {
+      status_t st = check_within_file(L, n);
+      if (st != kOk) return st;
+      if (!is_formatted(L) && (n > kWholeRecordLimit || first_item_straight(L, data))) {
+        deliver_first_part(L, data);
+        return kOk;
+      }
+    }
   }
 
   if (L->read_ahead_count < n) {
@@ -316,8 +320,68 @@ bool file_read(uint32_t handle, void* dest, uint32_t count, uint32_t* got) {
   return plat::read_file(handle, dest, count, got);
 }
 
+status_t next_record_part(LUB* L, char* dest, uint32_t n, uint32_t* moved) {
+  *moved = 0;
+  // Everything read so far belongs to the record: nothing is read ahead.
+  const uint64_t left = L->record_rest - 4;
+  if (n >= kStraightMinimum || n >= L->buffer_capacity) {
+    const uint32_t k = left < n ? static_cast<uint32_t>(left) : n;
+    while (*moved < k) {
+      uint32_t got;
+      status_t st = read_some(L, dest + *moved, k - *moved, &got);
+      if (st != kOk) return st;
+      if (got == 0) return kReadError;
+      *moved += got;
+      L->record_rest -= got;
+    }
+    return kOk;
+  }
+  uint32_t held;
+  return load_next_part(L, left, &held);
+}
+
+status_t finish_record_parts(LUB* L) {
+  if (L->record_rest == 0) return kOk;
+  uint64_t left = L->record_rest - 4;
+  if (left > 0 && (L->flags1 & F1_DISK_FILE)) {
+    if (plat::seek_file(L->handle, int64_t(left), 1) < 0) {
+      L->last_sys_error = plat::last_error();
+      L->record_rest = 0;
+      return kReadError;
+    }
+    L->record_rest = 4;
+    L->read_ahead = L->buffer_start;
+    L->read_ahead_count = 0;
+  }
+  while (L->record_rest > 4) {
+    uint32_t held;
+    status_t st = load_next_part(L, L->record_rest - 4, &held);
+    if (st != kOk) {
+      L->record_rest = 0;
+      return st;
+    }
+  }
+  L->record_rest = 0;
+  if (L->read_ahead_count < 4) {
+    compact(L);
+    status_t st = read_until(L, 4);
+    if (st != kOk) return st;
+    if (L->read_ahead_count < 4) return kReadError;
+  }
+  const uint32_t trailing =
+      load_length_word(reinterpret_cast<const unsigned char*>(L->read_ahead), big_endian_words(L));
+  // The unit stands after the record, its trailing word just behind it in
+  // the buffer (where BACKSPACE looks for it).
+  L->read_ahead += 4;
+  L->read_ahead_count -= 4;
+  L->current = L->buffer_end = L->read_ahead;
+  L->flags1 |= F1_RECORD_HELD;
+  return trailing == L->record_word ? kOk : kReadError;
+}
+
 status_t read_record(LUB* L) {
   L->item_direct_done = 0;
+  L->record_rest = 0;
   if (L->file_kind == 7 && (L->flags2 & F2_BLOCKED_RECORD)) {
     status_t st = finish_blocked_output(L);
     if (st != kOk) return st;
@@ -368,7 +432,7 @@ status_t read_record(LUB* L) {
     L->buffer_end -= 2;  // the record's own CR LF
 
   if (L->buffer_end - L->current == 1 && static_cast<uint8_t>(*L->current) == kEofMarkByte &&
-      (is_formatted(L) || L->record_type == RT_VARIABLE4)) {
+      L->record_rest == 0 && (is_formatted(L) || L->record_type == RT_VARIABLE4)) {
     end_of_file_mark(L);
     return kEndOfFile;
   }

@@ -35,11 +35,34 @@ constexpr uint8_t kEofMarkByte = 26;
 // owed by a FORTRAN carriage-control record could not be written first.
 // An unformatted FIXED record goes straight into the item's storage when
 // L->item_direct asks for it and the sizes match; L->item_direct_done then
-// says so. A large VARIABLE record on a disk file does so too for the bytes
-// that fit the item: L->item_size then says how many the item received, the
-// held record is the data beyond them, and the length words have been
-// compared already (kReadError when they differ).
+// says so.
+//
+// A VARIABLE record whose length word passes the end of a disk file is
+// damaged (kReadError) before any memory is taken for it. An unformatted
+// VARIABLE record too long to hold whole (more than kWholeRecordLimit, or
+// one whose first item, L->item_direct with L->item_size, takes enough of
+// it to receive those bytes straight from the file) is delivered in parts:
+// the held part is the data read so far, L->record_rest counts the bytes
+// still in the file, and next_record_part and finish_record_parts move on.
 status_t read_record(LUB* L);
+
+// The largest VARIABLE record, length words included, that the reader
+// holds whole, growing the buffer for it.
+constexpr uint64_t kWholeRecordLimit = uint64_t{1} << 20;
+
+// With the held part of a record delivered in parts used up (and data of
+// it still in the file): when n bytes are wanted and that many are worth a
+// read of their own, reads up to n of them straight into dest (*moved says
+// how many); otherwise reads the record's next part into the buffer
+// (*moved 0). kReadError when the file ends inside the record.
+status_t next_record_part(LUB* L, char* dest, uint32_t n, uint32_t* moved);
+
+// Ends a record delivered in parts: passes over its data still in the file
+// (a disk file moves, other files are read), reads its trailing length word
+// and compares it with the leading one (kReadError when they differ or the
+// file ends). The unit then stands at the next record, as after a record
+// delivered whole. Nothing happens for a record delivered whole.
+status_t finish_record_parts(LUB* L);
 
 // One system read of up to count bytes into dest; *got receives the count
 // read. Returns true on success (a zero count is end of file). On failure

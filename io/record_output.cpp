@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include "core/diagnostics.h"
+#include "core/line_end.h"
 #include "io/file_registry.h"
 #include "platform/platform.h"
 
@@ -354,8 +356,14 @@ status_t put_record(LUB* L) {
       if (ensure_capacity(L, n + 3) != kOk) return kNoMemory;
       b = L->buffer_start;
       if (L->carriage_control != CC_FORTRAN && !pending_prompt(L) && !console_held) {
-        if (L->record_type == RT_STREAM_LF) b[n++] = kCR;
-        b[n++] = L->record_type == RT_STREAM_LF ? kLF : kCR;
+        if (L->record_type == RT_STREAM_LF) {
+          // A text line: LF, or CR LF where the run asks for Windows lines.
+          const std::string_view eol = text_line_end();
+          std::memcpy(b + n, eol.data(), eol.size());
+          n += static_cast<uint32_t>(eol.size());
+        } else {
+          b[n++] = kCR;
+        }
       }
       break;
     case RT_SEGMENTED:

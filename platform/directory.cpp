@@ -28,6 +28,89 @@ mode_t current_umask() {
   return m;
 }
 
+// Writes all n bytes to fd.
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Copies what remains of in to out.
+bool copy_contents(int in, int out) {
+  char buf[65536];
+  for (;;) {
+    ssize_t r = read(in, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) return true;
+    if (!write_all(out, buf, static_cast<size_t>(r))) return false;
+  }
+}
+
+// A new file to that holds what from holds, with its permissions and
+// times; a symbolic link becomes the same link. Fails with EEXIST when to
+// exists, and with EXDEV for anything else than a file or a link. What was
+// made of to is removed again on failure.
+bool copy_for_move(const char* from, const char* to) {
+  struct stat st;
+  if (lstat(from, &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    char target[4096];
+    ssize_t n = readlink(from, target, sizeof target - 1);
+    if (n < 0) return false;
+    target[n] = '\0';
+    return symlink(target, to) == 0;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    errno = EXDEV;
+    return false;
+  }
+  int in = open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  // Writable while the bytes go in; the source's permissions come last.
+  int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    int e = errno;
+    close(in);
+    errno = e;
+    return false;
+  }
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  // The source goes once the copy is on the disk, so that no failure and
+  // no crash in between can lose the file.
+  bool ok = copy_contents(in, out) && fchmod(out, st.st_mode & 07777) == 0 &&
+            futimens(out, times) == 0 && fsync(out) == 0;
+  int e = errno;
+  close(in);
+  if (close(out) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) {
+    unlink(to);
+    errno = e;
+  }
+  return ok;
+}
+
+// The rename that a move between file systems needs: copy, then remove the
+// source; the source stays as it was on any failure.
+bool move_across_devices(const char* from, const char* to) {
+  if (!copy_for_move(from, to)) return done(-1);
+  if (unlink(from) != 0) {
+    int e = errno;
+    unlink(to);
+    errno = e;
+    return done(-1);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool make_directory(const char* name) { return done(mkdir(name, 0777)); }
@@ -87,6 +170,9 @@ bool file_status(const char* name, FileStatus* out) {
 bool rename_no_replace(const char* from, const char* to) {
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
   int e = errno;
+  // Linux's one drive spans every file system: a rename onto another one
+  // moves the file.
+  if (e == EXDEV) return move_across_devices(from, to);
   if (e != EINVAL && e != ENOSYS) {
     set_last_errno(e, ErrnoOf::kName);
     return false;
@@ -97,7 +183,9 @@ bool rename_no_replace(const char* from, const char* to) {
     set_last_errno(EEXIST);
     return false;
   }
-  return done(rename(from, to));
+  if (rename(from, to) == 0) return true;
+  if (errno == EXDEV) return move_across_devices(from, to);
+  return done(-1);
 }
 
 bool set_file_times(const char* name, int64_t seconds, bool now) {

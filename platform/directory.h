@@ -37,7 +37,9 @@ struct FileStatus {
 bool file_status(const char* name, FileStatus* out);
 
 // Renames from to to; fails with EEXIST when to exists already, so that an
-// existing file is never replaced.
+// existing file is never replaced. Onto another file system a file (or a
+// symbolic link) is moved: copied with its permissions and times, then the
+// source removed; on any failure the source stays as it was.
 bool rename_no_replace(const char* from, const char* to);
 
 // Sets the access and modification times to seconds since 1970, or to the

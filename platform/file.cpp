@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -348,6 +349,45 @@ bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got) {
   while (r < 0 && errno == EINTR);
   if (r < 0) return fail_errno();
   if (got) *got = static_cast<uint32_t>(r);
+  return true;
+}
+
+namespace {
+// Reads n bytes at offset of fd, continuing short reads; false with errno set.
+bool pread_all(int fd, int64_t offset, char* buf, uint32_t n, uint32_t* got) {
+  while (*got < n) {
+    ssize_t r = pread(fd, buf + *got, n - *got, offset + *got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    *got += static_cast<uint32_t>(r);
+  }
+  return true;
+}
+}  // namespace
+
+bool read_file_at(handle_t h, int64_t offset, void* buf, uint32_t n, uint32_t* got) {
+  *got = 0;
+  int fd = fd_checked(h);
+  if (fd < 0 || !settle(fd)) return false;
+  char* p = static_cast<char*>(buf);
+  if (pread_all(fd, offset, p, n, got)) return true;
+  if (errno != EBADF) return fail_errno();
+  // A write-only descriptor: the same file through /proc, for reading. The
+  // file's permissions still decide; a file that may not be read fails.
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  int rfd;
+  do rfd = open(path, O_RDONLY | O_CLOEXEC);
+  while (rfd < 0 && errno == EINTR);
+  if (rfd < 0) return fail_errno();
+  const bool ok = pread_all(rfd, offset, p, n, got);
+  const int e = errno;
+  close(rfd);
+  if (!ok) {
+    errno = e;
+    return fail_errno();
+  }
   return true;
 }
 

@@ -40,6 +40,10 @@ enum : uint32_t { TYPE_UNKNOWN = 0, TYPE_DISK = 1, TYPE_CHAR = 2, TYPE_PIPE = 3 
 handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t creation);
 // One read of at most n bytes; *got is 0 at end of file (a success).
 bool read_file(handle_t h, void* buf, uint32_t n, uint32_t* got);
+// Reads up to n bytes at offset without moving the handle's position, also
+// through a handle opened for writing only (the open file is looked at through
+// a second, read-only description of it). *got is short at end of file.
+bool read_file_at(handle_t h, int64_t offset, void* buf, uint32_t n, uint32_t* got);
 // Writes all n bytes (a short system write is continued); *put is the count
 // written, which is n on success.
 // Writes to a regular file may wait in a buffer of the library's until the

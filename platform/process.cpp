@@ -130,7 +130,6 @@ bool run_program(const char* const* argv, bool wait, int* exit_status,
     }
     if (pid == 0) {
       close(p[0]);
-      setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + 1);
       exec_or_report(argv, p[1]);
     }
     close(p[1]);
@@ -158,7 +157,8 @@ bool run_program(const char* const* argv, bool wait, int* exit_status,
     pid_t keeper = remove_after ? fork() : 0;
     if (keeper < 0) _exit(1);
     if (keeper > 0) _exit(0);
-    // Here in the detached process.
+    // Here in the detached process: a command file left to run on its own
+    // yields to the program that submitted it.
     setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + 1);
     if (!remove_after) exec_or_report(argv, p[1]);
     pid_t prog = fork();

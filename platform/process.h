@@ -7,13 +7,13 @@ namespace zr::plat {
 
 // Runs argv[0] (looked up on PATH when it holds no "/") with the arguments
 // argv (null-terminated). The program inherits the environment, the current
-// directory and the descriptors that are not close-on-exec, and runs at a
-// slightly lower priority than its parent.
+// directory and the descriptors that are not close-on-exec.
 //
 // wait: waits for the program to end and stores its exit status in
-// *exit_status (128 + signal number when a signal ended it).
-// Otherwise the program runs on by itself (it is not a child to be waited
-// for); when remove_after is given, that file is deleted once the program
+// *exit_status (128 + signal number when a signal ended it); the program
+// runs at its parent's priority. Otherwise the program runs on by itself
+// (it is not a child to be waited for) one step lower in priority than its
+// parent; when remove_after is given, that file is deleted once the program
 // has ended with exit status 0.
 //
 // Returns false with the last error set when the program cannot be started.

@@ -329,6 +329,13 @@ void install_console_handlers(ConsoleHandler h) {
   for (const ConsoleSignal& c : kConsoleSignals) take_over(c.signal, on_console);
 }
 
+int console_event_exit_status(int event) {
+  for (const ConsoleSignal& c : kConsoleSignals) {
+    if (c.event == event) return 128 + c.signal;
+  }
+  return 128 + SIGTERM;
+}
+
 bool has_user_handler(SignalKind k) {
   struct sigaction cur;
   if (sigaction(signal_of(k), nullptr, &cur) != 0) return false;

@@ -47,6 +47,9 @@ using ConsoleHandler = bool (*)(int event);
 // Takes over the console signals whose action is the default; an ignored
 // signal stays ignored, a program's handler stays in place.
 void install_console_handlers(ConsoleHandler h);
+// The exit status of a program that a console event ends: 128 + the number
+// of its signal, as a shell reports a process that the signal killed.
+int console_event_exit_status(int event);
 
 // The signals that the program may handle itself.
 enum class SignalKind { kAccess, kIllegal, kFloat, kInterrupt, kBreak };

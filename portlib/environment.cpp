@@ -30,8 +30,13 @@ ZR_API int32_t GETENVQQ(const char* varname, zr_word varname_length, char* value
                         zr_word value_length) {
   CString name(varname, varname_length);
   if (!name.ok()) return 0;
-  upper_case(name.get(), name.size());
+  // Names are case-sensitive here: the name as given first (http_proxy),
+  // then upper-cased, so that 'path' still finds PATH.
   const char* v = plat::get_env(name.get());
+  if (!v) {
+    upper_case(name.get(), name.size());
+    v = plat::get_env(name.get());
+  }
   if (!v) return fail(ENOENT);
   return put_text(value, value_length, v);
 }

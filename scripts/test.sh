@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test in four configurations:
-# native x86_64, i386 (-m32), x86_64 under AddressSanitizer + UBSan, and
-# x86_64 under ThreadSanitizer; the native build is then installed into a
+# native x86_64 (with the benchmarks built, not run), i386 (-m32), x86_64
+# under AddressSanitizer + UBSan and x86_64 under ThreadSanitizer, each
+# failing on any compiler warning; the native build is then installed into a
 # temporary prefix and three programs (C, C++, Fortran) are built and run
 # against the installed copy only.
 # Usage: scripts/test.sh [native|m32|asan|tsan ...]   (default: all four)
@@ -13,7 +14,7 @@ configs=("$@"); [ ${#configs[@]} -eq 0 ] && configs=(native m32 asan tsan)
 status=0
 for c in "${configs[@]}"; do
   case $c in
-    native) flags=() ;;
+    native) flags=(-DZR_BENCH=ON) ;;
     m32)    flags=(-DZR_M32=ON) ;;
     asan)   flags=(-DZR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
     tsan)   flags=(-DZR_TSAN=ON) ;;
@@ -21,7 +22,8 @@ for c in "${configs[@]}"; do
   esac
   b="$top/build/$c"
   echo "=== configuration $c ==="
-  cmake -S "$top" -B "$b" "${flags[@]}" >/dev/null
+  # A warning fails the build here; users' builds only show it.
+  cmake -S "$top" -B "$b" -DZR_WERROR=ON "${flags[@]}" >/dev/null
   cmake --build "$b" -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1
   # The fatal-path tests fault, trap and abort on purpose, and the library

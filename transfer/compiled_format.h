@@ -4,30 +4,41 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include "zetrun/abi.h"
 
 namespace zr::fmt {
 
-// Edit codes; a long entry's opcode equals its edit code.
+// Edit codes; a long entry's opcode equals its edit code. The values are
+// those of the public header.
 enum EditCode : uint8_t {
-  EC_INVALID = 0, EC_FORMAT_START = 1, EC_FORMAT_END = 2, EC_GROUP_START = 3, EC_GROUP_END = 4,
-  EC_BN = 5, EC_BZ = 6, EC_SP = 7, EC_SS = 8, EC_S = 9, EC_P = 10, EC_X = 11, EC_T = 12,
-  EC_TL = 13, EC_TR = 14, EC_Q = 15, EC_DOLLAR = 16, EC_COLON = 17, EC_SLASH = 18,
-  EC_A = 19, EC_D = 20, EC_E = 21, EC_F = 22, EC_G = 23, EC_I = 24, EC_L = 25, EC_O = 26, EC_Z = 27,
-  EC_LITERAL = 28, EC_AW = 29, EC_DWD = 30, EC_EWD = 31, EC_EWDE = 32, EC_FWD = 33, EC_GWD = 34,
-  EC_GWDE = 35, EC_IW = 36, EC_IWM = 37, EC_LW = 38, EC_OW = 39, EC_OWM = 40, EC_ZW = 41,
-  EC_ZWM = 42, EC_B = 43, EC_BW = 44, EC_BWM = 45, EC_EN = 46, EC_ENWD = 47, EC_ENWDE = 48,
-  EC_ES = 49, EC_ESWD = 50, EC_ESWDE = 51,
-  EC_COUNT = 52,
+  EC_INVALID = ZR_FMT_INVALID, EC_FORMAT_START = ZR_FMT_FORMAT_START,
+  EC_FORMAT_END = ZR_FMT_FORMAT_END, EC_GROUP_START = ZR_FMT_GROUP_START,
+  EC_GROUP_END = ZR_FMT_GROUP_END, EC_BN = ZR_FMT_BN, EC_BZ = ZR_FMT_BZ, EC_SP = ZR_FMT_SP,
+  EC_SS = ZR_FMT_SS, EC_S = ZR_FMT_S, EC_P = ZR_FMT_P, EC_X = ZR_FMT_X, EC_T = ZR_FMT_T,
+  EC_TL = ZR_FMT_TL, EC_TR = ZR_FMT_TR, EC_Q = ZR_FMT_Q, EC_DOLLAR = ZR_FMT_DOLLAR,
+  EC_COLON = ZR_FMT_COLON, EC_SLASH = ZR_FMT_SLASH, EC_A = ZR_FMT_A, EC_D = ZR_FMT_D,
+  EC_E = ZR_FMT_E, EC_F = ZR_FMT_F, EC_G = ZR_FMT_G, EC_I = ZR_FMT_I, EC_L = ZR_FMT_L,
+  EC_O = ZR_FMT_O, EC_Z = ZR_FMT_Z, EC_LITERAL = ZR_FMT_LITERAL, EC_AW = ZR_FMT_AW,
+  EC_DWD = ZR_FMT_DWD, EC_EWD = ZR_FMT_EWD, EC_EWDE = ZR_FMT_EWDE, EC_FWD = ZR_FMT_FWD,
+  EC_GWD = ZR_FMT_GWD, EC_GWDE = ZR_FMT_GWDE, EC_IW = ZR_FMT_IW, EC_IWM = ZR_FMT_IWM,
+  EC_LW = ZR_FMT_LW, EC_OW = ZR_FMT_OW, EC_OWM = ZR_FMT_OWM, EC_ZW = ZR_FMT_ZW,
+  EC_ZWM = ZR_FMT_ZWM, EC_B = ZR_FMT_B, EC_BW = ZR_FMT_BW, EC_BWM = ZR_FMT_BWM,
+  EC_EN = ZR_FMT_EN, EC_ENWD = ZR_FMT_ENWD, EC_ENWDE = ZR_FMT_ENWDE, EC_ES = ZR_FMT_ES,
+  EC_ESWD = ZR_FMT_ESWD, EC_ESWDE = ZR_FMT_ESWDE,
+  EC_COUNT = ZR_FMT_CODE_COUNT,
 };
 
 // Variable-expression flags of a long entry (byte 1).
-enum : uint8_t { VX_REPEAT = 1, VX_W = 2, VX_D = 4, VX_E = 8 };
+enum : uint8_t {
+  VX_REPEAT = ZR_FMT_VAR_REPEAT, VX_W = ZR_FMT_VAR_W, VX_D = ZR_FMT_VAR_D, VX_E = ZR_FMT_VAR_E,
+};
 
-constexpr int kLongEntrySize = 12;
-constexpr int kVarEntrySize = 28;
-constexpr int kShortEntrySize = 4;
-constexpr uint8_t kFirstShortOpcode = 53;
-constexpr uint8_t kLastShortOpcode = 99;
+constexpr int kLongEntrySize = ZR_FMT_LONG_SIZE;
+constexpr int kVarEntrySize = ZR_FMT_VAR_SIZE;
+constexpr int kShortEntrySize = ZR_FMT_SHORT_SIZE;
+constexpr uint8_t kFirstShortOpcode = ZR_FMT_SHORT_INVALID;
+constexpr uint8_t kLastShortOpcode = ZR_FMT_SHORT_ESWD;
 
 // Operand layouts of short entries.
 enum ShortLayout : uint8_t { SL_NONE, SL_COUNT16, SL_VALUE16, SL_COUNT8_VALUE16, SL_COUNT8_W8_D8 };
@@ -37,33 +48,60 @@ struct ShortOpcode {
   ShortLayout layout;
 };
 
-// Short opcodes 53..99 in order.
-constexpr ShortOpcode kShortOpcodes[kLastShortOpcode - kFirstShortOpcode + 1] = {
-    {EC_INVALID, SL_NONE},    {EC_FORMAT_START, SL_NONE}, {EC_FORMAT_END, SL_NONE},
-    {EC_GROUP_START, SL_COUNT16}, {EC_GROUP_END, SL_NONE}, {EC_BN, SL_NONE},
-    {EC_BZ, SL_NONE},         {EC_SP, SL_NONE},         {EC_SS, SL_NONE},
-    {EC_S, SL_NONE},          {EC_P, SL_VALUE16},       {EC_X, SL_COUNT16},
-    {EC_T, SL_VALUE16},       {EC_TL, SL_VALUE16},      {EC_TR, SL_VALUE16},
-    {EC_Q, SL_NONE},          {EC_DOLLAR, SL_NONE},     {EC_COLON, SL_NONE},
-    {EC_SLASH, SL_COUNT16},   {EC_A, SL_COUNT16},       {EC_D, SL_COUNT16},
-    {EC_E, SL_COUNT16},       {EC_F, SL_COUNT16},       {EC_G, SL_COUNT16},
-    {EC_I, SL_COUNT16},       {EC_L, SL_COUNT16},       {EC_O, SL_COUNT16},
-    {EC_Z, SL_COUNT16},       {EC_AW, SL_COUNT8_VALUE16}, {EC_DWD, SL_COUNT8_W8_D8},
-    {EC_EWD, SL_COUNT8_W8_D8}, {EC_FWD, SL_COUNT8_W8_D8}, {EC_GWD, SL_COUNT8_W8_D8},
-    {EC_IW, SL_COUNT8_VALUE16}, {EC_IWM, SL_COUNT8_W8_D8}, {EC_LW, SL_COUNT8_VALUE16},
-    {EC_OW, SL_COUNT8_VALUE16}, {EC_OWM, SL_COUNT8_W8_D8}, {EC_ZW, SL_COUNT8_VALUE16},
-    {EC_ZWM, SL_COUNT8_W8_D8}, {EC_B, SL_COUNT16},      {EC_BW, SL_COUNT8_VALUE16},
-    {EC_BWM, SL_COUNT8_W8_D8}, {EC_EN, SL_COUNT16},     {EC_ENWD, SL_COUNT8_W8_D8},
-    {EC_ES, SL_COUNT16},      {EC_ESWD, SL_COUNT8_W8_D8},
+namespace detail {
+struct ShortRow { uint8_t opcode; uint8_t code; ShortLayout layout; };
+constexpr ShortRow kShortRows[] = {
+    {ZR_FMT_SHORT_INVALID, EC_INVALID, SL_NONE},
+    {ZR_FMT_SHORT_FORMAT_START, EC_FORMAT_START, SL_NONE},
+    {ZR_FMT_SHORT_FORMAT_END, EC_FORMAT_END, SL_NONE},
+    {ZR_FMT_SHORT_GROUP_START, EC_GROUP_START, SL_COUNT16},
+    {ZR_FMT_SHORT_GROUP_END, EC_GROUP_END, SL_NONE},
+    {ZR_FMT_SHORT_BN, EC_BN, SL_NONE},       {ZR_FMT_SHORT_BZ, EC_BZ, SL_NONE},
+    {ZR_FMT_SHORT_SP, EC_SP, SL_NONE},       {ZR_FMT_SHORT_SS, EC_SS, SL_NONE},
+    {ZR_FMT_SHORT_S, EC_S, SL_NONE},         {ZR_FMT_SHORT_P, EC_P, SL_VALUE16},
+    {ZR_FMT_SHORT_X, EC_X, SL_COUNT16},      {ZR_FMT_SHORT_T, EC_T, SL_VALUE16},
+    {ZR_FMT_SHORT_TL, EC_TL, SL_VALUE16},    {ZR_FMT_SHORT_TR, EC_TR, SL_VALUE16},
+    {ZR_FMT_SHORT_Q, EC_Q, SL_NONE},         {ZR_FMT_SHORT_DOLLAR, EC_DOLLAR, SL_NONE},
+    {ZR_FMT_SHORT_COLON, EC_COLON, SL_NONE}, {ZR_FMT_SHORT_SLASH, EC_SLASH, SL_COUNT16},
+    {ZR_FMT_SHORT_A, EC_A, SL_COUNT16},      {ZR_FMT_SHORT_D, EC_D, SL_COUNT16},
+    {ZR_FMT_SHORT_E, EC_E, SL_COUNT16},      {ZR_FMT_SHORT_F, EC_F, SL_COUNT16},
+    {ZR_FMT_SHORT_G, EC_G, SL_COUNT16},      {ZR_FMT_SHORT_I, EC_I, SL_COUNT16},
+    {ZR_FMT_SHORT_L, EC_L, SL_COUNT16},      {ZR_FMT_SHORT_O, EC_O, SL_COUNT16},
+    {ZR_FMT_SHORT_Z, EC_Z, SL_COUNT16},      {ZR_FMT_SHORT_AW, EC_AW, SL_COUNT8_VALUE16},
+    {ZR_FMT_SHORT_DWD, EC_DWD, SL_COUNT8_W8_D8}, {ZR_FMT_SHORT_EWD, EC_EWD, SL_COUNT8_W8_D8},
+    {ZR_FMT_SHORT_FWD, EC_FWD, SL_COUNT8_W8_D8}, {ZR_FMT_SHORT_GWD, EC_GWD, SL_COUNT8_W8_D8},
+    {ZR_FMT_SHORT_IW, EC_IW, SL_COUNT8_VALUE16}, {ZR_FMT_SHORT_IWM, EC_IWM, SL_COUNT8_W8_D8},
+    {ZR_FMT_SHORT_LW, EC_LW, SL_COUNT8_VALUE16}, {ZR_FMT_SHORT_OW, EC_OW, SL_COUNT8_VALUE16},
+    {ZR_FMT_SHORT_OWM, EC_OWM, SL_COUNT8_W8_D8}, {ZR_FMT_SHORT_ZW, EC_ZW, SL_COUNT8_VALUE16},
+    {ZR_FMT_SHORT_ZWM, EC_ZWM, SL_COUNT8_W8_D8}, {ZR_FMT_SHORT_B, EC_B, SL_COUNT16},
+    {ZR_FMT_SHORT_BW, EC_BW, SL_COUNT8_VALUE16}, {ZR_FMT_SHORT_BWM, EC_BWM, SL_COUNT8_W8_D8},
+    {ZR_FMT_SHORT_EN, EC_EN, SL_COUNT16},    {ZR_FMT_SHORT_ENWD, EC_ENWD, SL_COUNT8_W8_D8},
+    {ZR_FMT_SHORT_ES, EC_ES, SL_COUNT16},    {ZR_FMT_SHORT_ESWD, EC_ESWD, SL_COUNT8_W8_D8},
 };
-static_assert(kShortOpcodes[99 - kFirstShortOpcode].code == EC_ESWD);
-static_assert(kShortOpcodes[81 - kFirstShortOpcode].code == EC_AW);
+struct ShortTable { ShortOpcode row[kLastShortOpcode - kFirstShortOpcode + 1]; };
+constexpr ShortTable make_short_table() {
+  ShortTable t{};
+  for (const ShortRow& r : kShortRows) t.row[r.opcode - kFirstShortOpcode] = {r.code, r.layout};
+  return t;
+}
+}  // namespace detail
+
+// Short opcodes indexed from ZR_FMT_SHORT_INVALID; the rows above name each
+// one, in order, so no opcode is left out.
+inline constexpr detail::ShortTable kShortTable = detail::make_short_table();
+static_assert([] {
+  size_t i = 0;
+  for (const detail::ShortRow& r : detail::kShortRows)
+    if (r.opcode != kFirstShortOpcode + i++) return false;
+  return i == std::size(kShortTable.row);
+}());
+inline constexpr const ShortOpcode (&kShortOpcodes)[std::size(kShortTable.row)] = kShortTable.row;
 
 // A variable-expression reference: which table slot, and how to read it.
 struct VarRef {
   uint16_t index;
-  uint8_t form;  // 3: slot holds the address of an INTEGER(4); 10: slot holds a routine and its context
-  uint8_t type;  // always 9
+  uint8_t form;  // ZR_FMT_VARREF_ADDR or ZR_FMT_VARREF_ROUTINE
+  uint8_t type;  // always ZR_TYPE_INT4
 };
 
 // One entry, decoded. For literals, text/length describe the characters.
@@ -93,22 +131,22 @@ inline bool decode_entry(const uint8_t* p, Entry& out) {
   uint8_t op = p[0];
   if (op == EC_LITERAL) {
     out.code = EC_LITERAL;
-    out.length = load_u16(p + 2);
-    out.text = reinterpret_cast<const char*>(p + 4);
-    out.size = 4 + ((out.length + 3u) & ~3u);
+    out.length = load_u16(p + ZR_FMT_AT_LITERAL_LENGTH);
+    out.text = reinterpret_cast<const char*>(p + ZR_FMT_AT_LITERAL_TEXT);
+    out.size = ZR_FMT_AT_LITERAL_TEXT + ((out.length + 3u) & ~3u);
     return true;
   }
   if (op < EC_COUNT) {
     out.code = op;
-    out.var_flags = p[1];
-    out.e = p[2];
-    out.d = p[3];
-    out.repeat = load_i32(p + 4);
-    out.w = load_i32(p + 8);
+    out.var_flags = p[ZR_FMT_AT_VAR_FLAGS];
+    out.e = p[ZR_FMT_AT_E];
+    out.d = p[ZR_FMT_AT_D];
+    out.repeat = load_i32(p + ZR_FMT_AT_REPEAT);
+    out.w = load_i32(p + ZR_FMT_AT_W);
     out.size = kLongEntrySize;
-    if (out.var_flags & 0x0F) {
+    if (out.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E)) {
       for (int i = 0; i < 4; ++i) {
-        const uint8_t* r = p + 12 + 4 * i;
+        const uint8_t* r = p + ZR_FMT_AT_VAR_REFS + 4 * i;
         out.var[i] = VarRef{load_u16(r), r[2], r[3]};
       }
       out.size = kVarEntrySize;

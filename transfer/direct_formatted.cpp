@@ -77,7 +77,7 @@ int32_t run_read(LUB* L, const char* desc, zr_word* addr) {
 // direct transfers, its checks and the record number.
 LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
                   int32_t* result) {
-  LUB* L = begin_statement(block, int32_t(unit), flags, output ? SK_WRITE : SK_READ, result);
+  LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ, result);
   if (L == nullptr) return nullptr;
   record_formatted_sequential_bits(L, flags);
   if (!(L->flags1 & F1_CONNECTED)) {
@@ -164,7 +164,7 @@ ZR_API int32_t for_read_dir_fmt_xmit(zr_word* block, const char* desc, zr_word* 
 ZR_API int32_t for_rewrite_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                                zr_word* addr, const void* format, const zr_word* vars) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, int32_t(unit), flags, SK_REWRITE, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_REWRITE, &result);
   if (L == nullptr) return result;
   record_formatted_sequential_bits(L, flags);
   auto refuse = [L](status_t m, status_t r) { return report_unit_failure(ACT_RELEASE, m, r, L); };

@@ -243,7 +243,7 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
 // unformatted transfers, its checks, and the record number.
 LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
                   int32_t* result) {
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, output ? SK_WRITE : SK_READ,
+  LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ,
                            result);
   if (!L) return nullptr;
   L->unf_flags = 0;
@@ -312,7 +312,7 @@ ZR_API int32_t for_read_dir_xmit(zr_word* block, const char* desc, zr_word* addr
 ZR_API int32_t for_rewrite(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                            zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, SK_REWRITE, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_REWRITE, &result);
   if (!L) return result;
   L->unf_flags = 0;
   if (!(L->flags1 & F1_CONNECTED)) return fail(L, kNoCurrentRecord);

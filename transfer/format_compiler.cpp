@@ -40,24 +40,24 @@ struct Output {
   status_t long_entry(uint8_t code, int32_t repeat, int32_t w, uint8_t d, uint8_t e) {
     if (status_t s = reserve(kLongEntrySize)) return s;
     uint8_t* p = data + used;
-    p[0] = code;
-    p[1] = 0;
-    p[2] = e;
-    p[3] = d;
-    std::memcpy(p + 4, &repeat, 4);
-    std::memcpy(p + 8, &w, 4);
+    p[ZR_FMT_AT_OPCODE] = code;
+    p[ZR_FMT_AT_VAR_FLAGS] = 0;
+    p[ZR_FMT_AT_E] = e;
+    p[ZR_FMT_AT_D] = d;
+    std::memcpy(p + ZR_FMT_AT_REPEAT, &repeat, 4);
+    std::memcpy(p + ZR_FMT_AT_W, &w, 4);
     used += kLongEntrySize;
     return kOk;
   }
   status_t literal(const char* text, uint32_t n) {
-    uint32_t size = 4 + ((n + 3u) & ~3u);
+    uint32_t size = ZR_FMT_AT_LITERAL_TEXT + ((n + 3u) & ~3u);
     if (status_t s = reserve(size)) return s;
     uint8_t* p = data + used;
     std::memset(p, 0, size);
-    p[0] = EC_LITERAL;
-    p[2] = uint8_t(n);
-    p[3] = uint8_t(n >> 8);
-    std::memcpy(p + 4, text, n);
+    p[ZR_FMT_AT_OPCODE] = EC_LITERAL;
+    p[ZR_FMT_AT_LITERAL_LENGTH] = uint8_t(n);
+    p[ZR_FMT_AT_LITERAL_LENGTH + 1] = uint8_t(n >> 8);
+    std::memcpy(p + ZR_FMT_AT_LITERAL_TEXT, text, n);
     used += size;
     return kOk;
   }
@@ -66,18 +66,6 @@ struct Output {
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
-
-// Base codes of the descriptors that take numbers after their letter.
-bool takes_width(uint8_t code) {
-  switch (code) {
-    case EC_A: case EC_D: case EC_E: case EC_F: case EC_G: case EC_I: case EC_L: case EC_O:
-    case EC_Z: case EC_B: case EC_EN: case EC_ES: case EC_T: case EC_TL: case EC_TR:
-    case EC_EWDE: case EC_GWDE: case EC_ENWDE: case EC_ESWDE:
-      return true;
-    default:
-      return false;
-  }
-}
 
 class Compiler {
  public:
@@ -201,7 +189,7 @@ class Compiler {
       char c = upper(text_[pos_]);
       if (blank(c)) continue;
       uint32_t at = pos_;
-      status_t s = step(c, at);
+      status_t s = step(c);
       if (s == kDone) return kOk;
       if (s == kFormatSyntax) return syntax_error(at);
       if (s == kMismatch) return kFormatSyntax;
@@ -210,9 +198,9 @@ class Compiler {
     return syntax_error(end_);
   }
 
-  // One construct at position at. Returns kFormatSyntax for an error at that
-  // position, kDone when the format is complete.
-  status_t step(char c, uint32_t at) {
+  // One construct, at the caller's position. Returns kFormatSyntax for an
+  // error at that position, kDone when the format is complete.
+  status_t step(char c) {
     if (digit(c)) {
       if (num_ > (INT32_MAX - (c - '0')) / 10) return kFormatSyntax;
       num_ = num_ * 10 + (c - '0');
@@ -391,8 +379,8 @@ status_t compile_format_text(const char* text, uint32_t length, uint8_t** out) {
 }
 
 status_t compile_format(const zr_word* desc, zr_word* slot) {
-  uint32_t length = uint32_t(desc[0]);
-  const char* text = reinterpret_cast<const char*>(desc[2]);
+  uint32_t length = uint32_t(desc[ZR_RTFMT_LENGTH]);
+  const char* text = reinterpret_cast<const char*>(desc[ZR_RTFMT_TEXT]);
   uint8_t* compiled = nullptr;
   status_t s = compile_format_text(text, length, &compiled);
   if (s == kOk) *slot = reinterpret_cast<zr_word>(compiled);

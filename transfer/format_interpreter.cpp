@@ -17,8 +17,8 @@ constexpr int32_t kMaxValue = 32767;
 int32_t eval(const FormatState* fs, const VarRef& r) {
   const zr_word* t = fs->var_table;
   if (!t) return 0;
-  if (r.form == 3) return *reinterpret_cast<const int32_t*>(t[r.index]);
-  if (r.form == 10) {
+  if (r.form == ZR_FMT_VARREF_ADDR) return *reinterpret_cast<const int32_t*>(t[r.index]);
+  if (r.form == ZR_FMT_VARREF_ROUTINE) {
     auto routine = reinterpret_cast<VarExprRoutine>(t[r.index]);
     return routine(t[r.index + 1]);
   }
@@ -146,7 +146,7 @@ status_t next_descriptor(LUB* L) {
     const uint8_t* here = fs->current;
     Entry en;
     if (!decode_entry(here, en) || en.code == EC_INVALID || en.code >= EC_COUNT) return kFormatSyntax;
-    if (en.var_flags & 0x0F) {
+    if (en.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E)) {
       bool first = !(fs->flags & FS_VARIABLE_SEEN);
       fs->flags |= FS_VARIABLE_SEEN;
       if ((fs->flags & FS_TERMINAL_SCAN) && (first || is_data_code(en.code))) {

@@ -36,7 +36,7 @@ using namespace zr::fmt;
 ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, const void* format,
                                 const zr_word* vars, const char* desc, zr_word* addr) {
   int32_t result;
-  LUB* L = begin_statement(block, int32_t(unit), flags, SK_READ, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_READ, &result);
   if (L == nullptr) return result;
   record_formatted_sequential_bits(L, flags);
   if (!(L->flags1 & F1_CONNECTED)) {

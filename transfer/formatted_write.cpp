@@ -56,7 +56,7 @@ using namespace zr::fmt;
 ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, const void* format,
                                  const zr_word* vars, const char* desc, zr_word* addr) {
   int32_t result;
-  LUB* L = begin_statement(block, int32_t(unit), flags, SK_WRITE_SEQ, &result);
+  LUB* L = begin_statement(block, unit, flags, SK_WRITE_SEQ, &result);
   if (L == nullptr) return result;
   record_formatted_sequential_bits(L, flags);
   if (!(L->flags1 & F1_CONNECTED)) {

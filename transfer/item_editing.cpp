@@ -185,11 +185,11 @@ status_t prepare_descriptor(LUB* L, EditItem& it, bool input) {
   // Mismatched numeric items taken as another type of the same size.
   if (reinterpret) {
     if (real_code(c) && !g_code(c)) {
-      if (t == 9 || t == 10 || t == 16) t = 26;
-      else if (t == 11 || t == 12 || t == 17) t = 48;
+      if (t == TC_INT4 || t == TC_UINT4 || t == TC_LOG4) t = TC_REAL4;
+      else if (t == TC_INT8 || t == TC_UINT8 || t == TC_LOG8) t = TC_REAL8;
     } else if (i_code(c) || l_code(c)) {
-      if (t == 25 || t == 26) t = 9;
-      else if (t == 45 || t == 46 || t == 48) t = 11;
+      if (t == TC_REAL4_F || t == TC_REAL4) t = TC_INT4;
+      else if (t == TC_REAL8_D || t == TC_REAL8_G || t == TC_REAL8) t = TC_INT8;
     }
     it.type = t;
   }
@@ -367,7 +367,7 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
     }
     case EC_I: case EC_IW: case EC_IWM: {
       if (!is_integer_type(t) && !is_logical_type(t)) return kTypeMismatch;
-      bool is_unsigned = t == 6 || t == 8 || t == 10 || t == 12;
+      bool is_unsigned = t == TC_UINT1 || t == TC_UINT2 || t == TC_UINT4 || t == TC_UINT8;
       int32_t r;
       int64_t v = 0;
       if (list && !is_unsigned) {
@@ -378,9 +378,9 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
           r = cvt_text_to_boolean(field, w, 0x4000000, &x);
           v = x;
         }
-      } else if (t == 11 || t == 17) {
+      } else if (t == TC_INT8 || t == TC_LOG8) {
         r = cvt_text_to_integer64(field, w, blank_opt, &v);
-      } else if (t == 12) {
+      } else if (t == TC_UINT8) {
         uint64_t u = 0;
         r = cvt_text_to_unsigned64(field, w, 10, blank_opt, &u);
         v = int64_t(u);

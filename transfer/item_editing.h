@@ -36,10 +36,13 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& item);
 status_t integer4_output(const FormatState* fs, const void* addr, char* field);
 
 // Type classes used by the transfers.
-constexpr bool is_integer_type(int t) { return t >= 5 && t <= 12; }
-constexpr bool is_logical_type(int t) { return t >= 13 && t <= 17; }
-constexpr bool is_real_type(int t) { return t >= 25 && t <= 51; }
-constexpr bool is_complex_type(int t) { return t == 28 || t == 29 || t == 31 || (t >= 40 && t <= 44); }
-constexpr bool is_character_type(int t) { return t == 56 || t == 57; }
+constexpr bool is_integer_type(int t) { return t >= TC_INT1 && t <= TC_UINT8; }
+constexpr bool is_logical_type(int t) { return t >= TC_LOG4B && t <= TC_LOG8; }
+constexpr bool is_real_type(int t) { return t >= TC_REAL4_F && t <= 51; }
+constexpr bool is_complex_type(int t) {
+  return t == TC_COMPLEX4 || t == TC_COMPLEX4B || t == TC_COMPLEX4_F ||
+         (t >= TC_COMPLEX8 && t <= TC_COMPLEX8B);
+}
+constexpr bool is_character_type(int t) { return t == TC_CHAR || t == 57; }
 
 }  // namespace zr::fmt

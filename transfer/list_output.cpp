@@ -4,6 +4,7 @@
 // of the unit's list-directed width: numbers carry their own leading blanks,
 // complex values are written as (re,im) in minimal width, and character
 // values are split over as many lines as they need.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -464,7 +465,7 @@ using namespace zr;
 ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), control, SK_WRITE_SEQ, &result);
+  LUB* L = begin_statement(block, unit, control, SK_WRITE_SEQ, &result);
   if (L == nullptr) return result;
   if (!(L->flags1 & F1_CONNECTED)) {
     record_connection_options(L, control, false);
@@ -507,7 +508,7 @@ ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* d
   st->delimit = false;
   st->internal = f;
   st->width = f->length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(f->length);
-  L->record_length = f->length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(f->length);
+  L->record_length = static_cast<uint32_t>(std::min<int64_t>(f->length, UINT32_MAX));
   if (f->records > 0) begin_internal_record(L, st, 0);
   else L->buffer_start = L->current = L->record_start = L->buffer_end = f->data;
   L->record_number = 1;

@@ -517,7 +517,7 @@ using namespace zr;
 ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), control, SK_WRITE, &result);
+  LUB* L = begin_statement(block, unit, control, SK_WRITE, &result);
   if (L == nullptr) return result;
   if (!(L->flags1 & F1_CONNECTED)) {
     record_connection_options(L, control, false);

@@ -76,7 +76,7 @@ status_t check_unformatted_sequential(const LUB* L, status_t* iostat) {
 LUB* begin_unformatted_sequential(zr_word* block, zr_word unit, uint32_t flags, int kind,
                                   int32_t open_status, int32_t* result) {
   *result = 0;
-  LUB* L = begin_statement(block, static_cast<int32_t>(unit), flags, kind, result);
+  LUB* L = begin_statement(block, unit, flags, kind, result);
   if (!L) return nullptr;
   L->unf_flags = 0;
   if (!(L->flags1 & F1_CONNECTED)) {

@@ -20,6 +20,11 @@ constexpr zr_word kChunk = zr_word{1} << 30;
 int32_t fail(LUB* L, status_t m, status_t r) {
   L->unf_flags = 0;
   L->item_direct = 0;
+  // A record read in parts is passed over all the same, so that the next
+  // READ starts at the next record as after any other failure.
+  const uint32_t sys = L->last_sys_error;
+  finish_record_parts(L);
+  L->last_sys_error = sys;
   return report_unit_failure(ACT_RELEASE, m, r, L);
 }
 int32_t fail(LUB* L, status_t s) { return fail(L, s, s); }
@@ -37,7 +42,8 @@ status_t begin_input_record(LUB* L) {
   }
   if (!L->item_direct_done) {
     if (L->record_type == RT_SEGMENTED) s = take_segment_control(L, true);
-    else if (is_variable(L->record_type)) s = check_length_words(L);
+    // A record in parts has its trailing word compared when it ends.
+    else if (is_variable(L->record_type) && L->record_rest == 0) s = check_length_words(L);
     if (s != kOk) return s;
   }
   L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
@@ -74,7 +80,8 @@ status_t get_item(LUB* L, const Item& item, const ArrayRecord& arr) {
 
 // The pending record is read when the first item needs it. A FIXED record
 // goes straight into a lone contiguous item of the record's size; a large
-// VARIABLE record puts what lands in a contiguous first item straight there.
+// VARIABLE record is read in parts, so that what a contiguous first item
+// takes of it goes straight there.
 status_t read_pending_record(LUB* L, const Item& item, const ArrayRecord& arr, bool only) {
   L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
   if ((only || L->record_type != RT_FIXED) && item.length > 0 && static_cast<uint64_t>(item.length) <= UINT32_MAX &&
@@ -102,6 +109,7 @@ int32_t finish_read(LUB* L) {
   } else if (is_blocked_form(L) && !(L->unf_flags & UF_READ_STRAIGHT)) {
     s = blocked_skip_rest(L);
   }
+  if (s == kOk) s = finish_record_parts(L);
   if (s != kOk) return fail(L, s);
   L->unf_flags = 0;
   end_statement(L);
@@ -139,8 +147,8 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
       s = read_pending_record(L, item, arr, only);
       if (s != kOk) return fail(L, s);
       if (L->unf_flags & UF_READ_STRAIGHT) {
-        // The bytes are in place; what CONVERT asks is done to them there.
-        // A VARIABLE record may have held fewer bytes than the item.
+        // The bytes of the FIXED record are in place; what CONVERT asks is
+        // done to them there.
         const zr_word placed = L->item_size;
         const ItemConversion c = unit_conversion(L, item, ConvertDirection::Input);
         if (changes_item(c)) {

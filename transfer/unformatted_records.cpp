@@ -510,8 +510,16 @@ status_t get_record_bytes(LUB* L, char* dest, uint32_t n, uint32_t* got) {
         // No record structure: the following bytes of the file.
         st = read_record(L);
         break;
-      default:
-        return kTooMuchData;
+      default: {
+        // A record too long to hold whole goes on in the file.
+        if (L->record_rest <= 4) return kTooMuchData;
+        uint32_t moved;
+        st = next_record_part(L, dest, n, &moved);
+        dest += moved;
+        n -= moved;
+        *got += moved;
+        break;
+      }
     }
     if (st != kOk) return st;
   }

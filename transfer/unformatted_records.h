@@ -116,9 +116,10 @@ status_t take_segment_control(LUB* L, bool first);
 status_t check_length_words(const LUB* L);
 
 // Moves n bytes of the current record into dest, reading the following
-// segments of a SEGMENTED record and the following bytes of a STREAM file
-// as needed; kTooMuchData when the record holds fewer. *got receives the
-// bytes moved, also on failure.
+// segments of a SEGMENTED record, the following bytes of a STREAM file and
+// the following parts of a VARIABLE record too long to hold whole as
+// needed; kTooMuchData when the record holds fewer. *got receives the bytes
+// moved, also on failure.
 status_t get_record_bytes(LUB* L, char* dest, uint32_t n, uint32_t* got);
 
 // The block reader of the blocked form: moves n bytes of the current record

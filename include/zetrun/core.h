@@ -32,6 +32,14 @@ ZR_API void for_errsns(int32_t* error_number, int32_t* system_error, int32_t* st
 ZR_API void for_errsns_w(int16_t* error_number, int16_t* system_error, int16_t* status,
                          int16_t* unit, int16_t* condition);
 
+/* IOMSG=: copies the catalog text of error number into buffer (length
+ * bytes, blank-padded, cut when longer), with the unit number and file name
+ * (file_length bytes; "unknown" when none) in place of the text's inserts.
+ * A number the catalog does not know gives "error N". Returns the length of
+ * the whole text. */
+ZR_API zr_word for_error_text(int32_t number, int32_t unit, const char* file, zr_word file_length,
+                              char* buffer, zr_word length);
+
 /* 1 when the environment variable name (NUL-terminated) is set to a true
  * value: beginning with t, T, y or Y, or all decimal digits and not zero. */
 ZR_API int32_t for_check_env_name(const char* name);

@@ -43,21 +43,21 @@ TEST(FFError, SevereLineAndExitStatus) {
   struct Case {
     void (*call)();
     std::string line;
-    int exit_code;  // the status; the parent sees its low byte
+    int exit_code;  // every error number here is above 255: the status is 255
   } cases[] = {
       {[] { __FF_error(0, 16); },
-       "forrtl: severe (540): array or substring subscript expression out of range\r\n",
-       0xC000021C & 0xFF},
+       "forrtl: severe (540): array or substring subscript expression out of range\n",
+       255},
       {[] { __FF_error(124, 0, int32_t{9}, int32_t{4}); },
-       "forrtl: severe (664): Out of range: substring ending position 9 is greater than length 4\r\n",
-       0xC0000298 & 0xFF},
+       "forrtl: severe (664): Out of range: substring ending position 9 is greater than length 4\n",
+       255},
       {[] { __FF_error(125, 3, int32_t{2}, "A", int32_t{11}, int32_t{1}, int32_t{10}); },
-       "forrtl: severe (665): Subscript 2 of A (value 11) is out of range (1:10)\r\n",
-       0xC0000299 & 0xFF},
+       "forrtl: severe (665): Subscript 2 of A (value 11) is out of range (1:10)\n",
+       255},
       {[] { __FF_error(219, 0); },
-       "forrtl: severe (759): Illegal subcript in namelist input record\r\n", 0xC00002F7 & 0xFF},
-      {[] { __FF_error(-2, 0); }, "forrtl: severe (630): direct record overflow\r\n",
-       0xC0000276 & 0xFF},
+       "forrtl: severe (759): Illegal subcript in namelist input record\n", 255},
+      {[] { __FF_error(-2, 0); }, "forrtl: severe (630): direct record overflow\n",
+       255},
   };
   for (const Case& c : cases) {
     zt::ChildResult r = zt::run_in_child(c.call);
@@ -67,13 +67,59 @@ TEST(FFError, SevereLineAndExitStatus) {
   }
 }
 
+// A severe error of a statement ends the program with its error number as
+// exit status while that fits in the 8 bits a parent sees; above 255 the
+// status is 255, so that error 256 does not read as success.
+TEST(FatalEnd, ExitStatusIsTheErrorNumberUpTo255) {
+  PlainEnd plain;
+  zt::TempDir dir;
+  const std::string name = dir.file("f.txt");
+  struct Case {
+    const char* what;
+    bool formatted;  // a formatted WRITE, else an unformatted one
+    int32_t unit;
+    std::string line;
+    int exit_code;
+  } cases[] = {
+      {"error 32", true, -7, "forrtl: severe (32): invalid logical unit number, unit -7, file unknown\n",
+       32},
+      {"error 256", false, 10,
+       "forrtl: severe (256): unformatted I/O to unit open for formatted transfers, unit 10, file " +
+           name + "\n",
+       255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zt::ChildResult r = zt::run_in_child([&] {
+      zt::Items kw(zt::Items::kKeywords);
+      kw.key(13).chars(name.data(), name.size()).end();  // FILE=
+      zt::StmtBlock open;
+      if (for_open(open.get(), 10, zt::ctl::IOSTAT, kw.desc(), kw.addr()) != 0) _exit(90);
+      const int32_t v = 1;
+      zt::Items it;
+      it.ref(zt::T_INT4, &v).end();
+      zt::StmtBlock b;
+      if (c.formatted) {
+        zt::FormatText f("(I2)");
+        for_write_seq_fmt(b.get(), c.unit, zt::ctl::RUNTIME_FORMAT, f.arg(), nullptr, it.desc(),
+                          it.addr());
+      } else {
+        for_write_seq(b.get(), c.unit, 0, it.desc(), it.addr());
+      }
+    });
+    EXPECT_EQ(r.err, c.line);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+  }
+}
+
 TEST(FFError, NumbersOutsideTheTableAreInternalFailures) {
   PlainEnd plain;
   for (int32_t n : {-1, 220, -3}) {
     zt::ChildResult r = zt::run_in_child([n] { __FF_error(n, 0, "not an insert of error 8"); });
     EXPECT_EQ(r.err.rfind("forrtl: severe (8): internal consistency check failure, file ", 0), 0u)
         << r.err;
-    EXPECT_EQ(r.err.substr(r.err.size() - 2), "\r\n");
+    EXPECT_EQ(r.err.back(), '\n');
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
     EXPECT_EQ(r.exit_code, 8);
   }
 }
@@ -85,10 +131,10 @@ TEST(FFPuterr, MathContextUsesTheRunTimeErrorStyle) {
     std::string err;
   } cases[] = {
       {[] { __FF_puterr(6201, "cotan: DOMAIN error", 15); },
-       "\r\nrun-time error M6201: MATH\r\n- cotan: DOMAIN error\r\n"},
+       "\nrun-time error M6201: MATH\n- cotan: DOMAIN error\n"},
       {[] { __FF_puterr(6103, "%s: divide by zero", 15, "floating-point error"); },
-       "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"},
-      {[] { __FF_puterr(6205, "", 15); }, "\r\nrun-time error M6205: MATH\r\n- \r\n"},
+       "\nrun-time error M6103: MATH\n- floating-point error: divide by zero\n"},
+      {[] { __FF_puterr(6205, "", 15); }, "\nrun-time error M6205: MATH\n- \n"},
       // Other contexts write the standard line with the given number.
       {[] { __FF_puterr(77, "bad thing %d\r\n", 7, int32_t{5}); },
        "forrtl: severe (77): bad thing 5\r\n"},
@@ -125,9 +171,9 @@ TEST(FatalEnd, Fort0SendsTheLineToAFileOnce) {
   zt::ScopedEnv fort0("FORT0", log.c_str());
   zt::ChildResult r = zt::run_in_child([] { __FF_error(33, 0); });
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exit_code, 0xC000023D & 0xFF);
+  EXPECT_EQ(r.exit_code, 255);
   EXPECT_EQ(zt::read_file(log),
-            "earlier run\nforrtl: severe (573): illegal BLANK value\r\n");
+            "earlier run\nforrtl: severe (573): illegal BLANK value\n");
 }
 
 TEST(FatalEnd, DebuggerAndDumpSwitches) {
@@ -155,10 +201,10 @@ TEST(FatalEnd, DebuggerAndDumpSwitches) {
       setrlimit(RLIMIT_CORE, &none);
       __FF_error(1, 0);
     });
-    EXPECT_EQ(r.err, "forrtl: severe (541): CHARACTER substring expression out of range\r\n");
+    EXPECT_EQ(r.err, "forrtl: severe (541): CHARACTER substring expression out of range\n");
     EXPECT_EQ(r.signal, c.signal);
     if (c.signal == 0) {
-      EXPECT_EQ(r.exit_code, 0xC000021D & 0xFF);
+      EXPECT_EQ(r.exit_code, 255);
     }
   }
 }

@@ -54,28 +54,28 @@ class Filter : public ::testing::Test {
 
 TEST_F(Filter, ReportsEachException) {
   const FilterCase cases[] = {
-      {0xC0000005u, "forrtl: severe (157): Program Exception - access violation\r\n", 157},
-      {0x80000002u, "forrtl: severe (158): Program Exception - datatype misalignment\r\n", 158},
-      {0x80000003u, "forrtl: severe (159): Program Exception - breakpoint\r\n", 159},
-      {0xC0000006u, "forrtl: severe (167): Program Exception - in page error\r\n", 167},
-      {0xC000001Du, "forrtl: severe (168): Program Exception - illegal instruction\r\n", 168},
-      {0xC0000025u, "forrtl: severe (169): Program Exception - noncontinuable exception\r\n", 169},
-      {0xC000008Cu, "forrtl: severe (161): Program Exception - array bounds exceeded\r\n", 161},
+      {0xC0000005u, "forrtl: severe (157): Program Exception - access violation\n", 157},
+      {0x80000002u, "forrtl: severe (158): Program Exception - datatype misalignment\n", 158},
+      {0x80000003u, "forrtl: severe (159): Program Exception - breakpoint\n", 159},
+      {0xC0000006u, "forrtl: severe (167): Program Exception - in page error\n", 167},
+      {0xC000001Du, "forrtl: severe (168): Program Exception - illegal instruction\n", 168},
+      {0xC0000025u, "forrtl: severe (169): Program Exception - noncontinuable exception\n", 169},
+      {0xC000008Cu, "forrtl: severe (161): Program Exception - array bounds exceeded\n", 161},
       {0xC000008Du,
-       "forrtl: severe (162): Program Exception - denormal floating-point operand\r\n", 162},
-      {0xC000008Fu, "forrtl: severe (140): floating inexact\r\n", 140},
-      {0xC0000092u, "forrtl: severe (163): Program Exception - floating stack check\r\n", 163},
-      {0xC0000094u, "forrtl: severe (164): Program Exception - integer divide by zero\r\n", 164},
-      {0xC0000095u, "forrtl: severe (165): Program Exception - integer overflow\r\n", 165},
-      {0xC0000096u, "forrtl: severe (166): Program Exception - privileged instruction\r\n", 166},
-      {0xC00000FDu, "forrtl: severe (170): Program Exception - stack overflow\r\n", 170},
+       "forrtl: severe (162): Program Exception - denormal floating-point operand\n", 162},
+      {0xC000008Fu, "forrtl: severe (140): floating inexact\n", 140},
+      {0xC0000092u, "forrtl: severe (163): Program Exception - floating stack check\n", 163},
+      {0xC0000094u, "forrtl: severe (164): Program Exception - integer divide by zero\n", 164},
+      {0xC0000095u, "forrtl: severe (165): Program Exception - integer overflow\n", 165},
+      {0xC0000096u, "forrtl: severe (166): Program Exception - privileged instruction\n", 166},
+      {0xC00000FDu, "forrtl: severe (170): Program Exception - stack overflow\n", 170},
       {0xC0000123u,
-       "forrtl: severe (172): Program Exception - exception code = 0xc0000123 (-1073741533)\r\n",
+       "forrtl: severe (172): Program Exception - exception code = 0xc0000123 (-1073741533)\n",
        172},
       // Error severity: the line is written and the program's handler runs.
-      {0xC000008Eu, "forrtl: error (73): floating divide by zero\r\n", kReturned + 1},
-      {0xC0000090u, "forrtl: error (65): floating invalid\r\n", kReturned + 1},
-      {0xC0000091u, "forrtl: error (72): floating overflow\r\n", kReturned + 1},
+      {0xC000008Eu, "forrtl: error (73): floating divide by zero\n", kReturned + 1},
+      {0xC0000090u, "forrtl: error (65): floating invalid\n", kReturned + 1},
+      {0xC0000091u, "forrtl: error (72): floating overflow\n", kReturned + 1},
   };
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.code);
@@ -88,22 +88,22 @@ TEST_F(Filter, ReportsGentrapCodes) {
     int32_t code;
     FilterCase expect;
   } cases[] = {
-      {-1, {0, "forrtl: severe (70): integer overflow\r\n", 70}},
-      {-2, {0, "forrtl: severe (71): integer divide by zero\r\n", 71}},
-      {-3, {0, "forrtl: error (72): floating overflow\r\n", kReturned + 1}},
-      {-4, {0, "forrtl: error (73): floating divide by zero\r\n", kReturned + 1}},
-      {-5, {0, "forrtl: error (74): floating underflow\r\n", kReturned + 1}},
-      {-6, {0, "forrtl: error (65): floating invalid\r\n", kReturned + 1}},
-      {-7, {0, "forrtl: severe (140): floating inexact\r\n", 140}},
-      {-8, {0, "forrtl: severe (141): decimal overflow\r\n", 141}},
-      {-13, {0, "forrtl: severe (146): null pointer error\r\n", 146}},
-      {-17, {0, "forrtl: severe (150): range error\r\n", 150}},
-      {-18, {0, "forrtl: severe (154): array index out of bounds\r\n", 154}},
-      {-19, {0, "forrtl: severe (155): array index out of bounds for index 1\r\n", 155}},
-      {-21, {0, "forrtl: severe (155): array index out of bounds for index 3\r\n", 155}},
-      {-25, {0, "forrtl: severe (155): array index out of bounds for index 7\r\n", 155}},
-      {-26, {0, "forrtl: severe (156): GENTRAP code = 0xffffffe6 (-26)\r\n", 156}},
-      {5, {0, "forrtl: severe (156): GENTRAP code = 0x5 (5)\r\n", 156}},
+      {-1, {0, "forrtl: severe (70): integer overflow\n", 70}},
+      {-2, {0, "forrtl: severe (71): integer divide by zero\n", 71}},
+      {-3, {0, "forrtl: error (72): floating overflow\n", kReturned + 1}},
+      {-4, {0, "forrtl: error (73): floating divide by zero\n", kReturned + 1}},
+      {-5, {0, "forrtl: error (74): floating underflow\n", kReturned + 1}},
+      {-6, {0, "forrtl: error (65): floating invalid\n", kReturned + 1}},
+      {-7, {0, "forrtl: severe (140): floating inexact\n", 140}},
+      {-8, {0, "forrtl: severe (141): decimal overflow\n", 141}},
+      {-13, {0, "forrtl: severe (146): null pointer error\n", 146}},
+      {-17, {0, "forrtl: severe (150): range error\n", 150}},
+      {-18, {0, "forrtl: severe (154): array index out of bounds\n", 154}},
+      {-19, {0, "forrtl: severe (155): array index out of bounds for index 1\n", 155}},
+      {-21, {0, "forrtl: severe (155): array index out of bounds for index 3\n", 155}},
+      {-25, {0, "forrtl: severe (155): array index out of bounds for index 7\n", 155}},
+      {-26, {0, "forrtl: severe (156): GENTRAP code = 0xffffffe6 (-26)\n", 156}},
+      {5, {0, "forrtl: severe (156): GENTRAP code = 0x5 (5)\n", 156}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -117,9 +117,9 @@ TEST_F(Filter, RaisedGentrapEndsTheProgram) {
     std::string err;
     int exit_code;
   } cases[] = {
-      {-21, "forrtl: severe (155): array index out of bounds for index 3\r\n", 155},
+      {-21, "forrtl: severe (155): array index out of bounds for index 3\n", 155},
       // An error-severity report ends the program too, with its status.
-      {-4, "forrtl: error (73): floating divide by zero\r\n", 73},
+      {-4, "forrtl: error (73): floating divide by zero\n", 73},
   };
   for (const Case& c : cases) {
     zt::ChildResult r = zt::run_in_child([&] { for_raise_gentrap(c.code); });
@@ -156,8 +156,8 @@ TEST_F(Filter, ProgramsFloatingPointHandlerTakesFloatingExceptions) {
       {exception_of(0xC0000093u), {0, "", kReturned + 0}},
       {gentrap_of(-5), {0, "", kReturned + 0}},
       {exception_of(0xC0000094u),
-       {0, "forrtl: severe (164): Program Exception - integer divide by zero\r\n", 164}},
-      {gentrap_of(-2), {0, "forrtl: severe (71): integer divide by zero\r\n", 71}},
+       {0, "forrtl: severe (164): Program Exception - integer divide by zero\n", 164}},
+      {gentrap_of(-2), {0, "forrtl: severe (71): integer divide by zero\n", 71}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.x.code);
@@ -176,7 +176,7 @@ TEST_F(Filter, ProgramsFloatingPointHandlerTakesFloatingExceptions) {
     for_raise_gentrap(-5);
   });
   EXPECT_EQ(r.out, "handler\n");
-  EXPECT_EQ(r.err, "forrtl: severe (169): Program Exception - noncontinuable exception\r\n");
+  EXPECT_EQ(r.err, "forrtl: severe (169): Program Exception - noncontinuable exception\n");
   EXPECT_EQ(r.exit_code, 169);
 }
 
@@ -194,7 +194,7 @@ TEST_F(Filter, UnderflowsAreCountedAndReported) {
     for_rtl_finish_();
     _exit(0);
   });
-  EXPECT_EQ(r.err, "forrtl: error (74): floating underflow\r\n");
+  EXPECT_EQ(r.err, "forrtl: error (74): floating underflow\n");
   EXPECT_EQ(r.exit_code, 0);
 
   r = zt::run_in_child([] {
@@ -217,9 +217,9 @@ TEST_F(Filter, UnderflowsAreCountedAndReported) {
     _exit(0);
   });
   EXPECT_EQ(r.err,
-            "forrtl: error (74): floating underflow\r\n"
-            "forrtl: error (74): floating underflow\r\n"
-            "forrtl: info (300): 4 floating underflow traps\r\n");
+            "forrtl: error (74): floating underflow\n"
+            "forrtl: error (74): floating underflow\n"
+            "forrtl: info (300): 4 floating underflow traps\n");
   EXPECT_EQ(r.exit_code, 0);
 }
 
@@ -236,9 +236,9 @@ TEST_F(Filter, FatalErrorRunsTheExitHandlerAfterItsLine) {
     _exit(99);
   });
   EXPECT_EQ(r.err,
-            "forrtl: error (74): floating underflow\r\n"
-            "forrtl: severe (157): Program Exception - access violation\r\n"
-            "forrtl: info (300): 1 floating underflow traps\r\n");
+            "forrtl: error (74): floating underflow\n"
+            "forrtl: severe (157): Program Exception - access violation\n"
+            "forrtl: info (300): 1 floating underflow traps\n");
   EXPECT_EQ(r.exit_code, 157);
 }
 

@@ -115,39 +115,39 @@ TEST_F(Signals, FaultsEndTheProgramWithTheirMessage) {
          for_rtl_init_(nullptr, nullptr);
          write_through_null();
        },
-       "forrtl: severe (157): Program Exception - access violation\r\n", 157},
+       "forrtl: severe (157): Program Exception - access violation\n", 157},
       {"integer divide by zero",
        [] {
          for_rtl_init_(nullptr, nullptr);
          divide_integer_by_zero();
        },
-       "forrtl: severe (164): Program Exception - integer divide by zero\r\n", 164},
+       "forrtl: severe (164): Program Exception - integer divide by zero\n", 164},
       {"illegal instruction",
        [] {
          for_rtl_init_(nullptr, nullptr);
          illegal_instruction();
        },
-       "forrtl: severe (168): Program Exception - illegal instruction\r\n", 168},
+       "forrtl: severe (168): Program Exception - illegal instruction\n", 168},
       {"stack overflow", overflow_the_stack,
-       "forrtl: severe (170): Program Exception - stack overflow\r\n", 170},
+       "forrtl: severe (170): Program Exception - stack overflow\n", 170},
       {"floating divide by zero trapped",
        [] {
          start_with_mode(0x4);
          divide_float_by_zero();
        },
-       "forrtl: error (73): floating divide by zero\r\n", 73},
+       "forrtl: error (73): floating divide by zero\n", 73},
       {"floating overflow trapped",
        [] {
          start_with_mode(0x2);
          overflow_float();
        },
-       "forrtl: error (72): floating overflow\r\n", 72},
+       "forrtl: error (72): floating overflow\n", 72},
       {"floating invalid trapped",
        [] {
          start_with_mode(0x8);
          invalid_float();
        },
-       "forrtl: error (65): floating invalid\r\n", 65},
+       "forrtl: error (65): floating invalid\n", 65},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,9 +205,9 @@ TEST_F(Signals, UnderflowTrapsContinueWithZeroAndAreCounted) {
     _exit(0);
   });
   EXPECT_EQ(r.err,
-            "forrtl: error (74): floating underflow\r\n"
-            "forrtl: error (74): floating underflow\r\n"
-            "forrtl: info (300): 3 floating underflow traps\r\n");
+            "forrtl: error (74): floating underflow\n"
+            "forrtl: error (74): floating underflow\n"
+            "forrtl: info (300): 3 floating underflow traps\n");
   EXPECT_EQ(r.exit_code, 0);
 }
 
@@ -219,8 +219,8 @@ TEST_F(Signals, UnflushedUnderflowTrapEndsTheProgram) {
     _exit(99);
   });
   EXPECT_EQ(r.err,
-            "forrtl: error (74): floating underflow\r\n"
-            "forrtl: info (300): 1 floating underflow traps\r\n");
+            "forrtl: error (74): floating underflow\n"
+            "forrtl: info (300): 1 floating underflow traps\n");
   EXPECT_EQ(r.exit_code, 74);
 }
 
@@ -246,16 +246,18 @@ TEST_F(Signals, ProgramsOwnHandlerStays) {
   EXPECT_EQ(r.exit_code, 33);
 }
 
-TEST_F(Signals, ConsoleEventsEndTheProgramWithTheEventNumber) {
+// The exit status is the one a shell gives a process that the signal
+// ended (128 + its number), never 0.
+TEST_F(Signals, ConsoleEventsEndTheProgramWithTheStatusOfTheirSignal) {
   struct Case {
     int signal;
     std::string err;
     int exit_code;
   } cases[] = {
-      {SIGINT, "forrtl: error (200): program aborting due to control-C event\r\n", 0},
-      {SIGQUIT, "forrtl: error (200): program aborting due to control-BREAK event\r\n", 1},
-      {SIGHUP, "forrtl: error (200): program aborting due to menu-CLOSE event\r\n", 2},
-      {SIGTERM, "forrtl: error (200): program aborting due to unknown event\r\n", 6},
+      {SIGINT, "forrtl: error (200): program aborting due to control-C event\n", 130},
+      {SIGQUIT, "forrtl: error (200): program aborting due to control-BREAK event\n", 131},
+      {SIGHUP, "forrtl: error (200): program aborting due to menu-CLOSE event\n", 129},
+      {SIGTERM, "forrtl: error (200): program aborting due to unknown event\n", 143},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kCompat = 1u << 27;
+constexpr uint32_t kCompat = ZR_CF_COMPAT;
 
 class LifecycleEnd : public zt::TempDirTest {};
 
@@ -28,9 +28,11 @@ TEST_F(LifecycleEnd, StopWritesItsMessageAndEndsWithItsCode) {
     int exit_code;
   } cases[] = {
       {"no text: nothing written", "", 0, 0, 0, 0, "", "", 0},
-      {"text goes to unit 0", "all done", 8, 0, 0, 0, "", "all done\r\n", 0},
-      {"code given", "42", 2, 0, 42, 1, "", "42\r\n", 42},
-      {"code as text only", "7", 1, 0, 7, 2, "", "7\r\n", 0},
+      {"text goes to unit 0", "all done", 8, 0, 0, 0, "", "all done\n", 0},
+      {"code given", "42", 2, 0, 42, 1, "", "42\n", 42},
+      {"code as text only", "7", 1, 0, 7, 2, "", "7\n", 0},
+      // Under the compatibility option the console has FORTRAN carriage
+      // control: the line ends in CR, its line feed comes when the unit closes.
       {"compatibility, no text", "", 0, kCompat, 0, 0, "Stop - Program terminated.\r\n", "", 0},
       {"compatibility, text", "finished", 8, kCompat, 0, 0, "finished\r\n", "", 0},
       {"compatibility, code", "3", 1, kCompat, 3, 1, "Return code 3\r\n", "", 3},
@@ -46,7 +48,7 @@ TEST_F(LifecycleEnd, StopWritesItsMessageAndEndsWithItsCode) {
   }
   zt::ChildResult r = zt::run_in_child([] { for_stop("bye", 3); });
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, "bye\r\n");
+  EXPECT_EQ(r.err, "bye\n");
 }
 
 TEST_F(LifecycleEnd, StopMessageGoesToTheFileOfItsUnit) {
@@ -57,7 +59,7 @@ TEST_F(LifecycleEnd, StopMessageGoesToTheFileOfItsUnit) {
   });
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(zt::read_file(name), "Return code 5\r\n");
+  EXPECT_EQ(zt::read_file(name), "Return code 5\n");
 }
 
 // On an unformatted unit the message is one record of the unit's layout.
@@ -95,9 +97,9 @@ TEST_F(LifecycleEnd, StopReportsAFailedConnection) {
   zt::ChildResult r = zt::run_in_child([] { for_stop_core("", 0, kCompat, 0, 0); });
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "forrtl: No such file or directory\r\n"
-            "forrtl: severe (602): file not found\r\n");
-  EXPECT_EQ(r.exit_code, 602 & 0xFF);
+            "forrtl: No such file or directory\n"
+            "forrtl: severe (602): file not found\n");
+  EXPECT_EQ(r.exit_code, 255);
 }
 
 // A STOP that starts while another is under way (here from the exit

@@ -68,7 +68,6 @@ TEST(Catalog, Texts) {
       {0xC00002F7, "Illegal subcript in namelist input record"},
   };
   for (const Case& c : cases) EXPECT_STREQ(catalog_text(c.s), c.text) << std::hex << c.s;
-  EXPECT_STREQ(kCatalogLineEnd, "\r\n");
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ TEST(ItemDescriptor, BadCodesFormsAndRanksAreInvalidArguments) {
   cases.push_back({"form 0", zt::Items().desc_raw(zt::T_INT4, 0).ptr(&x), 0});
   cases.push_back({"form 11", zt::Items().desc_raw(zt::T_INT4, 11).ptr(&x), 0});
   cases.push_back({"form -3", zt::Items().desc_raw(zt::T_INT4, -3).ptr(&x), 0});
-  cases.push_back({"rank 0", zt::Items().desc_raw(zt::T_INT4, 7).word(0).ptr(&x), 0});
-  cases.push_back({"rank 8", zt::Items().desc_raw(zt::T_INT4, 7).word(8).ptr(&x), 0});
+  cases.push_back({"rank 0", zt::Items().desc_raw(zt::T_INT4, ZR_FORM_BOUNDS).word(0).ptr(&x), 0});
+  cases.push_back({"rank 8", zt::Items().desc_raw(zt::T_INT4, ZR_FORM_BOUNDS).word(8).ptr(&x), 0});
   cases.push_back({"length overflow",
                    zt::Items().bounds(zt::T_REAL8, &x, {{1, PTRDIFF_MAX / 4, 8}, {1, 16, 8}}), 0});
   for (Case& c : cases) {

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kCompat = 1u << 27;
-constexpr uint32_t kIostat = 1u;
+constexpr uint32_t kCompat = ZR_CF_COMPAT;
+constexpr uint32_t kIostat = ZR_CF_ERR_RETURN;
 
 // One formatted record through the record writer, as a WRITE leaves it.
 bool put(int32_t unit, const char* text) {
@@ -67,7 +67,7 @@ TEST_F(LifecycleUnits, EveryEndFinishesTheFilesOfOpenUnits) {
       {"console interrupt", [] {
          for_rtl_init_(nullptr, nullptr);
          kill(getpid(), SIGTERM);
-       }, 6},
+       }, 128 + SIGTERM},
   };
   const std::string tmp = file("tmp");
   zt::ScopedEnv env("TMPDIR", tmp.c_str());
@@ -109,7 +109,7 @@ TEST_F(LifecycleUnits, StopOnAUnitHeldByAStatement) {
     // Not a second STOP: the first one did not happen.
     for_stop_core("", 0, kCompat, 0, 0);
   });
-  EXPECT_EQ(r.err, "forrtl: severe (40): recursive I/O operation, unit 6, file unknown\r\n");
+  EXPECT_EQ(r.err, "forrtl: severe (40): recursive I/O operation, unit 6, file unknown\n");
   EXPECT_EQ(r.exit_code, 40);
 }
 

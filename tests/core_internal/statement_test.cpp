@@ -35,7 +35,7 @@ TEST(Statement, RefusedUnitWithoutErrorReturnEndsTheProgram) {
       begin_statement(blk.get(), c.unit, CF_END_RETURN, SK_READ, &result);
     });
     EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_EQ(r.err, std::string(c.line) + "\r\n");
+    EXPECT_EQ(r.err, std::string(c.line) + "\n");
   }
 }
 

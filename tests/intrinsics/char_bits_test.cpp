@@ -2,6 +2,7 @@
 // and floating-point classification by bit pattern.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -53,7 +54,7 @@ T ref_ishftc(T i, int shift, int size) {
   if (size <= 0 || size > kBits<T>) return i;
   T r = i;
   for (int k = 0; k < size; ++k) {
-    int to = ((k + shift) % size + size) % size;
+    int to = int(((int64_t(k) + shift) % size + size) % size);
     r = with_bit(r, to, bit(i, k));
   }
   return r;
@@ -116,10 +117,27 @@ TEST(BitIntrinsics, CircularShifts) {
         ASSERT_EQ(for_jishftc(&v, &s, &size), want) << v << " " << s << " " << size;
         ASSERT_EQ(ishftc(&v, &s, &size), want) << v << " " << s << " " << size;
       }
+  // The extreme shifts rotate by their magnitude modulo size too; the most
+  // negative one has no positive counterpart of its own kind.
+  const int32_t far32[] = {INT32_MIN, INT32_MIN + 1, INT32_MAX};
+  for (int32_t v : kValues32)
+    for (int32_t size = 1; size <= 32; ++size)
+      for (int32_t s : far32) {
+        int32_t want = ref_ishftc(v, s, size);
+        ASSERT_EQ(for_jishftc(&v, &s, &size), want) << v << " " << s << " " << size;
+        ASSERT_EQ(ishftc(&v, &s, &size), want) << v << " " << s << " " << size;
+      }
+  // 2^31 mod 5 = 3: a right rotation of the low five bits by three.
+  const int32_t one = 1, most_negative = INT32_MIN, five = 5;
+  EXPECT_EQ(for_jishftc(&one, &most_negative, &five), 4);
+  const int16_t far16[] = {INT16_MIN, INT16_MIN + 1, INT16_MAX};
   for (int16_t v : kValues16)
-    for (int16_t size = -1; size <= 17; ++size)
+    for (int16_t size = -1; size <= 17; ++size) {
       for (int16_t s = -40; s <= 40; ++s)
         ASSERT_EQ(for_iishftc(&v, &s, &size), ref_ishftc(v, s, size)) << v << " " << s << " " << size;
+      for (int16_t s : far16)
+        ASSERT_EQ(for_iishftc(&v, &s, &size), ref_ishftc(v, s, size)) << v << " " << s << " " << size;
+    }
 }
 
 TEST(BitIntrinsics, Mvbits) {

@@ -143,6 +143,49 @@ TEST(MathElemental, ComplexFunctionsInAllForms) {
   }
 }
 
+// A part that is an exact zero stays zero, with the sign of the product,
+// when the factor it multiplies overflows: e^1000 overflows double (where
+// the COMPLEX(4) forms evaluate) and e^12000 extended precision.
+TEST(MathElemental, ZeroPartsStayZeroBesideAnOverflowingFactor) {
+  constexpr double kInf = INFINITY;
+  struct Case {
+    const Forms* f;
+    double x, y;
+    double re, im;
+  } const cases[] = {
+      {&kExp, 1000.0, 0.0, kInf, 0.0},      {&kExp, 1000.0, -0.0, kInf, -0.0},
+      {&kExp, 12000.0, 0.0, kInf, 0.0},     {&kExp, 12000.0, -0.0, kInf, -0.0},
+      {&kSin, 0.0, 1000.0, 0.0, kInf},      {&kSin, -0.0, 1000.0, -0.0, kInf},
+      {&kSin, 0.0, -12000.0, 0.0, -kInf},   {&kSin, -0.0, -12000.0, -0.0, -kInf},
+      {&kCos, 0.0, 1000.0, kInf, -0.0},     {&kCos, -0.0, 1000.0, kInf, 0.0},
+      {&kCos, 0.0, -12000.0, kInf, 0.0},    {&kCos, -0.0, -12000.0, kInf, -0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.f->name) + " " + std::to_string(c.x) + " " + std::to_string(c.y) +
+                 (std::signbit(c.x) ? " -x" : "") + (std::signbit(c.y) ? " -y" : ""));
+    zr_complex z = {float(c.x), float(c.y)};
+    zr_dcomplex dz = {c.x, c.y};
+    zr_complex r1, r77;
+    zr_dcomplex d0, d1;
+    const zr_complex v = mt::unpack(c.f->c(&z));
+    c.f->c1(&r1, &z);
+    c.f->c77(&r77, &z);
+    c.f->dc(&d0, &dz);
+    c.f->dc1(&d1, &dz);
+    const char* form[] = {"_c", "_c1", "_c77"};
+    int k = 0;
+    for (zr_complex got : {v, r1, r77}) {
+      EXPECT_EQ(bits(got.re), bits(float(c.re))) << form[k] << " re " << got.re;
+      EXPECT_EQ(bits(got.im), bits(float(c.im))) << form[k] << " im " << got.im;
+      ++k;
+    }
+    for (zr_dcomplex got : {d0, d1}) {
+      EXPECT_EQ(bits(got.re), bits(c.re)) << "_dc re " << got.re;
+      EXPECT_EQ(bits(got.im), bits(c.im)) << "_dc im " << got.im;
+    }
+  }
+}
+
 TEST(MathElemental, PartsOfComplexValues) {
   zr_complex z = {1.5f, -2.5f};
   EXPECT_EQ(aimag_r(&z), -2.5f);

@@ -71,8 +71,8 @@ struct Fatal {
 inline void expect_fatal(const Fatal& f) {
   zt::ChildResult r = zt::run_in_child(f.run);
   uint32_t status = 0xC0000000u | uint32_t(f.error);
-  EXPECT_EQ(r.exit_code, int(status & 0xFF)) << f.what;
-  std::string line = "forrtl: severe (" + std::to_string(f.error) + "): " + f.text + "\r\n";
+  EXPECT_EQ(r.exit_code, zt::severe_exit_status(status)) << f.what;
+  std::string line = "forrtl: severe (" + std::to_string(f.error) + "): " + f.text + "\n";
   // A sanitizer may warn first; the line must end the stream.
   ASSERT_GE(r.err.size(), line.size()) << f.what << ": " << r.err;
   EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line) << f.what;

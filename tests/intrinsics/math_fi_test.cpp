@@ -14,7 +14,8 @@ constexpr long double kPi = 3.14159265358979323846264338327950288L;
 // Distance in units of the extended format's last place, for nearby values.
 long double xulps(long double a, long double b) {
   if (a == b) return 0;
-  return std::fabs(a - b) / std::fabs(std::nextafter(b, 2 * b + 1) - b);
+  long double m = std::fabs(b);
+  return std::fabs(a - b) / (std::nextafter(m, INFINITY) - m);
 }
 
 TEST(MathFi, RealMembersMatchTheExtendedLibrary) {

@@ -164,7 +164,7 @@ TEST(MathFx, DegreeFunctions) {
       {"SIND 180", _FXSIND4, _FXDSIND4, 180.0, 0.0, true},
       {"SIND 270", _FXSIND4, _FXDSIND4, 270.0, -1.0, true},
       {"SIND 450", _FXSIND4, _FXDSIND4, 450.0, 1.0, true},
-      {"SIND -90", _FXSIND4, _FXDSIND4, -90.0, -1.0, true},  // by the general formula
+      {"SIND -90", _FXSIND4, _FXDSIND4, -90.0, -1.0, true},  // SIND is odd
       {"SIND 30", _FXSIND4, _FXDSIND4, 30.0, 0.5, false},
       {"COSD 0", _FXCOSD4, _FXDCOSD4, 0.0, 1.0, true},
       {"COSD 90", _FXCOSD4, _FXDCOSD4, 90.0, 0.0, true},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 #include "io/connect_keywords.h"
@@ -41,7 +42,9 @@ TEST_F(CloseDispositions, DispositionsDecideWhetherTheFileStays) {
     ASSERT_EQ(o.open(60), 0);
     EXPECT_EQ(c.close_status ? ct::close_unit(60, c.close_status) : ct::close_unit(60), c.result);
     EXPECT_EQ(zt::file_exists(file("f.dat")), c.stays);
-    if (c.stays) EXPECT_EQ(zt::read_file(file("f.dat")), "data\n");
+    if (c.stays) {
+      EXPECT_EQ(zt::read_file(file("f.dat")), "data\n");
+    }
     // The unit is closed even after a refusal: an exclusive OPEN of the same
     // file by another unit succeeds.
     EXPECT_EQ(ct::open_file(61, "f.dat"), 0);
@@ -77,7 +80,7 @@ TEST_F(CloseDispositions, BadKeywordsAndValues) {
   // stays connected (a second exclusive OPEN of its file is refused).
   EXPECT_EQ(Keys().num(ct::K_DISPOSE, 7).close(63), 48);
   EXPECT_EQ(ct::open_file(64, "g.dat"), 30);
-  EXPECT_EQ(Keys().num(ct::K_DISPOSE, 2).close(63), 0);
+  EXPECT_EQ(Keys().num(ct::K_DISPOSE, ZR_OPEN_DISPOSE_DELETE).close(63), 0);
   EXPECT_FALSE(zt::file_exists(file("g.dat")));
   // A unit that was never opened closes without error.
   EXPECT_EQ(ct::close_unit(65), 0);
@@ -92,7 +95,7 @@ TEST_F(CloseDispositions, RefusedDeleteWithoutIostatEndsTheProgramNamingUnknown)
   });
   EXPECT_EQ(r.exit_code, 46);
   EXPECT_EQ(r.err, "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 66, "
-                   "file \"Unknown\"\r\n");
+                   "file \"Unknown\"\n");
   EXPECT_EQ(zt::read_file(file("ro.dat")), "x");
 }
 
@@ -180,6 +183,25 @@ TEST_F(PrintAndSubmit, SubmitRunsTheFileWithTheShell) {
   }
   EXPECT_FALSE(zt::file_exists(file("pwned")));
   EXPECT_FALSE(zt::file_exists(file("pwned2")));
+}
+
+// A submitted command file runs on its own, one step below the program.
+TEST_F(PrintAndSubmit, SubmitRunsOneStepLowerInPriority) {
+  const int own = getpriority(PRIO_PROCESS, 0);
+  if (own >= 19) GTEST_SKIP() << "already at the lowest priority";
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  zt::ScopedEnv fd("ZR_SUBMIT_FD", std::to_string(p[1]).c_str());
+  zt::write_file(file("prio.sh"), "nice >&$ZR_SUBMIT_FD\n");
+  ASSERT_EQ(ct::open_file(74, "prio.sh"), 0);
+  EXPECT_EQ(ct::close_unit(74, "SUBMIT"), 0);
+  close(p[1]);
+  std::string said;
+  char buf[64];
+  ssize_t n;
+  while ((n = read(p[0], buf, sizeof buf)) > 0) said.append(buf, static_cast<size_t>(n));
+  close(p[0]);
+  EXPECT_EQ(said, std::to_string(own + 1) + "\n");
 }
 
 TEST_F(PrintAndSubmit, FailedSubmitKeepsTheFile) {

@@ -9,14 +9,17 @@ namespace ct {
 
 // Keyword codes.
 enum : int {
-  K_ACCESS = 2, K_CARRIAGECONTROL = 8, K_DEFAULTFILE = 10, K_DISPOSE = 12, K_FILE = 13,
-  K_FORM = 15, K_READONLY = 20, K_RECL = 21, K_RECORDTYPE = 23, K_SHARED = 25, K_STATUS = 26,
-  K_CONVERT = 52, K_USEROPEN = 57, K_ACTION = 58, K_POSITION = 61, K_SHARE = 68,
+  K_ACCESS = ZR_KEY_ACCESS, K_CARRIAGECONTROL = ZR_KEY_CARRIAGECONTROL,
+  K_DEFAULTFILE = ZR_KEY_DEFAULTFILE, K_DISPOSE = ZR_KEY_DISPOSE, K_FILE = ZR_KEY_FILE,
+  K_FORM = ZR_KEY_FORM, K_READONLY = ZR_KEY_READONLY, K_RECL = ZR_KEY_RECL,
+  K_RECORDTYPE = ZR_KEY_RECORDTYPE, K_SHARED = ZR_KEY_SHARED, K_STATUS = ZR_KEY_STATUS,
+  K_CONVERT = ZR_KEY_CONVERT, K_USEROPEN = ZR_KEY_USEROPEN, K_ACTION = ZR_KEY_ACTION,
+  K_POSITION = ZR_KEY_POSITION, K_SHARE = ZR_KEY_SHARE,
 };
 
-constexpr uint32_t kIostat = 1u;           // control-flag bit 0
-constexpr uint32_t kCompat = 1u << 27;     // compatibility option
-constexpr uint32_t kNamePrompt = 1u << 28; // name-prompt option
+constexpr uint32_t kIostat = ZR_CF_ERR_RETURN;
+constexpr uint32_t kCompat = ZR_CF_COMPAT;
+constexpr uint32_t kNamePrompt = ZR_CF_NAME_PROMPT;
 
 // One OPEN or CLOSE keyword list; values live as long as the list.
 class Keys {

@@ -185,9 +185,9 @@ TEST_F(ConnectNames, FailedOpenWithoutIostatNamesTheFile) {
   });
   EXPECT_EQ(r.exit_code, 0x1D);
   // The system's reason comes first, then the message naming the full path.
-  EXPECT_EQ(r.err, "forrtl: No such file or directory\r\n"
+  EXPECT_EQ(r.err, "forrtl: No such file or directory\n"
                    "forrtl: severe (29): file not found, unit 41, file " +
-                       file("missing.dat") + "\r\n");
+                       file("missing.dat") + "\n");
 }
 
 TEST_F(ConnectNames, ShareModesBetweenUnits) {

@@ -86,7 +86,7 @@ TEST_F(DirectStatements, DefineFileRefusals) {
     EXPECT_EQ(define_file(kUnit, c.m, c.n, &var, c.type), c.status);
     ChildResult r = run_in_child([&] { define_file(kUnit, c.m, c.n, &var, c.type, 0); });
     EXPECT_EQ(r.exit_code, c.status);
-    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.text + "\r\n");
+    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.text + "\n");
   }
   // A variable of another type fails the first statement that sets it.
   float real = 0;
@@ -149,7 +149,8 @@ TEST_F(DirectStatements, DeleteRefusals) {
   } cases[] = {
       {"sequential", {S(K_FORM, "UNFORMATTED")}, 0, 1, 55, "DELETE error"},
       {"not_relative", {S(K_ACCESS, "DIRECT"), I(K_RECL, 1)}, 0, 1, 55, "DELETE error"},
-      {"no_record", {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE")}, 1u << 4,
+      {"no_record", {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE")},
+       ZR_CF_DELETE_CURRENT,
        1, 55, "DELETE error"},
       {"read_only",
        {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE"), S(K_ACTION, "READ")}, 0,
@@ -171,7 +172,7 @@ TEST_F(DirectStatements, DeleteRefusals) {
     });
     EXPECT_EQ(r.exit_code, c.status);
     EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.text +
-                         ", unit 33, file " + cwd() + "/r.dat\r\n");
+                         ", unit 33, file " + cwd() + "/r.dat\n");
   }
   EXPECT_EQ(read_file(file("r.dat")), "");
   // Without direct access.
@@ -229,7 +230,7 @@ TEST_F(DirectStatements, RewriteRefusals) {
   EXPECT_EQ(rewrite_text(kUnit, "a"), 53);
   ChildResult r = run_in_child([&] { rewrite_text(kUnit, "a", 0); });
   EXPECT_EQ(r.exit_code, 53);
-  EXPECT_EQ(r.err, "forrtl: severe (53): no current record, unit 33, file \"Unknown\"\r\n");
+  EXPECT_EQ(r.err, "forrtl: severe (53): no current record, unit 33, file \"Unknown\"\n");
   ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "s.dat"), S(K_FORM, "UNFORMATTED")}), 0);
   EXPECT_EQ(rewrite_text(kUnit, "a"), 31);
   close_unit(kUnit, CF_IOSTAT);

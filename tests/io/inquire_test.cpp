@@ -16,8 +16,8 @@ namespace {
 
 using namespace zt;
 
-constexpr uint32_t CF_STD = 1u << 18;
-constexpr uint32_t CF_TRUE_ONE = 1u << 30;
+constexpr uint32_t CF_STD = ZR_CF_STD_SEMANTICS;
+constexpr uint32_t CF_TRUE_ONE = ZR_CF_TRUE_IS_ONE;
 constexpr int32_t kUnit = 12;
 
 class InquireTest : public TempDirTest {
@@ -433,12 +433,12 @@ TEST_F(InquireTest, FatalFailuresWithoutIostat) {
     void (*build)(Inquiry&);
   } cases[] = {
       {"unknown specifier", kUnit, 48,
-       "forrtl: severe (48): invalid argument to FORTRAN Run-Time Library\r\n",
+       "forrtl: severe (48): invalid argument to FORTRAN Run-Time Library\n",
        [](Inquiry& q) { q.raw(71); }},
-      {"IOFOCUS", kUnit, 562 & 0xFF, "forrtl: severe (562): IOFOCUS illegal with non-window unit\r\n",
+      {"IOFOCUS", kUnit, 255, "forrtl: severe (562): IOFOCUS illegal with non-window unit\n",
        [](Inquiry& q) { q.number(Q_IOFOCUS); }},
       {"name resolution", -1, 43,
-       "forrtl: severe (43): file name specification error, unit -1, file name\r\n",
+       "forrtl: severe (43): file name specification error, unit -1, file name\n",
        [](Inquiry& q) { q.given(Q_FILE, "name  ").given(Q_DEFAULTFILE, std::string(256, 'd')); }},
   };
   for (const Case& c : cases) {

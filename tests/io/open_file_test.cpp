@@ -74,7 +74,7 @@ struct FsCase {
 
 // Each failure gives its error number, leaves every file as it was and the
 // unit free to be opened again.
-void run_fs_cases(OpenFileTest& t, const std::string& dir, const std::vector<FsCase>& cases) {
+void run_fs_cases(const std::string& dir, const std::vector<FsCase>& cases) {
   const std::vector<std::string> before = list_dir(dir);
   const std::string old_content = read_file(dir + "/old.dat");
   for (const FsCase& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(OpenFileTest, OpenFailuresGiveTheSystemErrorsNumber) {
   write_file(file("old.dat"), "old contents\n");
   mkdir(file("subdir").c_str(), 0755);
   const std::string long_name(256, 'n');
-  run_fs_cases(*this, dir(),
+  run_fs_cases(dir(),
                {
                    {"OLD on a missing file", {S(K_FILE, "missing.dat"), S(K_STATUS, "OLD")}, 29, 602},
                    {"OLD in a missing directory",
@@ -113,7 +113,7 @@ TEST_F(OpenFileTest, OpenOfAFileThatMayNotBeWritten) {
     GTEST_SKIP() << "this file system does not let the test make a file unwritable for root";
   // Asking for write access fails; so does read and write access under the
   // compatibility option.
-  run_fs_cases(*this, dir(),
+  run_fs_cases(dir(),
                {{"ACTION=WRITE", {S(K_FILE, "old.dat"), S(K_STATUS, "OLD"), S(K_ACTION, "WRITE")},
                  9, 600}});
   EXPECT_EQ(open_unit(kUnit, CF_IOSTAT | CF_COMPAT,
@@ -136,7 +136,7 @@ TEST_F(OpenFileTest, OpenFailureWithoutIostatEndsTheProgram) {
   ChildResult r = run_in_child(
       [] { open_unit(kUnit, 0, {S(K_FILE, "missing.dat"), S(K_STATUS, "OLD")}); });
   EXPECT_EQ(r.exit_code, 29);
-  const std::string line = "forrtl: severe (29): file not found, unit 11, file " + name + "\r\n";
+  const std::string line = "forrtl: severe (29): file not found, unit 11, file " + name + "\n";
   ASSERT_GE(r.err.size(), line.size());
   EXPECT_EQ(r.err.substr(r.err.size() - line.size()), line);
   EXPECT_FALSE(file_exists(file("missing.dat")));
@@ -186,8 +186,8 @@ TEST_F(OpenFileTest, SameFileWithAnotherKindUnderTheCompatibilityOption) {
     open_unit(kUnit, CF_COMPAT, {S(K_FILE, "b.dat"), S(K_DISPOSE, "DELETE")});
     open_unit(kUnit, CF_COMPAT, {S(K_FILE, "b.dat"), S(K_FORM, "BINARY")});
   });
-  EXPECT_EQ(r.exit_code, 560 & 0xFF);
-  EXPECT_EQ(r.err, "forrtl: severe (560): file already open : parameter mismatch\r\n");
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(r.err, "forrtl: severe (560): file already open : parameter mismatch\n");
 }
 
 TEST_F(OpenFileTest, OpenOfAnotherFileClosesTheFirst) {
@@ -264,7 +264,7 @@ TEST(OpenUnitNumber, RejectedUnitNumberIsReturnedOrEndsTheProgram) {
   EXPECT_EQ(open_unit(-6, CF_IOSTAT, {S(K_FILE, "never.dat")}), 32);
   ChildResult r = run_in_child([] { open_unit(-6, 0, {S(K_FILE, "never.dat")}); });
   EXPECT_EQ(r.exit_code, 32);
-  EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -6, file unknown\r\n");
+  EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit -6, file unknown\n");
 }
 
 TEST_F(OpenFileTest, ReadonlyAndActionReadKeepTheFileFromDeletion) {

@@ -210,22 +210,22 @@ TEST_F(OpenSpecifierTest, FailuresWithoutIostatEndTheProgram) {
   };
   const Fatal cases[] = {
       {{I(K_ACCESS, 9)}, 0, 48, "forrtl: severe (48): invalid argument to FORTRAN Run-Time Library"},
-      {{I(K_ACCESS, 9)}, CF_COMPAT, 572 & 0xFF, "forrtl: severe (572): illegal ACCESS value"},
+      {{I(K_ACCESS, 9)}, CF_COMPAT, 255, "forrtl: severe (572): illegal ACCESS value"},
       {{I(K_READONLY, 1), S(K_STATUS, "NEW")}, 0, 46,
        "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 10, file " + name},
       {{S(K_ACCESS, "DIRECT")}, 0, 37,
        "forrtl: severe (37): inconsistent record length, unit 10, file " + name},
-      {{S(K_ACCESS, "DIRECT")}, CF_COMPAT, 577 & 0xFF, "forrtl: severe (577): illegal record number"},
-      {{I(K_RECL, 0x7FFFFFFF), S(K_FORM, "UNFORMATTED")}, CF_COMPAT, 581 & 0xFF,
+      {{S(K_ACCESS, "DIRECT")}, CF_COMPAT, 255, "forrtl: severe (577): illegal record number"},
+      {{I(K_RECL, 0x7FFFFFFF), S(K_FORM, "UNFORMATTED")}, CF_COMPAT, 255,
        "forrtl: severe (581): illegal RECL value"},
       {{S(K_ACCESS, " APPEND")}, 0, 45,
        "forrtl: severe (45): keyword value error in OPEN statement, unit 10, file \"Unknown\""},
-      {{S(K_FORM, "UNFORMATTED"), S(K_DELIM, "QUOTE")}, CF_COMPAT, 750 & 0xFF,
+      {{S(K_FORM, "UNFORMATTED"), S(K_DELIM, "QUOTE")}, CF_COMPAT, 255,
        "forrtl: severe (750): DELIM= specifier not allowed for an UNFORMATTED file"},
-      {{S(K_FORM, "UNFORMATTED"), S(K_PAD, "NO")}, CF_COMPAT, 752 & 0xFF,
+      {{S(K_FORM, "UNFORMATTED"), S(K_PAD, "NO")}, CF_COMPAT, 255,
        "forrtl: severe (752): PAD= specifier not allowed for an UNFORMATTED file"},
-      {{I(K_IOFOCUS, 1)}, 0, 562 & 0xFF, "forrtl: severe (562): IOFOCUS illegal with non-window unit"},
-      {{S(K_TITLE, "w")}, 0, 564 & 0xFF, "forrtl: severe (564): TITLE illegal with non-window unit"},
+      {{I(K_IOFOCUS, 1)}, 0, 255, "forrtl: severe (562): IOFOCUS illegal with non-window unit"},
+      {{S(K_TITLE, "w")}, 0, 255, "forrtl: severe (564): TITLE illegal with non-window unit"},
   };
   for (const Fatal& f : cases) {
     SCOPED_TRACE(f.line);
@@ -234,7 +234,7 @@ TEST_F(OpenSpecifierTest, FailuresWithoutIostatEndTheProgram) {
     KeywordList list(kws);
     ChildResult r = run_in_child([&] { open_unit(kUnit, f.flags, list); });
     EXPECT_EQ(r.exit_code, f.exit_code);
-    EXPECT_EQ(r.err, f.line + "\r\n");
+    EXPECT_EQ(r.err, f.line + "\n");
     EXPECT_EQ(list_dir(dir()), std::vector<std::string>{});
   }
 }

@@ -17,8 +17,8 @@ namespace {
 
 using namespace zt;
 
-constexpr uint32_t CF_RUNTIME_FORMAT = 1u << 3;
-constexpr uint32_t CF_TRUE_ONE = 1u << 30;
+constexpr uint32_t CF_RUNTIME_FORMAT = ZR_CF_RUNTIME_FORMAT;
+constexpr uint32_t CF_TRUE_ONE = ZR_CF_TRUE_IS_ONE;
 constexpr int32_t kUnit = 14;
 
 int32_t backspace(int32_t unit, uint32_t flags = CF_IOSTAT) {
@@ -324,7 +324,7 @@ TEST_F(PositioningTest, ReadsAfterEndfile) {
   EXPECT_EQ(backspace(kUnit), 0);
   EXPECT_EQ(write_line(kUnit, "new"), 0);
   EXPECT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
-  EXPECT_EQ(read_file(file("e.dat")), "one\nnew\r\n");
+  EXPECT_EQ(read_file(file("e.dat")), "one\nnew\n");
 }
 
 TEST_F(PositioningTest, TheClassicEndOfFileMarkReadsAsEndOfFile) {
@@ -332,7 +332,7 @@ TEST_F(PositioningTest, TheClassicEndOfFileMarkReadsAsEndOfFile) {
   ASSERT_EQ(open_unit(kUnit, CF_IOSTAT | CF_CLASSIC, {S(K_FILE, "m.dat")}), 0);
   EXPECT_EQ(read_line(kUnit), "one");
   EXPECT_EQ(endfile(kUnit), 0);
-  EXPECT_EQ(read_file(file("m.dat")), "one\n\x1a\r\n");
+  EXPECT_EQ(read_file(file("m.dat")), "one\n\x1a\n");
   EXPECT_EQ(rewind_unit(kUnit), 0);
   EXPECT_EQ(read_line(kUnit), "one");
   EXPECT_EQ(read_line(kUnit), kEnd);
@@ -341,7 +341,7 @@ TEST_F(PositioningTest, TheClassicEndOfFileMarkReadsAsEndOfFile) {
   EXPECT_EQ(backspace(kUnit), 0);
   EXPECT_EQ(write_line(kUnit, "two"), 0);
   EXPECT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
-  EXPECT_EQ(read_file(file("m.dat")), "one\ntwo\r\n");
+  EXPECT_EQ(read_file(file("m.dat")), "one\ntwo\n");
 }
 
 // Unformatted records written and read through the transfer statements,
@@ -411,7 +411,7 @@ struct MarkCase {
 
 TEST_F(PositioningTest, EndfileUnderClassicDefaultsWritesAnEndOfFileMark) {
   const std::vector<MarkCase> cases = {
-      {"formatted sequential", {}, 0, "\x1a\r\n"},
+      {"formatted sequential", {}, 0, "\x1a\n"},
       {"formatted FIXED", {S(K_RECORDTYPE, "FIXED"), I(K_RECL, 4)}, 0, "\x1a   "},
       {"FORTRAN carriage control: the mark stays data", {S(K_CARRIAGECONTROL, "FORTRAN")}, 0,
        "\x1a\r\n"},
@@ -603,39 +603,39 @@ TEST_F(PositioningTest, FatalReports) {
          open_unit(kUnit, 0, {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 1)});
          backspace(kUnit, 0);
        },
-       23, "forrtl: severe (23): BACKSPACE error, unit 14, file " + d + "\r\n"},
+       23, "forrtl: severe (23): BACKSPACE error, unit 14, file " + d + "\n"},
       {"BACKSPACE of the console",
        [] {
          open_unit(6, 0, {});
          backspace(6, 0);
        },
-       23, "forrtl: severe (23): BACKSPACE error, unit 6, file CONOUT$\r\n"},
+       23, "forrtl: severe (23): BACKSPACE error, unit 6, file CONOUT$\n"},
       {"BACKSPACE over the first line",
        [] {
          open_unit(kUnit, 0, {S(K_FILE, "d.dat"), S(K_POSITION, "APPEND")});
          backspace(kUnit, 0);
        },
-       23, "forrtl: severe (23): BACKSPACE error, unit 14, file " + d + "\r\n"},
+       23, "forrtl: severe (23): BACKSPACE error, unit 14, file " + d + "\n"},
       {"REWIND of a direct-access unit",
        [] {
          open_unit(kUnit, 0, {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 1)});
          rewind_unit(kUnit, 0);
        },
-       20, "forrtl: severe (20): REWIND error, unit 14, file " + d + "\r\n"},
+       20, "forrtl: severe (20): REWIND error, unit 14, file " + d + "\n"},
       {"ENDFILE of a binary unit",
        [] {
          open_unit(kUnit, 0, {S(K_FILE, "d.dat"), S(K_FORM, "BINARY")});
          endfile(kUnit, 0);
        },
-       33, "forrtl: severe (33): ENDFILE error, unit 14, file " + d + "\r\n"},
-      {"EOF of an unconnected unit", [] { eof(77, 0); }, 0x5E,
-       "forrtl: severe (606): unknown unit number\r\n"},
+       33, "forrtl: severe (33): ENDFILE error, unit 14, file " + d + "\n"},
+      {"EOF of an unconnected unit", [] { eof(77, 0); }, 255,
+       "forrtl: severe (606): unknown unit number\n"},
       {"EOF of the console",
        [] {
          open_unit(6, 0, {});
          eof(6, 0);
        },
-       0x4B, "forrtl: severe (587): EOF illegal on terminal device\r\n"},
+       255, "forrtl: severe (587): EOF illegal on terminal device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -656,9 +656,9 @@ TEST_F(PositioningTest, PipesCannotBePositioned) {
     std::string err;
   } cases[] = {
       {"REWIND", [] { rewind_unit(5, 0); }, 20,
-       "forrtl: Illegal seek\r\nforrtl: severe (20): REWIND error, unit 5, file CONIN$\r\n"},
+       "forrtl: Illegal seek\nforrtl: severe (20): REWIND error, unit 5, file CONIN$\n"},
       {"ENDFILE", [] { endfile(5, 0); }, 33,
-       "forrtl: Illegal seek\r\nforrtl: severe (33): ENDFILE error, unit 5, file CONIN$\r\n"},
+       "forrtl: Illegal seek\nforrtl: severe (33): ENDFILE error, unit 5, file CONIN$\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

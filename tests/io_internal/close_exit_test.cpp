@@ -41,7 +41,7 @@ TEST_F(CloseFinish, FortranCarriageControlEndsTheLastLine) {
     std::string bytes;
   } cases[] = {
       {"FORTRAN", "A\r\n"},   // the line feed comes at CLOSE
-      {"LIST", "A\r\n"},
+      {"LIST", "A\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cc);
@@ -54,7 +54,7 @@ TEST_F(CloseFinish, FortranCarriageControlEndsTheLastLine) {
 }
 
 TEST_F(CloseFinish, BlockedFormFileGetsItsEndByte) {
-  const uint32_t blocked = ct::kIostat | (1u << 29);
+  const uint32_t blocked = ct::kIostat | ZR_CF_COMPAT_UNFORMATTED;
   ASSERT_EQ(Keys().text(ct::K_FILE, "b.dat").text(ct::K_FORM, "UNFORMATTED").open(11, blocked), 0);
   LUB* L = lub(11);
   EXPECT_EQ(L->file_kind, 7u);

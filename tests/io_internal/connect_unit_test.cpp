@@ -93,6 +93,8 @@ TEST_F(ConnectUnit, AppendStopsBeforeAnEndOfFileMark) {
   } cases[] = {
       {"empty file", "", "FORMATTED", nullptr, 0, nullptr, 0},
       {"STREAM_LF mark", "ab\n\x1a\n", "FORMATTED", nullptr, 0, nullptr, 3},
+      {"STREAM_LF mark ended by CR LF", "ab\r\n\x1a\r\n", "FORMATTED", nullptr, 0, nullptr, 4},
+      {"STREAM_LF file of the mark alone", "\x1a\n", "FORMATTED", nullptr, 0, nullptr, 0},
       {"STREAM_LF without mark", "ab\ncd\n", "FORMATTED", nullptr, 0, nullptr, 6},
       {"STREAM_CR under LIST", "ab\r\x1a\r\n", "FORMATTED", "STREAM_CR", 0, nullptr, 3},
       {"FIXED formatted mark", "abcd\x1a   ", "FORMATTED", "FIXED", 4, nullptr, 4},
@@ -109,19 +111,23 @@ TEST_F(ConnectUnit, AppendStopsBeforeAnEndOfFileMark) {
        nullptr, 6},
       {"binary STREAM mark", "abc\x1a", "BINARY", nullptr, 0, nullptr, 3},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    zt::write_file(file("a.dat"), c.bytes);
-    Keys k;
-    k.text(ct::K_FILE, "a.dat").text(ct::K_POSITION, "APPEND").text(ct::K_FORM, c.form);
-    if (c.recordtype) k.text(ct::K_RECORDTYPE, c.recordtype);
-    if (c.recl) k.num(ct::K_RECL, c.recl);
-    if (c.convert) k.text(ct::K_CONVERT, c.convert);
-    ASSERT_EQ(k.open(20), 0);
-    EXPECT_EQ(position(20), c.position);
-    EXPECT_EQ(lub(20)->record_number, zr::kEndOfFileRecord);
-    EXPECT_EQ(ct::close_unit(20), 0);
-    EXPECT_EQ(zt::read_file(file("a.dat")), c.bytes);
+  // A unit that may only write looks at its file's tail all the same.
+  for (const char* action : {"READWRITE", "WRITE"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", ACTION=" + action);
+      zt::write_file(file("a.dat"), c.bytes);
+      Keys k;
+      k.text(ct::K_FILE, "a.dat").text(ct::K_POSITION, "APPEND").text(ct::K_FORM, c.form);
+      k.text(ct::K_ACTION, action);
+      if (c.recordtype) k.text(ct::K_RECORDTYPE, c.recordtype);
+      if (c.recl) k.num(ct::K_RECL, c.recl);
+      if (c.convert) k.text(ct::K_CONVERT, c.convert);
+      ASSERT_EQ(k.open(20), 0);
+      EXPECT_EQ(position(20), c.position);
+      EXPECT_EQ(lub(20)->record_number, zr::kEndOfFileRecord);
+      EXPECT_EQ(ct::close_unit(20), 0);
+      EXPECT_EQ(zt::read_file(file("a.dat")), c.bytes);
+    }
   }
 }
 
@@ -298,10 +304,10 @@ TEST_F(ConnectUnit, CarriageControlByFileType) {
   } cases[] = {
       {"disk file", "x.dat", nullptr, 0, zr::CC_LIST, 3},
       {"character device", "NUL", nullptr, 0, zr::CC_LIST, 1},
-      {"character device, classic defaults", "NUL", nullptr, 1u << 7, zr::CC_FORTRAN, 1},
+      {"character device, classic defaults", "NUL", nullptr, ZR_CF_CLASSIC, zr::CC_FORTRAN, 1},
       {"terminal, compatibility", "NUL", nullptr, ct::kCompat, zr::CC_FORTRAN, 1},
       {"disk file, compatibility", "x.dat", nullptr, ct::kCompat, zr::CC_LIST, 3},
-      {"disk file, classic defaults", "x.dat", nullptr, 1u << 7, zr::CC_LIST, 3},
+      {"disk file, classic defaults", "x.dat", nullptr, ZR_CF_CLASSIC, zr::CC_LIST, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -332,7 +338,7 @@ TEST_F(ConnectUnit, HeldRecordOfAnotherUnitIsWrittenAtRegistration) {
   zr::hold_record(A);
   EXPECT_EQ(zt::read_file(file("h.txt")), "");
   ASSERT_EQ(Keys().text(ct::K_FILE, "h.txt").num(ct::K_SHARED, 1).open(31), 0);
-  EXPECT_EQ(zt::read_file(file("h.txt")), "held\r\n");
+  EXPECT_EQ(zt::read_file(file("h.txt")), "held\n");
   EXPECT_EQ(zr::entry_of(A), zr::entry_of(lub(31)));
   EXPECT_EQ(zr::entry_of(A)->pending_record, 0);
   EXPECT_EQ(A->record_number, 2);
@@ -371,7 +377,7 @@ TEST(ConnectReadOnly, FileThatMayNotBeWrittenIsOpenedForReading) {
         {&ro, "READWRITE", 0, 0, zr::F1_READ_ONLY},
         {&ro, "READWRITE", ct::kCompat, 600, 0},
         {&ro, "WRITE", 0, 9, 0},
-        {&ro, nullptr, 1u << 7, 9, 0},  // classic defaults: no retry
+        {&ro, nullptr, ZR_CF_CLASSIC, 9, 0},  // classic defaults: no retry
         {&ro, nullptr, ct::kCompat, 0, zr::F1_READ_ONLY},
         {&wo, nullptr, 0, 9, 0},
         {&wo, nullptr, ct::kCompat, 0, zr::F1_WRITE_ONLY},
@@ -418,7 +424,7 @@ TEST_F(ConnectUnit, NamePromptTakesArgumentsThenAsksTheConsole) {
       },
       &input);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  const std::string ask = "File name missing or blank - please enter file name\r\nUNIT 42? ";
+  const std::string ask = "File name missing or blank - please enter file name\nUNIT 42? ";
   EXPECT_EQ(r.out, ask + ask + ask);
   EXPECT_TRUE(zt::file_exists(file("third.dat")));
   EXPECT_TRUE(zt::file_exists(file("first.dat")));

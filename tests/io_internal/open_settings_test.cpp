@@ -24,7 +24,7 @@ using zt::Kw;
 using zt::S;
 
 constexpr int32_t kUnit = 20;
-constexpr uint32_t CF_STD = 1u << 18;
+constexpr uint32_t CF_STD = ZR_CF_STD_SEMANTICS;
 
 class OpenSettings : public zt::TempDirTest {
  protected:
@@ -220,8 +220,8 @@ TEST_F(OpenSettings, ConversionFromConvertDefaultAndEnvironment) {
     bool convert, big_endian;
     uint8_t kind;
   };
-  constexpr uint32_t kBig = 1u << 16;
-  auto kind = [](uint32_t k) { return k << 8; };
+  constexpr uint32_t kBig = ZR_CF_BIG_ENDIAN;
+  auto kind = [](uint32_t k) { return ZR_CF_CONVERT_KIND(k); };
   const Case cases[] = {
       {"no conversion", {}, 0, nullptr, false, false, CK_IEEE},
       {"compiled big-endian", {}, kBig, nullptr, true, true, CK_IEEE},
@@ -342,7 +342,7 @@ TEST_F(OpenConnected, SameFileChangesOnlyBlankDelimAndPad) {
   const plat::handle_t h = L->handle;
   ASSERT_EQ(plat::seek_file(h, 0, 1), 11);
   EXPECT_TRUE(L->flags1 & F1_BLANK_NULL);
-  ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT | (1u << 18),
+  ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT | ZR_CF_STD_SEMANTICS,
                           {S(zt::K_FILE, "s.dat"), S(zt::K_BLANK, "ZERO"), S(zt::K_DELIM, "QUOTE"),
                            S(zt::K_PAD, "YES"), S(zt::K_POSITION, "REWIND"),
                            S(zt::K_CARRIAGECONTROL, "FORTRAN"), I(zt::K_RECL, 7)}),

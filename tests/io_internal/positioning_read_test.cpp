@@ -339,7 +339,7 @@ TEST_F(PositioningReadTest, WriteAfterBackspaceReplacesTheRecord) {
   EXPECT_EQ(backspace(), 0);
   write_line("THREE");
   ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
-  EXPECT_EQ(read_file(file("f.dat")), "one\ntwo\nTHREE\r\n");
+  EXPECT_EQ(read_file(file("f.dat")), "one\ntwo\nTHREE\n");
 }
 
 TEST_F(PositioningReadTest, ReadAheadIsGivenBackBeforeTheFileIsCut) {

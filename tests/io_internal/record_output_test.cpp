@@ -30,9 +30,9 @@ struct SingleCase {
 
 TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
   const SingleCase cases[] = {
-      {"stream_lf_list", RT_STREAM_LF, CC_LIST, 81, 0, 0, "ABC", "ABC\r\n"},
-      {"stream_lf_none", RT_STREAM_LF, CC_NONE, 81, 0, 0, "ABC", "ABC\r\n"},
-      {"stream_lf_list_empty", RT_STREAM_LF, CC_LIST, 81, 0, 0, "", "\r\n"},
+      {"stream_lf_list", RT_STREAM_LF, CC_LIST, 81, 0, 0, "ABC", "ABC\n"},
+      {"stream_lf_none", RT_STREAM_LF, CC_NONE, 81, 0, 0, "ABC", "ABC\n"},
+      {"stream_lf_list_empty", RT_STREAM_LF, CC_LIST, 81, 0, 0, "", "\n"},
       {"stream_cr_list", RT_STREAM_CR, CC_LIST, 81, 0, 0, "ABC", "ABC\r\n"},
       {"stream_cr_none", RT_STREAM_CR, CC_NONE, 81, 0, 0, "ABC", "ABC\r"},
       {"stream_none", RT_STREAM, CC_NONE, 80, 0, 0, "ABC", "ABC"},
@@ -172,11 +172,11 @@ TEST_F(RecordOutput, OwedLineEndPaidByWhicheverUnitWritesOrReadsNext) {
   ASSERT_EQ(b.put("X"), kOk);    // pays it first
   EXPECT_FALSE(line_end_owed(&a.entry()));
   ASSERT_EQ(a.put(" C"), kOk);   // nothing owed any more
-  EXPECT_EQ(zt::read_file(f.path), "A\r\nX\r\nC\r");
+  EXPECT_EQ(zt::read_file(f.path), "A\r\nX\nC\r");
   // The reader pays the owed line feed through the last writer's handle.
   ASSERT_EQ(read_record(&r.L), kOk);
   EXPECT_EQ(r.record(), "typed");
-  EXPECT_EQ(zt::read_file(f.path), "A\r\nX\r\nC\r\n");
+  EXPECT_EQ(zt::read_file(f.path), "A\r\nX\nC\r\n");
   EXPECT_EQ(zt::read_file(in.path), "typed\n") << "nothing is written to the reader's own file";
   close(fd2);
 }
@@ -207,7 +207,7 @@ TEST_F(RecordOutput, HeldRecordContinuesAtItsPosition) {
   EXPECT_EQ(u.entry().pending_record, 0);
   u.place("CD");
   ASSERT_EQ(put_record(&u.L), kOk);
-  EXPECT_EQ(zt::read_file(f.path), "ABCD\r\n");
+  EXPECT_EQ(zt::read_file(f.path), "ABCD\n");
 }
 
 TEST_F(RecordOutput, HeldPromptWrittenOutForAnotherUnitHasNoLineEnd) {
@@ -222,7 +222,7 @@ TEST_F(RecordOutput, HeldPromptWrittenOutForAnotherUnitHasNoLineEnd) {
   o.entry().pending_record = 0;
   EXPECT_EQ(zt::read_file(f.path), "Name? ");
   ASSERT_EQ(o.put("next"), kOk);
-  EXPECT_EQ(zt::read_file(f.path), "Name? next\r\n");
+  EXPECT_EQ(zt::read_file(f.path), "Name? next\n");
 }
 
 // ---- The console: standard output of a child process.
@@ -247,10 +247,10 @@ TEST(RecordOutputConsole, ConsoleRules) {
       {"line_start_dollar", CC_FORTRAN, true, false, false, true, true, "$P", "P", 0, 1, 0},
       {"neither_is_general", CC_FORTRAN, true, false, false, false, true, " A", "\nA\r", 1, 0, 0},
       {"no_std_semantics_is_general", CC_FORTRAN, false, false, true, true, true, " A", "\nA\r", 1, 0, 0},
-      {"list_line_start_skips_owed_lf", CC_LIST, false, false, false, true, true, "X", "X\r\n", 0, 0, 0},
+      {"list_line_start_skips_owed_lf", CC_LIST, false, false, false, true, true, "X", "X\n", 0, 0, 0},
       {"list_held_no_lf", CC_LIST, false, false, true, false, false, "X", "X", 0, 0, 1},
       {"none_held", CC_NONE, false, false, true, false, false, "X", "X", 0, 0, 1},
-      {"none_not_held", CC_NONE, false, false, false, true, false, "X", "X\r\n", 0, 0, 0},
+      {"none_not_held", CC_NONE, false, false, false, true, false, "X", "X\n", 0, 0, 0},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,7 +300,7 @@ TEST_F(RecordOutput, TruncateAfterWriteCutsTheFileOnce) {
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
   u.L.flags1 |= F1_DISK_FILE | F1_TRUNCATE_AFTER_WRITE;
   ASSERT_EQ(u.put("NEW"), kOk);
-  EXPECT_EQ(zt::read_file(f.path), "NEW\r\n");
+  EXPECT_EQ(zt::read_file(f.path), "NEW\n");
   EXPECT_EQ(u.L.flags1 & F1_TRUNCATE_AFTER_WRITE, 0u);
   // A device has no end to set: the request is dropped, the write succeeds.
   File null("/dev/null", "", O_WRONLY);
@@ -481,7 +481,7 @@ TEST_F(RecordOutput, RecordLongerThanTheBufferGrowsForItsTerminator) {
   u.place("ABCDEFGHIJKLMN");  // 14 bytes + 4 exceed the capacity of 16
   ASSERT_EQ(put_record(&u.L), kOk);
   EXPECT_EQ(u.L.buffer_capacity, 16u + 512u);
-  EXPECT_EQ(zt::read_file(f.path), "ABCDEFGHIJKLMN\r\n");
+  EXPECT_EQ(zt::read_file(f.path), "ABCDEFGHIJKLMN\n");
 }
 
 TEST_F(RecordOutput, FixedRecordFillingItsBufferStillGetsItsLineFeed) {

@@ -69,17 +69,17 @@ TEST(MathState, MathErrorReport) {
     const char* routine;
     const char* text;
   } const cases[] = {
-      {zr::kMathSqrt, 1, "sqrt", "\r\nrun-time error M6201: MATH\r\n- sqrt: DOMAIN error\r\n"},
-      {zr::kMathCotan, 2, "tan", "\r\nrun-time error M6202: MATH\r\n- COTAN: SING error\r\n"},
-      {zr::kMathPow, 3, "pow", "\r\nrun-time error M6203: MATH\r\n- **: OVERFLOW error\r\n"},
-      {zr::kMathFmod, 1, "fmod", "\r\nrun-time error M6201: MATH\r\n- mod: DOMAIN error\r\n"},
-      {zr::kMathCabs, 4, "_hypot", "\r\nrun-time error M6204: MATH\r\n- cabs: UNDERFLOW error\r\n"},
-      {zr::kMathCsqrt, 5, "sqrt", "\r\nrun-time error M6205: MATH\r\n- csqrt: TLOSS error\r\n"},
-      {zr::kMathNone, 6, nullptr, "\r\nrun-time error M6206: MATH\r\n- : PLOSS error\r\n"},
+      {zr::kMathSqrt, 1, "sqrt", "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n"},
+      {zr::kMathCotan, 2, "tan", "\nrun-time error M6202: MATH\n- COTAN: SING error\n"},
+      {zr::kMathPow, 3, "pow", "\nrun-time error M6203: MATH\n- **: OVERFLOW error\n"},
+      {zr::kMathFmod, 1, "fmod", "\nrun-time error M6201: MATH\n- mod: DOMAIN error\n"},
+      {zr::kMathCabs, 4, "_hypot", "\nrun-time error M6204: MATH\n- cabs: UNDERFLOW error\n"},
+      {zr::kMathCsqrt, 5, "sqrt", "\nrun-time error M6205: MATH\n- csqrt: TLOSS error\n"},
+      {zr::kMathNone, 6, nullptr, "\nrun-time error M6206: MATH\n- : PLOSS error\n"},
       {zr::kMathCpow, 131, "exp",
-       "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"},
+       "\nrun-time error M6103: MATH\n- floating-point error: divide by zero\n"},
       {zr::kMathSin, 136, "sin",
-       "\r\nrun-time error M6108: MATH\r\n- floating-point error: square root\r\n"},
+       "\nrun-time error M6108: MATH\n- floating-point error: square root\n"},
   };
   for (const Case& c : cases) {
     zt::ChildResult r = zt::run_in_child([&c] {

@@ -30,6 +30,34 @@ TEST(Environment, GetFindsUpperCaseNamesAndReturnsTheFullLength) {
   EXPECT_EQ(u.text, "???");
 }
 
+// Names are case-sensitive: the name as given wins, the upper-case one is
+// the fallback, and a mixed-case name does not match a different mixed case.
+TEST(Environment, GetLooksUpTheNameAsGivenFirst) {
+  zt::ScopedEnv lower("zrt_proxy", "lower");
+  zt::ScopedEnv upper("ZRT_PROXY", "upper");
+  zt::ScopedEnv only_lower("zrt_only_lower", "only");
+  zt::ScopedEnv mixed("Zrt_Mixed", "mixed");
+  struct Case {
+    std::string name;
+    int32_t length;
+    std::string value;
+  } cases[] = {
+      {"zrt_proxy", 5, "lower"},
+      {"ZRT_PROXY", 5, "upper"},
+      {"Zrt_Proxy ", 5, "upper"},
+      {"zrt_only_lower", 4, "only "},
+      {"Zrt_Mixed", 5, "mixed"},
+      {"zrt_mixed", 0, "?????"},
+  };
+  for (const Case& c : cases) {
+    Chars v(5);
+    errno = 0;
+    EXPECT_EQ(GETENVQQ(c.name.data(), len(c.name), v.p(), v.n()), c.length) << c.name;
+    EXPECT_EQ(v.text, c.value) << c.name;
+    EXPECT_EQ(GETLASTERRORQQ(), c.length ? 0 : ENOENT) << c.name;
+  }
+}
+
 TEST(Environment, SetUpperCasesTheNameAndRemovesWithAnEmptyValue) {
   zt::ScopedEnv keep("ZRT_SET_ME", nullptr);
   struct Case {

@@ -100,7 +100,7 @@ TEST_F(FileSearchTest, TheLengthCountsRecordsStillOnTheirWay) {
   zr_file_info info;
   int32_t h = kFirst;
   EXPECT_EQ(GETFILEINFOQQ("out.txt", 7, &info, &h), 7);
-  EXPECT_EQ(info.length, 5);  // "abc" and its line end
+  EXPECT_EQ(info.length, 4);  // "abc" and its line end
   EXPECT_EQ(GETFILEINFOQQ(nullptr, 0, &info, &h), 0);
   pt::close_unit(40);
 }

@@ -1,6 +1,10 @@
 // Files and directories by name: FULLPATHQQ, SPLITPATHQQ, the directory
 // routines, RENAMEFILEQQ, SETFILETIMEQQ, SETFILEACCESSQQ and FINDFILEQQ.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "portlib_fixture.h"
 
@@ -134,6 +138,90 @@ TEST_F(FilesTest, RenameMovesAFileButNeverReplacesOne) {
 
   EXPECT_EQ(RENAMEFILEQQ("gone", 4, "d", 1), 0);
   EXPECT_EQ(GETLASTERRORQQ(), ENOENT);
+}
+
+// A directory on another file system than the test's own, removed with
+// its contents afterwards; empty when this machine has none that can be
+// written.
+class OtherFileSystem {
+ public:
+  explicit OtherFileSystem(const std::string& here) {
+    struct stat own, shm;
+    if (stat(here.c_str(), &own) != 0 || stat("/dev/shm", &shm) != 0 || own.st_dev == shm.st_dev)
+      return;
+    char name[] = "/dev/shm/zrt-rename-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~OtherFileSystem() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The one drive spans every file system: a rename onto another one moves
+// the file with its bytes, permissions and times, and never replaces one.
+TEST_F(FilesTest, RenameMovesAFileToAnotherFileSystem) {
+  OtherFileSystem other(dir());
+  if (other.path().empty()) GTEST_SKIP() << "no second writable file system (/dev/shm) here";
+  std::string data(200000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + i / 977);
+  const std::string there = other.path() + "/moved";
+  zt::write_file(file("a"), data);
+  ASSERT_EQ(chmod(file("a").c_str(), 0640), 0);
+  const timespec when[2] = {{1000000000, 0}, {1200000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file("a").c_str(), when, 0), 0);
+
+  EXPECT_EQ(RENAMEFILEQQ("a", 1, there.data(), len(there)), -1);
+  EXPECT_FALSE(zt::file_exists(file("a")));
+  // The times are looked at before reading the file sets its access time.
+  struct stat st;
+  ASSERT_EQ(stat(there.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtime, 1200000000);
+  EXPECT_EQ(st.st_atime, 1000000000);
+  EXPECT_EQ(zt::read_file(there), data);
+
+  // And back, onto a name that is taken: refused, both files untouched.
+  zt::write_file(file("b"), "taken");
+  EXPECT_EQ(RENAMEFILEQQ(there.data(), len(there), "b", 1), 0);
+  EXPECT_EQ(GETLASTERRORQQ(), EACCES);
+  EXPECT_EQ(zt::read_file(file("b")), "taken");
+  EXPECT_EQ(zt::read_file(there), data);
+  EXPECT_EQ(RENAMEFILEQQ(there.data(), len(there), "c", 1), -1);
+  EXPECT_EQ(zt::read_file(file("c")), data);
+  EXPECT_FALSE(zt::file_exists(there));
+
+  // A symbolic link moves as the link it is.
+  ASSERT_EQ(symlink("c", file("link").c_str()), 0);
+  const std::string link_there = other.path() + "/link";
+  EXPECT_EQ(RENAMEFILEQQ("link", 4, link_there.data(), len(link_there)), -1);
+  char target[16] = {};
+  EXPECT_EQ(readlink(link_there.c_str(), target, sizeof target - 1), 1);
+  EXPECT_STREQ(target, "c");
+  EXPECT_FALSE(zt::file_exists(file("link")));
+}
+
+// A move that cannot be made leaves the source as it was.
+TEST_F(FilesTest, RenameToAnotherFileSystemFailsWithoutLoss) {
+  OtherFileSystem other(dir());
+  if (other.path().empty()) GTEST_SKIP() << "no second writable file system (/dev/shm) here";
+  zt::write_file(file("a"), "keep me");
+  const std::string nowhere = other.path() + "/no/such/dir/a";
+  EXPECT_EQ(RENAMEFILEQQ("a", 1, nowhere.data(), len(nowhere)), 0);
+  EXPECT_EQ(GETLASTERRORQQ(), ENOENT);
+  EXPECT_EQ(zt::read_file(file("a")), "keep me");
+
+  // A directory is not copied across.
+  ASSERT_EQ(mkdir(file("d").c_str(), 0755), 0);
+  zt::write_file(file("d/inside"), "x");
+  const std::string d_there = other.path() + "/d";
+  EXPECT_EQ(RENAMEFILEQQ("d", 1, d_there.data(), len(d_there)), 0);
+  EXPECT_EQ(GETLASTERRORQQ(), EXDEV);
+  EXPECT_EQ(zt::read_file(file("d/inside")), "x");
+  EXPECT_FALSE(zt::file_exists(d_there));
 }
 
 TEST_F(FilesTest, FileTimeIsSetToAPackedTimeOrNow) {

@@ -37,7 +37,10 @@ inline std::string padded(const std::string& s, size_t n) {
 inline zr_word len(const std::string& s) { return static_cast<zr_word>(s.size()); }
 
 // OPEN keyword codes used here.
-enum : int { K_ACCESS = 2, K_FILE = 13, K_FORM = 15, K_RECL = 21, K_RECORDTYPE = 23, K_STATUS = 26 };
+enum : int {
+  K_ACCESS = ZR_KEY_ACCESS, K_FILE = ZR_KEY_FILE, K_FORM = ZR_KEY_FORM, K_RECL = ZR_KEY_RECL,
+  K_RECORDTYPE = ZR_KEY_RECORDTYPE, K_STATUS = ZR_KEY_STATUS,
+};
 
 struct Keyword {
   Keyword(int c, std::string t) : code(c), text(std::move(t)) {}

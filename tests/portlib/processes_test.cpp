@@ -1,5 +1,7 @@
 // Other programs: RUNQQ with its argument vector, SYSTEMQQ through the
 // command interpreter.
+#include <sys/resource.h>
+
 #include "portlib_fixture.h"
 
 namespace {
@@ -41,6 +43,18 @@ TEST_F(ProcessesTest, SystemRunsTheCommandThroughTheShell) {
   EXPECT_EQ(SYSTEMQQ(cmd.data(), len(cmd)), -1);  // the command's status does not matter
   EXPECT_EQ(zt::read_file(file("out.txt")), "42\n");
   EXPECT_EQ(SYSTEMQQ("", 0), -1);
+}
+
+// A program waited for runs at its parent's priority, however deeply the
+// calls nest (a SYSTEMQQ inside a program started by RUNQQ, and so on).
+TEST_F(ProcessesTest, ChildrenRunAtTheParentsPriority) {
+  const std::string own = std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n";
+  const std::string run_line = "-c nice>run.txt";
+  EXPECT_EQ(RUNQQ("sh", 2, run_line.data(), len(run_line)), 0);
+  EXPECT_EQ(zt::read_file(file("run.txt")), own);
+  const std::string system_line = "nice > system.txt";
+  EXPECT_EQ(SYSTEMQQ(system_line.data(), len(system_line)), -1);
+  EXPECT_EQ(zt::read_file(file("system.txt")), own);
 }
 
 }  // namespace

@@ -99,17 +99,17 @@ TEST_F(UnitAccessTest, AnUnconnectedUnitIsRefused) {
 TEST_F(UnitAccessTest, WrittenBytesCollectInTheRecordUntilALineFeed) {
   ASSERT_EQ(pt::open_file(kUnit, file("w.txt"), {{pt::K_STATUS, "NEW"}}), 0);
   for (char c : std::string("hi\nxy")) EXPECT_EQ(__msportlib_d_writechar(kUnit, c), c);
-  EXPECT_EQ(__msportlib_d_curpos(kUnit), 6);  // "hi" and its line end, then "xy"
+  EXPECT_EQ(__msportlib_d_curpos(kUnit), 5);  // "hi" and its line end, then "xy"
   // A WRITE statement continues the record.
   EXPECT_EQ(pt::write_text(kUnit, "z"), 0);
   // COMMITQQ writes held bytes out; the next byte starts a new record.
   EXPECT_EQ(__msportlib_d_writechar(kUnit, 'q'), 'q');
   EXPECT_EQ(COMMITQQ(&kUnit), -1);
-  EXPECT_EQ(zt::read_file(file("w.txt")), "hi\r\nxyz\r\nq");
+  EXPECT_EQ(zt::read_file(file("w.txt")), "hi\nxyz\nq");
   // Closing writes a held record out as it stands.
   EXPECT_EQ(__msportlib_d_writechar(kUnit, 'r'), 'r');
   EXPECT_EQ(pt::close_unit(kUnit), 0);
-  EXPECT_EQ(zt::read_file(file("w.txt")), "hi\r\nxyz\r\nqr");
+  EXPECT_EQ(zt::read_file(file("w.txt")), "hi\nxyz\nqr");
 }
 
 // A full record buffer goes out without a line end and the record goes on.
@@ -117,7 +117,7 @@ TEST_F(UnitAccessTest, AFullRecordIsWrittenOutWithoutBreakingTheLine) {
   ASSERT_EQ(pt::open_file(kUnit, file("s.txt"), {{pt::K_STATUS, "NEW"}, {pt::K_RECL, 4}}), 0);
   for (char c : std::string("abcdefghij\nk\n")) EXPECT_EQ(__msportlib_d_writechar(kUnit, c), c);
   EXPECT_EQ(pt::close_unit(kUnit), 0);
-  EXPECT_EQ(zt::read_file(file("s.txt")), "abcdefghij\r\nk\r\n");
+  EXPECT_EQ(zt::read_file(file("s.txt")), "abcdefghij\nk\n");
 }
 
 TEST_F(UnitAccessTest, BinaryUnitsGiveAndTakeBytesAsTheyAre) {
@@ -149,7 +149,7 @@ TEST(UnitAccessConsole, StandardUnitsConnectThemselves) {
         if (COMMITQQ(&six) != -1) std::printf("[commit]");
       },
       &input);
-  EXPECT_EQ(r.out, "ab\r\nc");
+  EXPECT_EQ(r.out, "ab\nc");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(Window, EveryWindowRoutineEndsTheProgramWithError655) {
   };
   for (size_t i = 0; i < std::size(calls); ++i) {
     zt::ChildResult r = zt::run_in_child(calls[i]);
-    EXPECT_EQ(r.exit_code, 0x8F) << i;  // the status 0xC000028F as exit code
+    EXPECT_EQ(r.exit_code, 255) << i;  // error 655 is above 255
     EXPECT_EQ(zt::first_line(r.err),
               "forrtl: severe (655): Using Lumen is illegal in console application")
         << i;

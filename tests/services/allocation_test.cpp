@@ -62,21 +62,21 @@ TEST(Allocation, FailuresWithoutStatAreSevere) {
          void* p = reinterpret_cast<void*>(16);
          for_alloc_allocatable(8, &p, 0);
        },
-       0xC0000097 & 0xFF, "forrtl: severe (151): allocatable array is already allocated"},
-      {"not allocated", [] { for_dealloc_allocatable(nullptr, 0); }, 0xC0000099 & 0xFF,
+       151, "forrtl: severe (151): allocatable array is already allocated"},
+      {"not allocated", [] { for_dealloc_allocatable(nullptr, 0); }, 153,
        "forrtl: severe (153): allocatable array or pointer is not allocated"},
       {"no memory",
        [] {
          void* p = nullptr;
          for_allocate(~zr_word(0) >> 1, &p, 0);
        },
-       0xC0000029 & 0xFF, "forrtl: severe (41): insufficient virtual memory"},
+       41, "forrtl: severe (41): insufficient virtual memory"},
   };
   for (const Fatal& c : cases) {
     zt::ChildResult r = zt::run_in_child(c.run);
     EXPECT_EQ(r.exit_code, c.status) << c.what;
     // The line is the last thing written (a sanitizer may warn before it).
-    EXPECT_NE(r.err.find(std::string(c.line) + "\r\n"), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(std::string(c.line) + "\n"), std::string::npos) << c.what << ": " << r.err;
   }
 }
 

@@ -166,8 +166,8 @@ TEST(DateAndTime, ArgumentsTooShortAreSevere) {
   };
   for (const Case& c : cases) {
     zt::ChildResult r = zt::run_in_child(c.run);
-    EXPECT_EQ(r.exit_code, int(c.status & 0xFF)) << c.what;
-    EXPECT_NE(r.err.find(std::string(c.line) + "\r\n"), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.exit_code, zt::severe_exit_status(c.status)) << c.what;
+    EXPECT_NE(r.err.find(std::string(c.line) + "\n"), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.what;
   }
 }

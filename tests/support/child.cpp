@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace zt {
 
@@ -32,6 +34,17 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
 }
 
+// What a pipe's buffer holds at the least on Linux.
+constexpr size_t kPipeHolds = 65536;
+
+void write_all(int fd, const std::string& text, size_t& done) {
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 ChildResult run_in_child(const std::function<void()>& fn, const std::string* input) {
@@ -39,6 +52,12 @@ ChildResult run_in_child(const std::function<void()>& fn, const std::string* inp
   int po[2], pe[2], pi[2] = {-1, -1};
   if (pipe(po) != 0 || pipe(pe) != 0) return r;
   if (input && pipe(pi) != 0) return r;
+  // Input that the pipe buffer holds is there before the child starts: the
+  // child finds it waiting, and a child that ends without reading it cannot
+  // make the write fail with SIGPIPE.
+  size_t done = 0;
+  const bool before = input && input->size() <= kPipeHolds;
+  if (before) write_all(pi[1], *input, done);
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) return r;
@@ -63,12 +82,12 @@ ChildResult run_in_child(const std::function<void()>& fn, const std::string* inp
   close(pe[1]);
   if (input) {
     close(pi[0]);
-    // The input is small: the pipe buffer holds it, so no writer thread.
-    size_t done = 0;
-    while (done < input->size()) {
-      ssize_t n = write(pi[1], input->data() + done, input->size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+    if (!before) {
+      // Larger input is written while the child reads it; one that stops
+      // reading must not end this process.
+      void (*was)(int) = signal(SIGPIPE, SIG_IGN);
+      write_all(pi[1], *input, done);
+      signal(SIGPIPE, was);
     }
     close(pi[1]);
   }
@@ -78,6 +97,33 @@ ChildResult run_in_child(const std::function<void()>& fn, const std::string* inp
   if (WIFEXITED(st)) r.exit_code = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
   return r;
+}
+
+namespace {
+constexpr char kFreshBodyVariable[] = "ZT_FRESH_BODY";
+}  // namespace
+
+FreshBody::FreshBody(const char* name, void (*body)()) {
+  const char* wanted = std::getenv(kFreshBodyVariable);
+  if (!wanted || std::strcmp(wanted, name) != 0) return;
+  body();
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+ChildResult run_fresh(const char* name,
+                      const std::vector<std::pair<std::string, std::string>>& env,
+                      const std::string* input) {
+  return run_in_child(
+      [&] {
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        setenv(kFreshBodyVariable, name, 1);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, nullptr};
+        execv(self, argv);
+        _exit(127);
+      },
+      input);
 }
 
 std::string first_line(const std::string& text) {

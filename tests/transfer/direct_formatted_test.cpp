@@ -125,9 +125,9 @@ TEST_F(DirectFormatted, RefusalsInAChild) {
       if (c.write) write_fmt(kUnit, 1, "(A)", i2, 0);
       else read_fmt(kUnit, 1, "(A)", i2, 0);
     });
-    EXPECT_EQ(r.exit_code, c.status & 0xFF);
+    EXPECT_EQ(r.exit_code, zt::severe_exit_status(c.status));
     EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.line + cwd() +
-                         "/f.dat\r\n");
+                         "/f.dat\n");
   }
   EXPECT_EQ(read_file(file("f.dat")), "");
 }

@@ -209,8 +209,8 @@ TEST_F(DirectUnformatted, RefusedUnitsAndStatements) {
       if (c.write) write_text(kUnit, c.rec, "x", 0);
       else read_text(kUnit, c.rec, 1, &g, 0);
     });
-    EXPECT_EQ(r.exit_code, c.status & 0xFF);
-    EXPECT_EQ(r.err, line + "\r\n");
+    EXPECT_EQ(r.exit_code, zt::severe_exit_status(c.status));
+    EXPECT_EQ(r.err, line + "\n");
     EXPECT_EQ(read_file(file("d.dat")), std::string(8, 'q'));
   }
 }

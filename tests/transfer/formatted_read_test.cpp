@@ -273,9 +273,9 @@ TEST_F(FormattedRead, FailuresWithoutHandlersEndTheProgram) {
        {{K_PAD, "NO"}}, "forrtl: severe (67): input statement requires too much data, unit 21, file ",
        67},
       {"the same in a non-advancing READ", "1\r\n", "(I3)", ctl::ADVANCE, ctl::STD,
-       {{K_PAD, "NO"}}, "forrtl: severe (268): end of record during read, unit 21, file ", 12},
+       {{K_PAD, "NO"}}, "forrtl: severe (268): end of record during read, unit 21, file ", 255},
       {"end of record of a non-advancing READ", "1\r\n", "(I3)", ctl::ADVANCE, 0, {},
-       "forrtl: severe (268): end of record during read, unit 21, file ", 12},
+       "forrtl: severe (268): end of record during read, unit 21, file ", 255},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -309,7 +309,7 @@ TEST_F(FormattedRead, StandardInputAndOutput) {
       &input);
   EXPECT_EQ(c.exit_code, 0);
   EXPECT_EQ(c.err, "");
-  EXPECT_EQ(c.out, "  45 123\r\n");
+  EXPECT_EQ(c.out, "  45 123\n");
 }
 
 // END= alone takes end of file; IOSTAT= returns -1.

@@ -51,78 +51,78 @@ struct Row {
 TEST_F(FormattedWrite, RecordsAndFieldsReachTheFile) {
   const Row rows[] = {
       {"one descriptor, three items: three records", "(I3)",
-       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, "  1\r\n 22\r\n333\r\n"},
+       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, "  1\n 22\n333\n"},
       {"a repeat count keeps them on one record", "(3I3)",
-       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, "  1 22333\r\n"},
-      {"colon stops the format when the list is empty", "('x',:,I3)", [](Items&) {}, "x\r\n"},
-      {"a data descriptor without item stops it too", "('x',I3,'y')", [](Items&) {}, "x\r\n"},
+       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, "  1 22333\n"},
+      {"colon stops the format when the list is empty", "('x',:,I3)", [](Items&) {}, "x\n"},
+      {"a data descriptor without item stops it too", "('x',I3,'y')", [](Items&) {}, "x\n"},
       {"literals after the last item are written", "(I3,' end',I3)",
-       [](Items& i) { i.ref(T_INT4, &k123[0]); }, "  1 end\r\n"},
+       [](Items& i) { i.ref(T_INT4, &k123[0]); }, "  1 end\n"},
       {"reversion to the last top-level group", "(2(I3),I4)",
-       [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); }, "  1  2   3\r\n  4  5\r\n"},
+       [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); }, "  1  2   3\n  4  5\n"},
       {"reversion with the group's repeat count and nested groups", "('<',2(I2,2('.')),'>')",
        [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); },
-       "< 1.. 2..>\r\n 3.. 4..>\r\n 5..\r\n"},
+       "< 1.. 2..>\n 3.. 4..>\n 5..\n"},
       {"slash after the last item gives an empty record", "(I3/)",
-       [](Items& i) { i.ref(T_INT4, &k123[0]); }, "  1\r\n\r\n"},
+       [](Items& i) { i.ref(T_INT4, &k123[0]); }, "  1\n\n"},
       {"slash with a count", "(I1,3/,I1)",
-       [](Items& i) { i.array(T_INT4, k12345, 2 * sizeof(int32_t)); }, "1\r\n\r\n\r\n2\r\n"},
-      {"no items, no descriptors: one empty record", "()", [](Items&) {}, "\r\n"},
+       [](Items& i) { i.array(T_INT4, k12345, 2 * sizeof(int32_t)); }, "1\n\n\n2\n"},
+      {"no items, no descriptors: one empty record", "()", [](Items&) {}, "\n"},
       {"T, TL and TR positions; the record ends at its furthest byte",
-       "(T5,'ab',T2,'c',TR3,'d')", [](Items&) {}, " c  ad\r\n"},
+       "(T5,'ab',T2,'c',TR3,'d')", [](Items&) {}, " c  ad\n"},
       {"a move back keeps what lies beyond it; trailing X writes nothing",
-       "('abcdef',TL3,'X',5X)", [](Items&) {}, "abcXef\r\n"},
+       "('abcdef',TL3,'X',5X)", [](Items&) {}, "abcXef\n"},
       {"X in front of a field", "(1X,I2,2X,I2)",
-       [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)); }, "  1  22\r\n"},
+       [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)); }, "  1  22\n"},
       {"T far beyond the record grows it", "(T300,'z')", [](Items&) {},
-       std::string(299, ' ') + "z\r\n"},
+       std::string(299, ' ') + "z\n"},
       {"a field far beyond the buffer grows it", "(I1,600X,I1)",
        [](Items& i) { i.array(T_INT4, k12345, 2 * sizeof(int32_t)); },
-       "1" + std::string(600, ' ') + "2\r\n"},
+       "1" + std::string(600, ' ') + "2\n"},
       {"negative scale factor divides F output", "(-3P,F8.2)",
-       [](Items& i) { i.ref(T_REAL8, &kDouble); }, "   12.35\r\n"},
+       [](Items& i) { i.ref(T_REAL8, &kDouble); }, "   12.35\n"},
       {"positive scale factor and E", "(2P,E12.4,0P,E12.4)",
        [](Items& i) { i.ref(T_REAL8, &kDouble).ref(T_REAL8, &kDouble); },
-       "  12.345E+03  0.1235E+05\r\n"},
+       "  12.345E+03  0.1235E+05\n"},
       {"scale factor stays for the following descriptors", "(1P,E10.2,F8.1)",
        [](Items& i) { i.ref(T_REAL8, &kDouble).ref(T_REAL8, &kDouble); },
-       "  1.23E+04123450.0\r\n"},
+       "  1.23E+04123450.0\n"},
       {"sign modes", "(SP,I4,SS,I4,S,I4)",
-       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, "  +1  22 333\r\n"},
+       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, "  +1  22 333\n"},
       {"a complex item takes two descriptors", "(2F6.2)",
-       [](Items& i) { i.ref(T_COMPLEX4, kComplex); }, "  1.50 -2.25\r\n"},
+       [](Items& i) { i.ref(T_COMPLEX4, kComplex); }, "  1.50 -2.25\n"},
       {"a complex item may straddle a reversion", "(F4.1)",
-       [](Items& i) { i.ref(T_COMPLEX4, kComplex); }, " 1.5\r\n-2.3\r\n"},
+       [](Items& i) { i.ref(T_COMPLEX4, kComplex); }, " 1.5\n-2.3\n"},
       {"a complex array with bounds gives each element's two parts", "(4F4.1)",
-       [](Items& i) { i.bounds(T_COMPLEX4, kComplexPair, {Dim{1, 2, 8}}); }, " 1.0 2.0 3.0 4.0\r\n"},
+       [](Items& i) { i.bounds(T_COMPLEX4, kComplexPair, {Dim{1, 2, 8}}); }, " 1.0 2.0 3.0 4.0\n"},
       {"an array with bounds in array element order", "(6I2)",
        [](Items& i) { i.bounds(T_INT4, kMatrix, {Dim{1, 2, 4}, Dim{1, 3, 8}}); },
-       " 1 2 3 4 5 6\r\n"},
+       " 1 2 3 4 5 6\n"},
       {"a section with a negative stride", "(6I2)",
        [](Items& i) { i.bounds(T_INT4, kMatrix + 4, {Dim{1, 2, 4}, Dim{1, 3, -8}}); },
-       " 5 6 3 4 1 2\r\n"},
+       " 5 6 3 4 1 2\n"},
       {"default widths of I, L, A by type", "(I,I,I,L,A)",
        [](Items& i) {
          i.ref(T_INT2, &kShort).ref(T_INT4, &k123[2]).ref(T_INT8, &kBig).ref(T_LOG4, &kTrue);
          i.chars("abc", 3);
        },
-       "     -7         333            -9000000000 Tabc\r\n"},
+       "     -7         333            -9000000000 Tabc\n"},
       {"A with a width cuts or right-justifies", "(A2,'|',A5)",
-       [](Items& i) { i.chars("abc", 3).chars("xyz", 3); }, "ab|  xyz\r\n"},
+       [](Items& i) { i.chars("abc", 3).chars("xyz", 3); }, "ab|  xyz\n"},
       {"Q takes an item and writes nothing", "(Q,I3)",
-       [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)); }, " 22\r\n"},
+       [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)); }, " 22\n"},
       {"an empty array writes an empty record", "(I3)",
-       [](Items& i) { i.array(T_INT4, kNone, 0); }, "\r\n"},
+       [](Items& i) { i.array(T_INT4, kNone, 0); }, "\n"},
       {"an empty array and the standard-semantics option: no record", "(I3)",
        [](Items& i) { i.array(T_INT4, kNone, 0); }, "", ctl::STD},
       {"empty arrays after the last item add nothing", "('x',I3)",
-       [](Items& i) { i.ref(T_INT4, &k123[0]).array(T_INT4, kNone, 0); }, "x  1\r\n"},
+       [](Items& i) { i.ref(T_INT4, &k123[0]).array(T_INT4, kNone, 0); }, "x  1\n"},
       {"a record begun by slash holding nothing but an empty array is not written", "(I3/I3)",
-       [](Items& i) { i.ref(T_INT4, &k123[0]).array(T_INT4, kNone, 0); }, "  1\r\n"},
+       [](Items& i) { i.ref(T_INT4, &k123[0]).array(T_INT4, kNone, 0); }, "  1\n"},
       {"an empty format ends on empty items under the standard-semantics option", "()",
        [](Items& i) { i.array(T_INT4, kNone, 0); }, "", ctl::STD},
       {"the reinterpretation option prints a REAL's bits under I", "(I11)",
-       [](Items& i) { i.ref(T_REAL4, &kOne); }, " 1065353216\r\n", ctl::REINTERPRET},
+       [](Items& i) { i.ref(T_REAL4, &kOne); }, " 1065353216\n", ctl::REINTERPRET},
       // One repeated descriptor over several items: what the first element
       // of each item settles holds for that item only.
       {"a repeated I takes each item's default width", "(6I)",
@@ -130,21 +130,21 @@ TEST_F(FormattedWrite, RecordsAndFieldsReachTheFile) {
          i.array(T_INT4, k123, 2 * sizeof(int32_t)).array(T_INT2, kShorts, sizeof kShorts);
          i.ref(T_INT8, &kBig).ref(T_INT4, &k123[2]);
        },
-       "           1          22     -7      8            -9000000000         333\r\n"},
+       "           1          22     -7      8            -9000000000         333\n"},
       {"a repeated A takes each item's length", "(4A)",
        [](Items& i) { i.char_array(kLetters, 4, 2).chars("xyz", 3).chars("q", 1); },
-       "abcdxyzq\r\n"},
+       "abcdxyzq\n"},
       {"sign mode and minimum digits over a repeat count", "(SP,3I5.3)",
-       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, " +001 +022 +333\r\n"},
+       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, " +001 +022 +333\n"},
       {"a repeat count spanning an array and a scalar of other types", "(3I3)",
        [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)).ref(T_INT2, &kShort); },
-       "  1 22 -7\r\n"},
+       "  1 22 -7\n"},
       {"the reinterpretation option on every element of a REAL array", "(2I11)",
        [](Items& i) { i.array(T_REAL4, kOneTwo, sizeof kOneTwo); },
-       " 1065353216 1073741824\r\n", ctl::REINTERPRET},
+       " 1065353216 1073741824\n", ctl::REINTERPRET},
       {"and an INTEGER's bits under F and E", "(F6.2,E10.2)",
        [](Items& i) { i.ref(T_INT4, &kOneBits).ref(T_INT8, &kTwoBits); },
-       "  1.00  0.20E+01\r\n", ctl::REINTERPRET},
+       "  1.00  0.20E+01\n", ctl::REINTERPRET},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -168,15 +168,15 @@ struct SplitRow {
 
 TEST_F(FormattedWrite, ContinuationCallsResumeTheFormat) {
   const SplitRow rows[] = {
-      {"a repeat count spans the calls", "(3I3)", {{1}, {2, 3}}, "  1  2  3\r\n"},
+      {"a repeat count spans the calls", "(3I3)", {{1}, {2, 3}}, "  1  2  3\n"},
       {"a format end seen before the last call reverts only if items follow", "(I3)",
-       {{1}, {}}, "  1\r\n"},
+       {{1}, {}}, "  1\n"},
       {"the same format end with items in the next call", "(I3)", {{1}, {2}},
-       "  1\r\n  2\r\n"},
+       "  1\n  2\n"},
       {"a colon before a call end waits for the next call", "(I3,:,'x')", {{1}, {2}},
-       "  1x\r\n  2\r\n"},
-      {"and stops when that call ends the list", "(I3,:,'x')", {{1}, {}}, "  1\r\n"},
-      {"calls without items in between", "(2I3)", {{}, {1}, {}, {2}}, "  1  2\r\n"},
+       "  1x\n  2\n"},
+      {"and stops when that call ends the list", "(I3,:,'x')", {{1}, {}}, "  1\n"},
+      {"calls without items in between", "(2I3)", {{}, {1}, {}, {2}}, "  1  2\n"},
   };
   for (const SplitRow& r : rows) {
     SCOPED_TRACE(r.name);
@@ -216,8 +216,8 @@ TEST_F(FormattedWrite, VariableExpressionsAreEvaluatedWhenReached) {
   const uint16_t count_slot[4] = {1, 0, 0, 0};
   zt::CompiledFormat c;
   c.entry(zt::EC_IWM, 1, 2, 1)
-      .var_entry(zt::EC_X, 1, count_slot, 0, 0, 0, 0, 10)
-      .var_entry(zt::EC_IWM, 2, w_slot, 1, 0, 1)
+      .var_entry(zt::EC_X, ZR_FMT_VAR_REPEAT, count_slot, 0, 0, 0, 0, ZR_FMT_VARREF_ROUTINE)
+      .var_entry(zt::EC_IWM, ZR_FMT_VAR_W, w_slot, 1, 0, 1)
       .end();
   const int32_t v[4] = {1, 2, 3, 4};
   zt::StmtBlock b;
@@ -231,7 +231,7 @@ TEST_F(FormattedWrite, VariableExpressionsAreEvaluatedWhenReached) {
   width = 6;
   third.ref(T_INT4, &v[3]).end();
   ASSERT_EQ(for_write_seq_fmt_xmit(b.get(), third.desc(), third.addr()), 0);
-  EXPECT_EQ(closed_contents("v.txt"), " 1       2\r\n 3         4\r\n");
+  EXPECT_EQ(closed_contents("v.txt"), " 1       2\n 3         4\n");
 
   // A value out of range fails with error 68.
   open("v2.txt");
@@ -259,7 +259,7 @@ TEST_F(FormattedWrite, DollarAndNonAdvancingContinueTheLine) {
   EXPECT_EQ(write_fmt(kUnit, "(A)", d2, ctl::IOSTAT | ctl::ADVANCE), 0);
   e2.chars("maybe", 5).chars("ef", 2).end();
   EXPECT_EQ(write_fmt(kUnit, "(A)", e2, ctl::IOSTAT | ctl::ADVANCE), 48);
-  EXPECT_EQ(closed_contents("d.txt"), "    1    2abcd\r\n");
+  EXPECT_EQ(closed_contents("d.txt"), "    1    2abcd\n");
 }
 
 // Under FORTRAN carriage control a record ended by "$" goes out as a prompt:
@@ -286,7 +286,7 @@ TEST_F(FormattedWrite, ConsoleHoldsAPromptForTheNextStatement) {
     write_fmt(6, "(I2)", b);
   });
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "Value?  1\r\n");
+  EXPECT_EQ(r.out, "Value?  1\n");
 }
 
 struct ErrorRow {
@@ -334,7 +334,7 @@ TEST_F(FormattedWrite, ErrorsReturnTheirNumberAndLeaveTheUnitUsable) {
     EXPECT_EQ(write_fmt(kUnit, "(A)", next, ctl::IOSTAT), 0);
   }
   // Only the record of the conversion error was written besides the "ok"s.
-  EXPECT_EQ(closed_contents("e.txt"), "ok\r\nok\r\nok\r\nok\r\nok\r\nok\r\nok\r\n**  1\r\nok\r\n");
+  EXPECT_EQ(closed_contents("e.txt"), "ok\nok\nok\nok\nok\nok\nok\n**  1\nok\n");
 }
 
 // A field too narrow inside a repeat count: its neighbours are still
@@ -345,7 +345,7 @@ TEST_F(FormattedWrite, NarrowFieldInsideARepeatCount) {
   Items it;
   it.array(T_INT4, values, sizeof values).end();
   EXPECT_EQ(write_fmt(kUnit, "(5I2)", it, ctl::IOSTAT), 63);
-  EXPECT_EQ(closed_contents("n.txt"), " 122**-4 5\r\n");
+  EXPECT_EQ(closed_contents("n.txt"), " 122**-4 5\n");
 }
 
 TEST_F(FormattedWrite, ErrorsWithoutIostatAreReported) {
@@ -391,9 +391,9 @@ TEST_F(FormattedWrite, RefusedConnections) {
   } cases[] = {
       {"read-only", {{K_READONLY, 1}}, 47, "forrtl: severe (47): write to READONLY file, unit 21, file ", 47},
       {"unformatted", {{K_FORM, "UNFORMATTED"}}, 31,
-       "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 21, file ", 1},
+       "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 21, file ", 255},
       {"direct access", {{K_ACCESS, "DIRECT"}, {K_RECL, 10}}, 31,
-       "forrtl: severe (259): sequential-access I/O to unit open for direct access, unit 21, file ", 3},
+       "forrtl: severe (259): sequential-access I/O to unit open for direct access, unit 21, file ", 255},
       {"a record that may not grow", {{K_RECL, 4}}, 66,
        "forrtl: severe (66): output statement overflows record, unit 21, file ", 66},
   };

@@ -157,7 +157,7 @@ TEST(InternalFiles, MessagesNameTheStatement) {
     });
     EXPECT_EQ(c.exit_code, k.exit_code);
     // A syntax error first shows where the format went wrong.
-    std::string last = c.err.substr(0, c.err.size() - 2);
+    std::string last = c.err.substr(0, c.err.size() - 1);
     last = last.substr(last.rfind('\n') + 1);
     EXPECT_EQ(last, k.message);
   }

@@ -15,17 +15,17 @@ namespace lt {
 using zt::Items;
 
 // Control-flag bits.
-constexpr uint32_t kIostat = 1u << 0;
-constexpr uint32_t kEnd = 1u << 1;
-constexpr uint32_t kStd = 1u << 18;
-constexpr uint32_t kQuiet = 1u << 25;
-constexpr uint32_t kNoBlankBeforeChar = 1u << 26;
-constexpr uint32_t kSecondTable = 1u << 29;
+constexpr uint32_t kIostat = ZR_CF_ERR_RETURN;
+constexpr uint32_t kEnd = ZR_CF_END_RETURN;
+constexpr uint32_t kStd = ZR_CF_STD_SEMANTICS;
+constexpr uint32_t kQuiet = ZR_CF_QUIET_CONVERSION;
+constexpr uint32_t kNoBlankBeforeChar = ZR_CF_NO_BLANK_BEFORE_CHAR;
+constexpr uint32_t kSecondTable = ZR_CF_COMPAT_UNFORMATTED;
 
 // OPEN keyword codes.
 enum : int {
-  K_ACCESS = 2, K_CARRIAGECONTROL = 8, K_FILE = 13, K_FORM = 15, K_RECL = 21, K_ACTION = 58,
-  K_DELIM = 59,
+  K_ACCESS = ZR_KEY_ACCESS, K_CARRIAGECONTROL = ZR_KEY_CARRIAGECONTROL, K_FILE = ZR_KEY_FILE,
+  K_FORM = ZR_KEY_FORM, K_RECL = ZR_KEY_RECL, K_ACTION = ZR_KEY_ACTION, K_DELIM = ZR_KEY_DELIM,
 };
 
 using Keyword = std::pair<int, std::string>;

@@ -403,7 +403,7 @@ TEST_F(ListInput, FailureMessages) {
   });
   EXPECT_EQ(r.exit_code, 59);
   EXPECT_EQ(r.err, "forrtl: severe (59): list-directed I/O syntax error, unit -5, file Internal "
-                   "List-Directed Read\r\n");
+                   "List-Directed Read\n");
   zt::write_file(file("fort.31"), "1\n");
   const std::string path = file("fort.31");
   r = zt::run_in_child([] {
@@ -413,7 +413,7 @@ TEST_F(ListInput, FailureMessages) {
     read_list(kUnit, it, 0);
   });
   EXPECT_EQ(r.exit_code, 24);
-  EXPECT_EQ(r.err, "forrtl: severe (24): end-of-file during read, unit 31, file " + path + "\r\n");
+  EXPECT_EQ(r.err, "forrtl: severe (24): end-of-file during read, unit 31, file " + path + "\n");
   // Unformatted connections are refused (message 257, IOSTAT 31).
   open("u.bin", {{K_FORM, "UNFORMATTED"}});
   int32_t a = 0;

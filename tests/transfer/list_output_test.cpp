@@ -159,7 +159,7 @@ TEST_F(ListOutput, EveryTypeGetsTheFieldOfItsTableRow) {
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(written({c.value}, c.flags), c.record + "\r\n");
+    EXPECT_EQ(written({c.value}, c.flags), c.record + "\n");
   }
 }
 
@@ -169,45 +169,45 @@ TEST_F(ListOutput, FieldsFillLinesOfEightyColumns) {
   for (int32_t i = 1; i <= 7; ++i) seven.push_back(val<int32_t>(zt::T_INT4, i));
   std::string line1;
   for (int i = 1; i <= 6; ++i) line1 += "           " + std::to_string(i);
-  EXPECT_EQ(written(seven), line1 + "\r\n           7\r\n");
+  EXPECT_EQ(written(seven), line1 + "\n           7\n");
 
   EXPECT_EQ(written({val<int32_t>(zt::T_INT4, 1), val<int32_t>(zt::T_INT4, -2)}),
-            "           1          -2\r\n");
+            "           1          -2\n");
 
   // Five fields leave 20 columns, exactly what (1.000000,2.000000) with its
   // blank needs; after six it goes to the next line.
   std::vector<Value> five(5, val<int32_t>(zt::T_INT4, 0));
   five.push_back(cplx<float>(zt::T_COMPLEX4, 1.0f, 2.0f));
   EXPECT_EQ(written(five), "           0           0           0           0           0"
-                           " (1.000000,2.000000)\r\n");
+                           " (1.000000,2.000000)\n");
   std::vector<Value> six(6, val<int32_t>(zt::T_INT4, 0));
   six.push_back(cplx<float>(zt::T_COMPLEX4, 1.0f, 2.0f));
   EXPECT_EQ(written(six), "           0           0           0           0           0           0"
-                          "\r\n (1.000000,2.000000)\r\n");
+                          "\n (1.000000,2.000000)\n");
 }
 
 TEST_F(ListOutput, CharacterValuesAreJoinedAndSplit) {
   // A blank at the line start only; consecutive character values touch.
-  EXPECT_EQ(written({text("AB"), text("CD")}), " ABCD\r\n");
+  EXPECT_EQ(written({text("AB"), text("CD")}), " ABCD\n");
   // A character value after a number gets one blank, unless bit 26 asks
   // for none.
-  EXPECT_EQ(written({val<int32_t>(zt::T_INT4, 1), text("xyz")}), "           1 xyz\r\n");
+  EXPECT_EQ(written({val<int32_t>(zt::T_INT4, 1), text("xyz")}), "           1 xyz\n");
   EXPECT_EQ(written({val<int32_t>(zt::T_INT4, 1), text("xyz")}, kNoBlankBeforeChar),
-            "           1xyz\r\n");
+            "           1xyz\n");
   // A number after a character value carries its own blanks.
-  EXPECT_EQ(written({text("xyz"), val<int32_t>(zt::T_INT4, 1)}), " xyz           1\r\n");
+  EXPECT_EQ(written({text("xyz"), val<int32_t>(zt::T_INT4, 1)}), " xyz           1\n");
 
   // Longer than a line: split, every line starting with a blank.
   const std::string x(200, 'x');
-  EXPECT_EQ(written({text(x)}), " " + x.substr(0, 79) + "\r\n " + x.substr(79, 79) + "\r\n " +
-                                    x.substr(158) + "\r\n");
+  EXPECT_EQ(written({text(x)}), " " + x.substr(0, 79) + "\n " + x.substr(79, 79) + "\n " +
+                                    x.substr(158) + "\n");
   // Longer than the rest of a line that holds something: to the next line
   // (the separating blank stays at the end of the first).
   const std::string y(75, 'y');
-  EXPECT_EQ(written({val<int32_t>(zt::T_INT4, 1), text(y)}), "           1 \r\n " + y + "\r\n");
+  EXPECT_EQ(written({val<int32_t>(zt::T_INT4, 1), text(y)}), "           1 \n " + y + "\n");
   // Under the second table the rest of the line is filled first.
   EXPECT_EQ(written({val<int32_t>(zt::T_INT4, 1), text(y)}, kSecondTable),
-            "           1 " + y.substr(0, 67) + "\r\n " + y.substr(67) + "\r\n");
+            "           1 " + y.substr(0, 67) + "\n " + y.substr(67) + "\n");
 }
 
 TEST_F(ListOutput, FortranCarriageControlLinesHoldSeventyNineColumns) {
@@ -249,14 +249,14 @@ TEST_F(ListOutput, DelimitedUnderTheStandardSemanticsOption) {
     for (const std::string& v : c.values) it.chars(v.data(), v.size());
     it.end();
     EXPECT_EQ(write_list(kUnit, it), 0);
-    EXPECT_EQ(closed_contents("d.txt"), c.record + "\r\n");
+    EXPECT_EQ(closed_contents("d.txt"), c.record + "\n");
     std::remove(file("d.txt").c_str());
   }
 }
 
 TEST_F(ListOutput, EmptyStatementsAndEmptyArrays) {
-  EXPECT_EQ(written({}), "\r\n");
-  EXPECT_EQ(written({}, kSecondTable), " \r\n");
+  EXPECT_EQ(written({}), "\n");
+  EXPECT_EQ(written({}, kSecondTable), " \n");
   // An empty contiguous array writes nothing; under the standard-semantics
   // option the record is then not written at all.
   for (uint32_t flags : {0u, kStd}) {
@@ -265,7 +265,7 @@ TEST_F(ListOutput, EmptyStatementsAndEmptyArrays) {
     it.array(zt::T_INT4, none, 0).end();
     EXPECT_EQ(write_list(kUnit, it, flags), 0);
     EXPECT_EQ(close_unit(kUnit), 0);
-    EXPECT_EQ(zt::read_file(file("fort.31")), flags ? "" : "\r\n");
+    EXPECT_EQ(zt::read_file(file("fort.31")), flags ? "" : "\n");
     std::remove(file("fort.31").c_str());
   }
 }
@@ -285,7 +285,7 @@ TEST_F(ListOutput, ArraysAndContinuationCalls) {
   ASSERT_EQ(for_write_seq_lis_xmit(b.get(), second.desc(), second.addr()), 0);
   EXPECT_EQ(b.lub(), 0);
   EXPECT_EQ(closed_contents("fort.31"),
-            " (1.000000,2.000000) (3.000000,4.000000)           1           3           5\r\n");
+            " (1.000000,2.000000) (3.000000,4.000000)           1           3           5\n");
 }
 
 TEST_F(ListOutput, InternalFiles) {
@@ -372,9 +372,9 @@ TEST_F(ListOutput, FailureMessages) {
     it.ref(zt::T_INT4, &a).end();
     write_list(kUnit, it);
   });
-  EXPECT_EQ(r.exit_code, 257 & 0xFF);
+  EXPECT_EQ(r.exit_code, 255);
   EXPECT_EQ(r.err, "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 31, "
-                   "file " + path + "\r\n");
+                   "file " + path + "\n");
 
   // An output conversion error is kept to the end of the statement: the
   // record is written (asterisks in the field), then error 63 is reported
@@ -390,8 +390,8 @@ TEST_F(ListOutput, FailureMessages) {
   EXPECT_EQ(e.exit_code, 0);
   EXPECT_EQ(e.out, "rc=63");
   EXPECT_EQ(e.err, "forrtl: error (63): output conversion error, unit 31, file " + file("fort.31") +
-                       "\r\n");
-  EXPECT_EQ(zt::read_file(file("fort.31")), "    (**************,1.0000000)\r\n");
+                       "\n");
+  EXPECT_EQ(zt::read_file(file("fort.31")), "    (**************,1.0000000)\n");
   // With the quiet-conversion bit the number comes back without a message.
   int32_t rc;
   written({cplx<float>(zt::T_COMPLEX4, 1234567.0f, 1.0f)}, kSecondTable | kQuiet, &rc);

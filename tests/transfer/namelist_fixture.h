@@ -13,8 +13,8 @@ using zt::Items;
 
 constexpr uint32_t kIostat = lt::kIostat;
 constexpr uint32_t kStd = lt::kStd;
-constexpr uint32_t kAsSpelled = 1u << 5;
-constexpr uint32_t kNamesOnly = 1u << 6;
+constexpr uint32_t kAsSpelled = ZR_CF_NAMES_AS_SPELLED;
+constexpr uint32_t kNamesOnly = ZR_CF_NAMES_ONLY;
 
 // A group's name item; members follow with member().
 inline Items& group(Items& it, const char* name) { return it.chars(name, std::strlen(name)); }

@@ -242,7 +242,7 @@ TEST_F(NamelistInput, MalformedInputGivesEachError) {
     const int number = c.iostat == -1 ? 24 : c.iostat;
     EXPECT_EQ(r.exit_code, number);
     EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(number) + "): " + c.message + ", unit 31, file " +
-                         file("fort.31") + "\r\n");
+                         file("fort.31") + "\n");
   }
 }
 
@@ -263,7 +263,7 @@ TEST_F(NamelistInput, QueriesAreAnsweredOnTheTypeUnit) {
     if (read_nml(kUnit, it, kIostat) != 0 || i != 5) std::_Exit(3);
   });
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, " $GRP\r\n I\r\n $END\r\n $GRP\r\n I       =           5\r\n $END\r\n");
+  EXPECT_EQ(r.out, " $GRP\n I\n $END\n $GRP\n I       =           5\n $END\n");
 }
 
 }  // namespace

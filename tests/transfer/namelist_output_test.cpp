@@ -13,7 +13,7 @@ using namespace nt;
 using zt::Items;
 
 // The line end of a formatted record, for the tests written with it.
-constexpr std::string_view kEol = "\r\n";
+constexpr std::string_view kEol = "\n";
 
 class NamelistOutput : public NamelistTest {};
 
@@ -25,14 +25,14 @@ TEST_F(NamelistOutput, BothFormsOfAGroupOfScalars) {
   name(it, "i").ref(zt::T_INT4, &i);
   name(it, "x").ref(zt::T_REAL4, &x);
   it.end();
-  const std::string body = " I       =           1,\r\n X       =   2.500000    \r\n";
-  EXPECT_EQ(written(it), " $GRP\r\n" + body + " $END\r\n");
-  EXPECT_EQ(written(it, kStd), " &GRP\r\n" + body + " /\r\n");
+  const std::string body = " I       =           1,\n X       =   2.500000    \n";
+  EXPECT_EQ(written(it), " $GRP\n" + body + " $END\n");
+  EXPECT_EQ(written(it, kStd), " &GRP\n" + body + " /\n");
   // As spelled: group, names and the traditional terminator keep their case.
   EXPECT_EQ(written(it, kAsSpelled),
-            " $grp\r\n i       =           1,\r\n x       =   2.500000    \r\n $end\r\n");
+            " $grp\n i       =           1,\n x       =   2.500000    \n $end\n");
   // Names only, one per line.
-  EXPECT_EQ(written(it, kNamesOnly), " $GRP\r\n I\r\n X\r\n $END\r\n");
+  EXPECT_EQ(written(it, kNamesOnly), " $GRP\n I\n X\n $END\n");
 }
 
 struct MemberCase {
@@ -74,16 +74,16 @@ TEST_F(NamelistOutput, EveryTypeOfValue) {
     group(it, "G");
     name(it, c.name).ref(c.type, c.p);
     it.end();
-    EXPECT_EQ(written(it), " $G\r\n" + c.line + "\r\n $END\r\n");
+    EXPECT_EQ(written(it), " $G\n" + c.line + "\n $END\n");
   }
   // Character values: apostrophes doubled in the traditional form.
   Items it;
   group(it, "G");
   name(it, "S").chars(text, 4);
   it.end();
-  EXPECT_EQ(written(it), " $G\r\n S       = 'it''s'\r\n $END\r\n");
+  EXPECT_EQ(written(it), " $G\n S       = 'it''s'\n $END\n");
   // The Fortran 90 form without DELIM= copies the value as it is.
-  EXPECT_EQ(written(it, kStd), " &G\r\n S       =it's\r\n /\r\n");
+  EXPECT_EQ(written(it, kStd), " &G\n S       =it's\n /\n");
 }
 
 TEST_F(NamelistOutput, DelimitersOfTheUnit) {
@@ -96,10 +96,10 @@ TEST_F(NamelistOutput, DelimitersOfTheUnit) {
   it.end();
   open("q.txt", {{lt::K_DELIM, "QUOTE"}}, kIostat | kStd);
   ASSERT_EQ(write_nml(kUnit, it), 0);
-  EXPECT_EQ(closed_contents("q.txt"), " &G\r\n A       = \"say \"\"hi\"\"\",\r\n B       = \"x'y\"\r\n /\r\n");
+  EXPECT_EQ(closed_contents("q.txt"), " &G\n A       = \"say \"\"hi\"\"\",\n B       = \"x'y\"\n /\n");
   open("a.txt", {{lt::K_DELIM, "APOSTROPHE"}}, kIostat | kStd);
   ASSERT_EQ(write_nml(kUnit, it), 0);
-  EXPECT_EQ(closed_contents("a.txt"), " &G\r\n A       = 'say \"hi\"',\r\n B       = 'x''y'\r\n /\r\n");
+  EXPECT_EQ(closed_contents("a.txt"), " &G\n A       = 'say \"hi\"',\n B       = 'x''y'\n /\n");
 }
 
 TEST_F(NamelistOutput, ArraysAndRepeatCounts) {
@@ -111,7 +111,7 @@ TEST_F(NamelistOutput, ArraysAndRepeatCounts) {
     group(it, "G");
     name(it, "A").bounds(zt::T_INT4, a, {{1, 4, 4}});
     it.end();
-    EXPECT_EQ(written(it), " $G\r\n A       = 3*1," + f + "2\r\n $END\r\n");
+    EXPECT_EQ(written(it), " $G\n A       = 3*1," + f + "2\n $END\n");
   }
   {
     // A contiguous array has no repeat counts.
@@ -119,7 +119,7 @@ TEST_F(NamelistOutput, ArraysAndRepeatCounts) {
     group(it, "G");
     name(it, "A").array(zt::T_INT4, a, sizeof a);
     it.end();
-    EXPECT_EQ(written(it), " $G\r\n A       =" + f + "1," + f + "1," + f + "1," + f + "2\r\n $END\r\n");
+    EXPECT_EQ(written(it), " $G\n A       =" + f + "1," + f + "1," + f + "1," + f + "2\n $END\n");
   }
   {
     // Two dimensions with strides; character elements repeat delimited.
@@ -128,9 +128,9 @@ TEST_F(NamelistOutput, ArraysAndRepeatCounts) {
     group(it, "G");
     name(it, "S").bounds_len(zt::T_CHAR, s, 2, {{1, 3, 2}});
     it.end();
-    EXPECT_EQ(written(it), " $G\r\n S       = 2*'ab', 'cd'\r\n $END\r\n");
+    EXPECT_EQ(written(it), " $G\n S       = 2*'ab', 'cd'\n $END\n");
     // Undelimited in the Fortran 90 form: no counts, no commas.
-    EXPECT_EQ(written(it, kStd), " &G\r\n S       =ababcd\r\n /\r\n");
+    EXPECT_EQ(written(it, kStd), " &G\n S       =ababcd\n /\n");
   }
   {
     // Reals after a count are written in minimal width.
@@ -139,7 +139,7 @@ TEST_F(NamelistOutput, ArraysAndRepeatCounts) {
     group(it, "G");
     name(it, "X").bounds(zt::T_REAL4, x, {{0, 2, 4}});
     it.end();
-    EXPECT_EQ(written(it), " $G\r\n X       = 3*0.5000000\r\n $END\r\n");
+    EXPECT_EQ(written(it), " $G\n X       = 3*0.5000000\n $END\n");
   }
 }
 
@@ -153,7 +153,7 @@ TEST_F(NamelistOutput, LongValuesContinueOnNewLines) {
   // the next line begins with its blank column.
   std::string first = " A       =";
   for (int k = 1; k <= 5; ++k) first += "           " + std::to_string(k) + ",";
-  EXPECT_EQ(written(it), " $G\r\n" + first + "\r\n            6,           7\r\n $END\r\n");
+  EXPECT_EQ(written(it), " $G\n" + first + "\n            6,           7\n $END\n");
 
   // A character value longer than a line runs on in the next records.
   std::string s(100, 'x');
@@ -163,7 +163,7 @@ TEST_F(NamelistOutput, LongValuesContinueOnNewLines) {
   t.end();
   std::string line1 = " S       = '" + std::string(68, 'x');
   std::string line2 = " " + std::string(32, 'x') + "'";
-  EXPECT_EQ(written(t), " $G\r\n" + line1 + "\r\n" + line2 + "\r\n $END\r\n");
+  EXPECT_EQ(written(t), " $G\n" + line1 + "\n" + line2 + "\n $END\n");
 }
 
 // A delimited value goes to the next line whole when it fits there; one
@@ -207,8 +207,11 @@ TEST_F(NamelistOutput, QuotedValuesAcrossLines) {
        " S       = \"" + x67 + eol + "\"\"" + x32 + "\"" + eol},
       {"traditional: continued after the blank column", x67 + "'" + x32, false,
        " S       = '" + x67 + eol + " ''" + x32 + "'" + eol},
+      // FORTRAN carriage control keeps its own bytes: CR ends a record and
+      // LF starts the next, whatever the text line end is.
       {"Fortran 90 under FORTRAN carriage control", std::string(100, 'x'), true,
-       " S       = \"" + std::string(66, 'x') + eol + std::string(34, 'x') + "\"" + eol, "FORTRAN"},
+       " S       = \"" + std::string(66, 'x') + "\r\n" + std::string(34, 'x') + "\"" + "\r\n",
+       "FORTRAN"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -221,8 +224,9 @@ TEST_F(NamelistOutput, QuotedValuesAcrossLines) {
     if (k.carriage) keywords.push_back({lt::K_CARRIAGECONTROL, k.carriage});
     open("s.txt", keywords, kIostat | (k.f90 ? kStd : 0));
     ASSERT_EQ(write_nml(kUnit, it), 0);
-    EXPECT_EQ(closed_contents("s.txt"), std::string(k.f90 ? " &G" : " $G") + eol + k.lines +
-                                             (k.f90 ? " /" : " $END") + eol);
+    const std::string end = k.carriage ? "\r\n" : eol;
+    EXPECT_EQ(closed_contents("s.txt"), std::string(k.f90 ? " &G" : " $G") + end + k.lines +
+                                             (k.f90 ? " /" : " $END") + end);
   }
 }
 
@@ -318,9 +322,9 @@ TEST_F(NamelistOutput, EmptyArraysInTheFortran90Form) {
   name(it, "E").array(zt::T_INT4, none, 0);
   name(it, "F").bounds(zt::T_INT4, none, {{1, 0, 4}});
   it.end();
-  EXPECT_EQ(written(it, kStd), " &G\r\n I       =           7,\r\n /\r\n");
+  EXPECT_EQ(written(it, kStd), " &G\n I       =           7,\n /\n");
   // The traditional form still names them.
-  EXPECT_EQ(written(it), " $G\r\n I       =           7,\r\n E       =,\r\n F       =\r\n $END\r\n");
+  EXPECT_EQ(written(it), " $G\n I       =           7,\n E       =,\n F       =\n $END\n");
 }
 
 // TYPE T; INTEGER A; REAL B; END TYPE, and an array of two of them.
@@ -350,15 +354,15 @@ TEST_F(NamelistOutput, DerivedTypeComponentsWithTheirPaths) {
   name(it, "k").ref(zt::T_INT4, &k);
   it.end();
   EXPECT_EQ(written(it, kStd),
-            " &G\r\n"
-            " S%A       =           3,\r\n"
-            " S%B       =   1.500000    ,\r\n"
-            " V(1)%A       =           1,\r\n"
-            " V(1)%B       =  0.5000000    ,\r\n"
-            " V(2)%A       =           2,\r\n"
-            " V(2)%B       =   2.000000    ,\r\n"
-            " K       =           9\r\n"
-            " /\r\n");
+            " &G\n"
+            " S%A       =           3,\n"
+            " S%B       =   1.500000    ,\n"
+            " V(1)%A       =           1,\n"
+            " V(1)%B       =  0.5000000    ,\n"
+            " V(2)%A       =           2,\n"
+            " V(2)%B       =   2.000000    ,\n"
+            " K       =           9\n"
+            " /\n");
 }
 
 TEST_F(NamelistOutput, RefusedUnitsAndRecordOverflow) {
@@ -387,7 +391,7 @@ TEST_F(NamelistOutput, RefusedUnitsAndRecordOverflow) {
     write_nml(kUnit, it, 0);
   });
   EXPECT_EQ(r.exit_code, 47);
-  EXPECT_EQ(r.err, "forrtl: severe (47): write to READONLY file, unit 31, file " + file("ro.txt") + "\r\n");
+  EXPECT_EQ(r.err, "forrtl: severe (47): write to READONLY file, unit 31, file " + file("ro.txt") + "\n");
 }
 
 }  // namespace

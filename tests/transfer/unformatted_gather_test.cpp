@@ -68,9 +68,10 @@ class UnformattedGather : public TempDirTest {
           Items it;
           it.array(T_REAL8, in.data(), s.size).end();
           EXPECT_EQ(read_items(kUnit, it), s.iostat);
-          if (s.iostat == 0)
+          if (s.iostat == 0) {
             EXPECT_TRUE(same_bytes(std::string(reinterpret_cast<char*>(in.data()), s.size),
                                    pattern(s.size, s.seed)));
+          }
           break;
         }
         case 'B': EXPECT_EQ(for_backspace(b.get(), kUnit, CF_IOSTAT), s.iostat); break;

@@ -163,10 +163,6 @@ void add_values(Items& it, Values& v) {
       .chars(v.ch, 2);
 }
 
-std::string data_of(const std::string& record, size_t words = 4) {
-  return record.size() >= 2 * words ? record.substr(words, record.size() - 2 * words) : "";
-}
-
 std::string ieee_bytes(double v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
 std::string ieee_bytes(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
@@ -280,13 +276,13 @@ TEST_F(UnformattedLayout, ImplicitConnectionConversion) {
   };
   const std::vector<Case> cases = {
       {"native", 31, 0, nullptr, var_record(le)},
-      {"flag_bit_16", 32, 1u << 16, nullptr, var_record(be, true)},
+      {"flag_bit_16", 32, ZR_CF_BIG_ENDIAN, nullptr, var_record(be, true)},
       // The kind byte alone: IBM reals, integers and length words as they are.
-      {"kind_byte_ibm", 33, 3u << 8, nullptr,
+      {"kind_byte_ibm", 33, ZR_CF_CONVERT_KIND(ZR_CONVERT_KIND_IBM), nullptr,
        var_record(B({1, 0, 0, 0, 0x41, 0x10, 0, 0, 0, 0, 0, 0}))},
-      {"kind_byte_255_is_none", 34, 255u << 8, nullptr, var_record(le)},
+      {"kind_byte_255_is_none", 34, ZR_CF_CONVERT_KIND(255), nullptr, var_record(le)},
       {"env_big_endian", 35, 0, "BIG_ENDIAN", var_record(be, true)},
-      {"env_overrides_flags", 36, 1u << 16, "LITTLE_ENDIAN", var_record(le)},
+      {"env_overrides_flags", 36, ZR_CF_BIG_ENDIAN, "LITTLE_ENDIAN", var_record(le)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,7 +301,7 @@ TEST_F(UnformattedLayout, ImplicitConnectionConversion) {
 // An empty array as a statement's last item writes no record when nothing
 // else was transferred, under the standard-semantics option only.
 TEST_F(UnformattedLayout, EmptyArrayStatement) {
-  const uint32_t std_semantics = 1u << 18;
+  const uint32_t std_semantics = ZR_CF_STD_SEMANTICS;
   int32_t none[1] = {0};
   for (uint32_t flags : {0u, std_semantics}) {
     SCOPED_TRACE(flags);

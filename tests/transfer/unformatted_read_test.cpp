@@ -18,7 +18,7 @@ namespace {
 using namespace ut;
 
 constexpr int32_t kUnit = 22;
-constexpr uint32_t CF_END = 1u << 1;
+constexpr uint32_t CF_END = ZR_CF_END_RETURN;
 
 class UnformattedRead : public TempDirTest {
  protected:
@@ -307,7 +307,9 @@ TEST_F(UnformattedRead, DamagedFilesAndTooMuchData) {
       {"variable_length_disagrees", 0, var,
        B({5, 0, 0, 0}) + "12345" + B({6, 0, 0, 0}) + var_record("next"), 5, 39},
       {"variable_longer_than_file", 0, var, B({0xE8, 3, 0, 0}) + "short" + B({5, 0, 0, 0}), 5, 39},
-      {"variable_length_beyond_memory", 0, var, B({0xF8, 0xFF, 0xFF, 0xFF}) + "xxxx", 1, 22},
+      // A length word near 4 GiB in a small file is damage, not a record to
+      // make room for.
+      {"variable_length_word_near_4_gib", 0, var, B({0xF8, 0xFF, 0xFF, 0xFF}) + "xxxx", 1, 39},
       {"variable_stray_bytes", 0, var, B({1, 2}), 1, -1},
       {"segmented_too_much", 0, seg, B({5, 0, 3, 0}) + "abc" + B({0}), 4, 67},
       {"segmented_bad_first_control", 0, seg, B({5, 0, 0, 0}) + "abc" + B({0}), 3, 35},
@@ -401,8 +403,8 @@ TEST_F(UnformattedRead, FailuresWithoutIostatEndTheProgram) {
       std::string got;
       read_bytes(kUnit, c.want, &got, 0);
     });
-    EXPECT_EQ(r.exit_code, c.status & 0xFF);
-    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.message + "\r\n");
+    EXPECT_EQ(r.exit_code, zt::severe_exit_status(c.status));
+    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.message + "\n");
   }
 }
 

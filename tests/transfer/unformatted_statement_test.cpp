@@ -66,8 +66,8 @@ TEST_F(UnformattedStatement, UnitsThatRefuseTheStatement) {
       if (c.write) write_bytes(kUnit, "x", 0);
       else read_bytes(kUnit, 1, &g, 0);
     });
-    EXPECT_EQ(r.exit_code, c.status & 0xFF);
-    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.message + at + "\r\n");
+    EXPECT_EQ(r.exit_code, zt::severe_exit_status(c.status));
+    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.message + at + "\n");
   }
   // Nothing was written by the refused statements.
   EXPECT_EQ(read_file(file("rec.dat")), var_record("abc"));
@@ -131,7 +131,7 @@ TEST_F(UnformattedStatement, ConversionFailureOnlyWarns) {
     if (close_unit(kUnit, CF_IOSTAT) != 0) _exit(92);
   });
   EXPECT_EQ(r.exit_code, 0);
-  const std::string line = "forrtl: info (95): floating point conversion failed\r\n";
+  const std::string line = "forrtl: info (95): floating point conversion failed\n";
   EXPECT_EQ(r.err, line + line);
   const std::string f = read_file(file("rec.dat"));
   ASSERT_EQ(f.size(), 32u);

@@ -1,10 +1,12 @@
 // Large VARIABLE records read straight from the file into the first item:
 // records that begin in the bytes read ahead and end in the file, records
 // longer and shorter than the item, damaged length words, BACKSPACE over
-// such a record, CONVERT applied in place, and a statement whose items come
-// in later calls.
+// such a record, CONVERT applied in place, a statement whose items come in
+// later calls, and records too long to hold whole, read in parts from a
+// disk file and from a pipe.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ namespace {
 using namespace ut;
 
 constexpr int32_t kUnit = 23;
-constexpr uint32_t CF_END = 1u << 1;
+constexpr uint32_t CF_END = ZR_CF_END_RETURN;
 
 class UnformattedStraight : public TempDirTest {
  protected:
@@ -170,6 +172,67 @@ TEST_F(UnformattedStraight, ItemsInLaterCalls) {
   open_file("");
   StmtBlock b;
   EXPECT_EQ(for_read_seq(b.get(), kUnit, CF_IOSTAT | CF_END, none.desc(), none.addr()), -1);
+}
+
+// Records longer than the reader holds whole go in parts: small items copy
+// from the buffer part by part, large ones read straight from the file, and
+// what the items leave is passed over (moved over on a disk file, read
+// through on a pipe), the trailing length word compared at the end.
+TEST_F(UnformattedStraight, LongRecordsInParts) {
+  const std::string a = pattern(3 << 20, 4), b = pattern((3 << 20) + 7, 5);
+  // The last record's trailing length word says one byte more.
+  std::string damaged = var_record(a);
+  damaged[damaged.size() - 4] += 1;
+  const std::string contents = var_record(a) + var_record(b) + var_record(kSmall) + damaged;
+  // Each READ: the item sizes, then what the items must hold and the IOSTAT.
+  struct Step {
+    std::vector<size_t> items;
+    std::string want;
+    int32_t iostat;
+  };
+  const std::vector<Step> steps = {
+      {{1000, 100, a.size() - 1100}, a, 0},
+      {{5000, 5000, 5000, 1}, b.substr(0, 15001), 0},
+      {{10}, kSmall, 0},
+      // Found when the record ends: the item has its bytes.
+      {{3}, a.substr(0, 3), 39},
+      {{1}, "", -1},
+  };
+  auto run = [&](std::string* report) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& st = steps[i];
+      std::vector<std::string> in;
+      for (size_t n : st.items) in.emplace_back(n, '\0');
+      Items it;
+      for (std::string& x : in) it.chars(x.data(), x.size());
+      it.end();
+      const int32_t r = read_items(kUnit, it, CF_IOSTAT | CF_END);
+      std::string got;
+      for (const std::string& x : in) got += x;
+      if (r != st.iostat || got.substr(0, st.want.size()) != st.want)
+        *report += "step " + std::to_string(i) + ": IOSTAT " + std::to_string(r) + "\n";
+    }
+  };
+
+  open_file(contents);
+  std::string report;
+  run(&report);
+  EXPECT_EQ(report, "") << "disk file";
+
+  // The same bytes through a pipe, which can only be read on.
+  zt::ChildResult r = zt::run_in_child(
+      [&] {
+        std::string rep;
+        if (open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "/dev/stdin"), S(K_FORM, "UNFORMATTED"), S(K_ACTION, "READ")}) != 0) {
+          rep = "not opened\n";
+        } else {
+          run(&rep);
+        }
+        std::fputs(rep.c_str(), stdout);
+      },
+      &contents);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "") << "pipe";
 }
 
 }  // namespace

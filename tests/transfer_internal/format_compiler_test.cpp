@@ -178,7 +178,7 @@ TEST(FormatCompiler, SyntaxErrorsReportWhereTheTextGoesWrong) {
       std::exit(s == 0xC000003Eu ? 0 : 1);
     });
     EXPECT_EQ(r.exit_code, 0) << c.text;
-    EXPECT_EQ(r.err, std::string("forrtl: info (58): format syntax error at or near ") + c.near + "\r\n")
+    EXPECT_EQ(r.err, std::string("forrtl: info (58): format syntax error at or near ") + c.near + "\n")
         << c.text;
   }
 }
@@ -201,7 +201,7 @@ TEST(FormatCompiler, MessageTextStopsAtEightyCharacters) {
     uint8_t* out = nullptr;
     compile_format_text(text.data(), uint32_t(text.size()), &out);
   });
-  EXPECT_EQ(r.err, "forrtl: info (58): format syntax error at or near " + text.substr(4, 80) + "\r\n");
+  EXPECT_EQ(r.err, "forrtl: info (58): format syntax error at or near " + text.substr(4, 80) + "\n");
 }
 
 }  // namespace

@@ -7,54 +7,23 @@
 #include <cstdint>
 #include <string>
 
+#include "allocation_hooks.h"
 #include "support/support.h"
 #include "zetrun.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SANITIZER_OWNS_ALLOCATOR 1
-#endif
-
-#ifndef SANITIZER_OWNS_ALLOCATOR
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-unsigned long g_allocations = 0;
-}
-
-// The program's allocator entry points: counted, then passed to the C
-// library's own.
-extern "C" void* malloc(size_t n) {
-  ++g_allocations;
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t size) {
-  ++g_allocations;
-  return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  ++g_allocations;
-  return __libc_realloc(p, n);
-}
-extern "C" void free(void* p) { __libc_free(p); }
-#endif
 
 namespace {
 
 constexpr int32_t kUnit = 31;
 
-int32_t open_file(const std::string& path) {
+// Unused where the sanitizer skips the test.
+[[maybe_unused]] int32_t open_file(const std::string& path) {
   zt::Items kw(zt::Items::kKeywords);
-  kw.key(13).chars(path.data(), path.size()).end();  // FILE=
+  kw.key(ZR_KEY_FILE).chars(path.data(), path.size()).end();
   zt::StmtBlock b;
   return for_open(b.get(), kUnit, zt::ctl::IOSTAT, kw.desc(), kw.addr());
 }
 
-int32_t close_unit() {
+[[maybe_unused]] int32_t close_unit() {
   zt::Items kw(zt::Items::kKeywords);
   kw.end();
   zt::StmtBlock b;
@@ -64,7 +33,7 @@ int32_t close_unit() {
 class FormattedMemory : public zt::TempDirTest {};
 
 TEST_F(FormattedMemory, NothingIsAllocatedPerRecordOrStatement) {
-#ifdef SANITIZER_OWNS_ALLOCATOR
+#ifdef ZT_SANITIZER_ALLOCATOR
   GTEST_SKIP() << "the sanitizer owns the allocator";
 #else
   ASSERT_EQ(open_file(file("m.txt")), 0);
@@ -90,23 +59,23 @@ TEST_F(FormattedMemory, NothingIsAllocatedPerRecordOrStatement) {
 
   // The count sees the library's allocations: an internal WRITE takes a
   // work copy of its file.
-  unsigned long before = g_allocations;
+  unsigned long before = zt::alloc::count();
   char text[8];
   zt::Items internal;
   internal.chars(text, sizeof text).ref(zt::T_INT4, &n).end();
   zt::CompiledFormat eight;
   eight.entry(zt::EC_IWM, 1, 8, 1).end();
   ASSERT_EQ(for_write_int_fmt(b.get(), 0, eight.arg(), nullptr, internal.desc(), internal.addr()), 0);
-  ASSERT_GT(g_allocations - before, 0u);
+  ASSERT_GT(zt::alloc::count() - before, 0u);
 
-  before = g_allocations;
+  before = zt::alloc::count();
   for (n = 0; n < 20000; ++n) {
     ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, row.desc(), row.addr()), 0);
     ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, pair.desc(), pair.addr()), 0);
   }
   // One statement of 20000 records.
   ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, all.desc(), all.addr()), 0);
-  EXPECT_EQ(g_allocations - before, 0u) << "allocations while writing 60001 records";
+  EXPECT_EQ(zt::alloc::count() - before, 0u) << "allocations while writing 60001 records";
   ASSERT_EQ(close_unit(), 0);
 
   // Reading them back.
@@ -120,14 +89,14 @@ TEST_F(FormattedMemory, NothingIsAllocatedPerRecordOrStatement) {
   in_pair.ref(zt::T_INT4, &n).ref(zt::T_REAL8, &back[7]).end();
   ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_row.desc(), in_row.addr()), 0);
   ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, in_pair.desc(), in_pair.addr()), 0);
-  before = g_allocations;
+  before = zt::alloc::count();
   for (int i = 0; i < 20000; ++i) {
     ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_row.desc(), in_row.addr()), 0);
     ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, in_pair.desc(), in_pair.addr()), 0);
     ASSERT_EQ(n, i);
   }
   ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_all.desc(), in_all.addr()), 0);
-  EXPECT_EQ(g_allocations - before, 0u) << "allocations while reading 60001 records";
+  EXPECT_EQ(zt::alloc::count() - before, 0u) << "allocations while reading 60001 records";
   EXPECT_EQ(back[99999], values[99999]);
   EXPECT_EQ(back[12345], values[12345]);
   ASSERT_EQ(close_unit(), 0);

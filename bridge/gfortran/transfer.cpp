@@ -1,0 +1,319 @@
+// READ, WRITE and PRINT: st_read/st_write open zetrun's statement with no
+// items, each transfer_* call is one continuation call with one item, and
+// st_read_done/st_write_done end it. IOLENGTH= counts the same items.
+#include <cstring>
+
+#include "bridge/gfortran/entry.h"
+#include "bridge/gfortran/items.h"
+#include "bridge/gfortran/namelist.h"
+#include "bridge/gfortran/statement.h"
+#include "zetrun.h"
+
+namespace zg {
+namespace {
+
+bool value_is(const char* p, size_t n, std::initializer_list<std::string_view> accepted) {
+  std::string_view t = value_text(p, n);
+  for (std::string_view a : accepted) {
+    if (equals_upper(t, a)) return true;
+  }
+  return false;
+}
+
+// The F2003 specifiers of a data-transfer statement: zetrun's editing has
+// one setting of each, so only that value is accepted.
+void check_modes(const DtBlock* dt) {
+  const uint32_t g = dt->common.flags;
+  const Common& c = dt->common;
+  if (g & dt::kDtio) refuse(c, "user-defined derived-type I/O");
+  if (g & dt::kPos) refuse(c, "POS=");
+  if ((g & dt::kDecimal) && !value_is(dt->decimal.ptr, dt->decimal.len, {"POINT"}))
+    refuse(c, "DECIMAL='COMMA'");
+  if ((g & dt::kBlank) && !value_is(dt->blank.ptr, dt->blank.len, {"NULL"}))
+    refuse(c, "BLANK='ZERO' in a data-transfer statement");
+  if ((g & dt::kPad) && !value_is(dt->pad.ptr, dt->pad.len, {"YES"}))
+    refuse(c, "PAD='NO' in a data-transfer statement");
+  if ((g & dt::kDelim) && !value_is(dt->delim.ptr, dt->delim.len, {"NONE"}))
+    refuse(c, "DELIM= in a data-transfer statement");
+  if ((g & dt::kRound) && !value_is(dt->round.ptr, dt->round.len, {"COMPATIBLE", "PROCESSOR_DEFINED"}))
+    refuse(c, "ROUND= other than COMPATIBLE");
+  if ((g & dt::kSign) && !value_is(dt->sign.ptr, dt->sign.len, {"SUPPRESS", "PROCESSOR_DEFINED"}))
+    refuse(c, "SIGN='PLUS'");
+  if (g & dt::kId) *dt->id = 0;  // asynchronous statements are done at once
+}
+
+// The internal file as the statement's first item.
+void add_internal_unit(DtBlock* dt, ItemList& list) {
+  if (dt->internal_array != nullptr) {
+    ArrayRun run;
+    const size_t len = dt->internal_array->elem_len;
+    if (!array_run(dt->internal_array, len, &run)) refuse(dt->common, "an internal file of this rank");
+    add_array(list, TC_CHAR, run, len);
+  } else {
+    list.chars(dt->internal_unit.ptr, dt->internal_unit.len);
+  }
+}
+
+void start(DtBlock* dt, bool input) {
+  Common& c = dt->common;
+  Stmt& s = stmt_of(dt);
+  s = Stmt{};
+  s.input = input;
+  enter_statement(c);
+  check_modes(dt);
+  const uint32_t g = c.flags;
+  uint32_t z = base_flags() | handler_flags(g);
+  if (g & dt::kNamelist) {
+    s.zflags = z;
+    s.group = namelist_begin(dt);
+    return;
+  }
+  const bool internal = (g & dt::kInternalUnit) != 0;
+  const bool formatted = (g & dt::kFormat) != 0;
+  const bool list_directed = (g & dt::kList) != 0;
+  const bool direct = (g & dt::kRec) != 0;
+
+  ItemList items;
+  if (internal) add_internal_unit(dt, items);
+  if (formatted && (g & dt::kAdvance)) {
+    z |= ctl::kAdvance;
+    items.chars(dt->advance.ptr, dt->advance.len);
+    if (input && (g & dt::kSize)) {
+      z |= ctl::kSize;
+      items.scalar(TC_INT8, dt->size);
+    }
+  }
+  items.end(TC_END_CALL);
+  s.zflags = z;
+
+  zr_word format[3] = {static_cast<zr_word>(dt->format.len), 0,
+                       reinterpret_cast<zr_word>(dt->format.ptr)};
+  const uint32_t zf = z | ctl::kRuntimeFormat;
+  const zr_word unit = zetrun_unit(c.unit);
+  int32_t rec = 0;
+  if (direct) {
+    // zetrun's record numbers are 32-bit; a larger one is out of range.
+    rec = dt->rec > 0 && dt->rec <= INT32_MAX ? static_cast<int32_t>(dt->rec) : 0;
+  }
+  int32_t r;
+  if (internal && formatted) {
+    s.xmit = input ? for_read_int_fmt_xmit : for_write_int_fmt_xmit;
+    r = (input ? for_read_int_fmt : for_write_int_fmt)(s.block, zf, format, nullptr, items.desc,
+                                                      items.addr);
+  } else if (internal && list_directed) {
+    s.xmit = input ? for_read_int_lis_xmit : for_write_int_lis_xmit;
+    r = (input ? for_read_int_lis : for_write_int_lis)(s.block, z, items.desc, items.addr);
+  } else if (direct && formatted) {
+    s.xmit = input ? for_read_dir_fmt_xmit : for_write_dir_fmt_xmit;
+    r = (input ? for_read_dir_fmt : for_write_dir_fmt)(s.block, unit, zf, items.desc, items.addr,
+                                                      rec, format, nullptr);
+  } else if (direct) {
+    s.xmit = input ? for_read_dir_xmit : for_write_dir_xmit;
+    r = (input ? for_read_dir : for_write_dir)(s.block, unit, z, items.desc, items.addr, rec);
+  } else if (formatted) {
+    s.xmit = input ? for_read_seq_fmt_xmit : for_write_seq_fmt_xmit;
+    r = (input ? for_read_seq_fmt : for_write_seq_fmt)(s.block, unit, zf, format, nullptr,
+                                                      items.desc, items.addr);
+  } else if (list_directed) {
+    s.xmit = input ? for_read_seq_lis_xmit : for_write_seq_lis_xmit;
+    r = (input ? for_read_seq_lis : for_write_seq_lis)(s.block, unit, z, items.desc, items.addr);
+  } else if (input && !internal) {
+    // An unformatted READ begins with its first item, so that the run-time
+    // can read a large record straight into that item's storage.
+    s.xmit = for_read_seq_xmit;
+    s.deferred = true;
+    s.block[0] = unit;
+    return;
+  } else {
+    s.xmit = for_write_seq_xmit;
+    r = for_write_seq(s.block, unit, z, items.desc, items.addr);
+  }
+  if (r != 0) {
+    s.failed = true;
+    settle(c, z, r);
+  }
+}
+
+// One call of the statement in zetrun; desc ends with the call's end.
+void pass(DtBlock* dt, Stmt& s, const char* desc, zr_word* addr) {
+  int32_t r;
+  if (s.deferred) {
+    s.deferred = false;
+    r = for_read_seq(s.block, s.block[0], s.zflags, desc, addr);
+  } else {
+    r = s.xmit(s.block, desc, addr);
+  }
+  if (r != 0) {
+    s.failed = true;
+    settle(dt->common, s.zflags, r);
+  }
+}
+
+// An output item waits for the next call: the item that turns out to be the
+// statement's last then goes with the statement's end, which lets the
+// run-time write a record of one large item straight from its storage.
+// Input items go at once: the compiled code may use a value just read (an
+// implied DO's bound) before its next call.
+void send(DtBlock* dt, const char* item, const zr_word* addr, int words) {
+  Stmt& s = stmt_of(dt);
+  if (s.failed) return;
+  if (s.input) {
+    const char desc[4] = {item[0], item[1], TC_END_CALL, 0};
+    zr_word copy[3 + 3 * kMaxItemRank];
+    for (int i = 0; i < words; ++i) copy[i] = addr[i];
+    pass(dt, s, desc, copy);
+    return;
+  }
+  if (s.holding) {
+    pass(dt, s, s.held.desc, s.held.addr);
+    if (s.failed) return;
+  }
+  s.held.desc[0] = item[0];
+  s.held.desc[1] = item[1];
+  s.held.desc[2] = TC_END_CALL;
+  s.held.desc[3] = 0;
+  for (int i = 0; i < words; ++i) s.held.addr[i] = addr[i];
+  s.holding = true;
+}
+
+void send(DtBlock* dt, const ItemList& items) { send(dt, items.desc, items.addr, items.na); }
+
+void finish(DtBlock* dt) {
+  Stmt& s = stmt_of(dt);
+  if (s.group != nullptr) {
+    namelist_end(dt, s);
+  } else if (s.xmit != nullptr && !s.failed) {
+    if (s.holding) {
+      s.held.desc[2] = TC_END;
+      pass(dt, s, s.held.desc, s.held.addr);
+    } else {
+      const char desc[2] = {TC_END, 0};
+      zr_word none = 0;
+      pass(dt, s, desc, &none);
+    }
+  }
+  leave_statement();
+}
+
+// One scalar of a numeric or logical type.
+void scalar(DtBlock* dt, int gtype, void* p, int kind, const char* what) {
+  Stmt& s = stmt_of(dt);
+  if (s.group != nullptr) refuse(dt->common, "a namelist item outside its group");
+  if (s.xmit == nullptr) {
+    s.iolength += static_cast<int64_t>(type_size(gtype, kind));
+    return;
+  }
+  const char item[2] = {type_code(gtype, kind), AF_ADDR};
+  if (item[0] == 0) refuse(dt->common, what);
+  const zr_word addr = reinterpret_cast<zr_word>(p);
+  send(dt, item, &addr, 1);
+}
+
+void characters(DtBlock* dt, void* p, size_t len) {
+  Stmt& s = stmt_of(dt);
+  if (s.xmit == nullptr) {
+    s.iolength += static_cast<int64_t>(len);
+    return;
+  }
+  const char item[2] = {TC_CHAR, AF_LEN_ADDR};
+  const zr_word addr[2] = {static_cast<zr_word>(len), reinterpret_cast<zr_word>(p)};
+  send(dt, item, addr, 2);
+}
+
+void array(DtBlock* dt, ArrayDesc* d, int kind, size_t char_len) {
+  Stmt& s = stmt_of(dt);
+  const int gtype = d->type;
+  const size_t elem = gtype == 6 ? char_len : type_size(gtype, kind);
+  ArrayRun run;
+  if (!array_run(d, elem, &run)) refuse(dt->common, "an array item of this rank");
+  if (s.xmit == nullptr) {
+    s.iolength += static_cast<int64_t>(run.count * elem);
+    return;
+  }
+  const char t = type_code(gtype, gtype == 6 ? 1 : kind);
+  if (t == 0) {
+    refuse(dt->common, gtype == 5   ? "an array of derived type as one item"
+                       : gtype == 6 ? "CHARACTER(KIND=4) items"
+                                    : "an array of this type and kind");
+  }
+  ItemList items;
+  add_array(items, t, run, char_len);
+  send(dt, items);
+}
+
+}  // namespace
+}  // namespace zg
+
+using zg::DtBlock;
+
+ZG_ENTRY(st_write)(DtBlock* dt) { zg::start(dt, false); }
+ZG_ENTRY(st_read)(DtBlock* dt) { zg::start(dt, true); }
+ZG_ENTRY(st_write_done)(DtBlock* dt) { zg::finish(dt); }
+ZG_ENTRY(st_read_done)(DtBlock* dt) { zg::finish(dt); }
+
+ZG_ENTRY(st_iolength)(DtBlock* dt) {
+  zg::Stmt& s = zg::stmt_of(dt);
+  s = zg::Stmt{};
+  zg::enter_statement(dt->common);
+}
+ZG_ENTRY(st_iolength_done)(DtBlock* dt) {
+  zg::Stmt& s = zg::stmt_of(dt);
+  if (dt->iolength != nullptr) *dt->iolength = s.iolength;
+  zg::leave_statement();
+}
+
+ZG_ENTRY(transfer_integer)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 1, p, kind, "INTEGER(16) items");
+}
+ZG_ENTRY(transfer_integer_write)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 1, p, kind, "INTEGER(16) items");
+}
+ZG_ENTRY(transfer_logical)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 2, p, kind, "LOGICAL(16) items");
+}
+ZG_ENTRY(transfer_logical_write)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 2, p, kind, "LOGICAL(16) items");
+}
+ZG_ENTRY(transfer_real)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 3, p, kind, "REAL(10) items");
+}
+ZG_ENTRY(transfer_real_write)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 3, p, kind, "REAL(10) items");
+}
+ZG_ENTRY(transfer_complex)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 4, p, kind, "COMPLEX(10) items");
+}
+ZG_ENTRY(transfer_complex_write)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 4, p, kind, "COMPLEX(10) items");
+}
+ZG_ENTRY(transfer_real128)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 3, p, 16, "REAL(16) items");
+}
+ZG_ENTRY(transfer_real128_write)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 3, p, 16, "REAL(16) items");
+}
+ZG_ENTRY(transfer_complex128)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 4, p, 16, "COMPLEX(16) items");
+}
+ZG_ENTRY(transfer_complex128_write)(DtBlock* dt, void* p, int kind) {
+  zg::scalar(dt, 4, p, 16, "COMPLEX(16) items");
+}
+ZG_ENTRY(transfer_character)(DtBlock* dt, void* p, size_t len) { zg::characters(dt, p, len); }
+ZG_ENTRY(transfer_character_write)(DtBlock* dt, void* p, size_t len) {
+  zg::characters(dt, p, len);
+}
+ZG_ENTRY(transfer_character_wide)(DtBlock* dt, void*, size_t, int) {
+  zg::refuse(dt->common, "CHARACTER(KIND=4) items");
+}
+ZG_ENTRY(transfer_character_wide_write)(DtBlock* dt, void*, size_t, int) {
+  zg::refuse(dt->common, "CHARACTER(KIND=4) items");
+}
+ZG_ENTRY(transfer_array)(DtBlock* dt, zg::ArrayDesc* d, int kind, size_t char_len) {
+  zg::array(dt, d, kind, char_len);
+}
+ZG_ENTRY(transfer_array_write)(DtBlock* dt, zg::ArrayDesc* d, int kind, size_t char_len) {
+  zg::array(dt, d, kind, char_len);
+}
+ZG_ENTRY(transfer_derived)(DtBlock* dt, void*, void*, void*) {
+  zg::refuse(dt->common, "user-defined derived-type I/O");
+}
