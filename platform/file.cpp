@@ -37,6 +37,12 @@ namespace {
 // reordered, and a read through any descriptor sees them. Terminals, pipes
 // and devices are written through at once.
 //
+// The standard output and error are the exception to "every descriptor on
+// its own": the process shares them with code outside the library (the C
+// library's streams, child processes), which expects what the library wrote
+// before it to be there. Their bytes go out before the library writes to any
+// other descriptor, as they would with one buffer for everything.
+//
 // Threads writing to their own files each fill their own descriptor's
 // buffer: nothing is shared between them but a lock taken when a descriptor
 // is first seen. A descriptor's buffer and state are under its own lock; no
@@ -130,6 +136,28 @@ void write_file_bytes(bool any_file, dev_t dev, ino_t ino, int except) {
 }
 
 void flush_everything() { write_file_bytes(true, 0, 0, -1); }
+
+// Bytes wait for descriptor 1 or 2.
+std::atomic<bool> g_standard_waiting{false};
+constexpr int kFirstStandardOut = 1;
+constexpr int kLastStandardOut = 2;
+
+bool is_standard_out(int fd) { return fd >= kFirstStandardOut && fd <= kLastStandardOut; }
+
+// Before a write to fd: what waits for the standard output and error (other
+// than fd itself) goes out.
+void write_standard_bytes(int fd) {
+  if (!g_standard_waiting.load(std::memory_order_relaxed)) return;
+  g_standard_waiting.store(false, std::memory_order_relaxed);
+  for (int i = kFirstStandardOut; i <= kLastStandardOut; ++i) {
+    if (i == fd) continue;
+    FdState& o = g_fd[i];
+    std::lock_guard<std::mutex> held(o.lock);
+    write_pending_for_other(o, i);
+  }
+  // fd's own bytes still wait.
+  if (is_standard_out(fd)) g_standard_waiting.store(true, std::memory_order_relaxed);
+}
 
 // Learns what fd is (a regular file is buffered) and, for a regular file,
 // which file it is and whether another known descriptor is open on it.
@@ -397,8 +425,10 @@ bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
   if (fd < 0) return false;
   const char* p = static_cast<const char*>(buf);
   FdState* f = known(fd);
-  // Whatever waits for another descriptor of the file goes first.
+  // Whatever waits for another descriptor of the file goes first, and what
+  // waits for the standard output and error.
   settle_others(fd, f);
+  write_standard_bytes(fd);
   if (!f) {
     if (!raw_write(fd, p, n, put)) return fail_errno();
     return true;
@@ -417,6 +447,7 @@ bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
     if (f->pending) {
       std::memcpy(f->pending + f->pending_used, p, n);
       f->pending_used += n;
+      if (is_standard_out(fd)) g_standard_waiting.store(true, std::memory_order_relaxed);
       if (put) *put = n;
       return true;
     }
@@ -436,6 +467,7 @@ bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put
   }
   FdState* f = known(fd);
   settle_others(fd, f);
+  write_standard_bytes(fd);
   std::unique_lock<std::mutex> held;
   if (f) {
     held = std::unique_lock<std::mutex>(f->lock);

@@ -24,7 +24,7 @@ namespace {
 
 using ct::Keys;
 
-constexpr std::string_view kEol = "\r\n";  // end of a formatted record and of a message line
+constexpr std::string_view kEol = "\n";  // end of a formatted record and of a message line
 constexpr int kThreads = 8;
 
 // WRITE (unit, '(A,I7)') text, n.
