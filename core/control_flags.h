@@ -12,6 +12,7 @@ namespace zr {
 constexpr uint32_t CF_ERR_RETURN = ZR_CF_ERR_RETURN;            // IOSTAT= or ERR= present
 constexpr uint32_t CF_END_RETURN = ZR_CF_END_RETURN;            // END= present
 constexpr uint32_t CF_RUNTIME_FORMAT = ZR_CF_RUNTIME_FORMAT;    // the format argument is text to compile
+constexpr uint32_t CF_POS = ZR_CF_POS;                          // a POS= value is the first item
 constexpr uint32_t CF_DELETE_CURRENT = ZR_CF_DELETE_CURRENT;    // DELETE without a record number
 constexpr uint32_t CF_NAMES_AS_SPELLED = ZR_CF_NAMES_AS_SPELLED;  // namelist names keep their case
 constexpr uint32_t CF_NAMES_ONLY = ZR_CF_NAMES_ONLY;            // namelist output without values

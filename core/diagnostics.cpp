@@ -3,6 +3,8 @@
 // program after a severe error.
 #include "core/diagnostics.h"
 
+#include "zetrun/io.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,10 +52,9 @@ constexpr size_t kMessageLimit = 396;
 // The units whose console line a message must not continue, in this order.
 constexpr int32_t kConsoleUnits[] = {6, -2, 0, -1};
 
-constexpr status_t kStatusNoncontinuable = severe(169);
-constexpr status_t kEofStatuses[] = {severe(24), severe(613)};
-constexpr status_t kEorStatuses[] = {severe(268), severe(758)};
-constexpr status_t kEndTakenStatuses[] = {severe(24), kTooManyRecords, severe(613)};
+constexpr status_t kEofStatuses[] = {kEndOfFile, kBlockedEndOfFile};
+constexpr status_t kEorStatuses[] = {kEndOfRecord, kEndOfRecordAlt};
+constexpr status_t kEndTakenStatuses[] = {kEndOfFile, kTooManyRecords, kBlockedEndOfFile};
 
 ExitHandler g_exit_handler = nullptr;
 std::once_flag g_stderr_settled;
@@ -378,6 +379,35 @@ void report_system_error(const char* prefix, uint32_t code) {
   write_line(line.buf, line.n);
 }
 
+namespace {
+
+// The message of the last failed statement of this thread, for IOMSG=:
+// the catalog text with its inserts, without severity, number or line end.
+thread_local char t_io_message[kMessageLimit];
+
+void record_io_message_v(status_t s, int n, ...) {
+  const char* text = catalog_text(s);
+  if (!text) text = kMessageNotFound;
+  va_list ap;
+  va_start(ap, n);
+  format_inserts(t_io_message, sizeof t_io_message, text, ap);
+  va_end(ap);
+}
+
+}  // namespace
+
+void record_io_message(status_t s, int32_t unit, const char* file) {
+  record_io_message_v(s, 2, unit, file ? file : kUnknownFile);
+}
+
+void copy_io_message(char* dest, size_t len) {
+  if (!dest) return;
+  size_t n = std::strlen(t_io_message);
+  if (n > len) n = len;
+  std::memcpy(dest, t_io_message, n);
+  std::memset(dest + n, ' ', len - n);
+}
+
 void set_errsns_record(int32_t first, uint32_t second) {
   g_errsns[0] = first;
   g_errsns[1] = static_cast<int32_t>(second);
@@ -391,6 +421,7 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
   char name[512];
   std::snprintf(name, sizeof name, "%s", L->file_name ? L->file_name : kUnknownFile);
   int32_t unit = L->unit;
+  record_io_message(m, unit, name);
 
   if ((L->flags1 & F1_FORMATTED) && entry_of(L)) {
     entry_of(L)->pending_record = 0;
@@ -459,9 +490,9 @@ using zr::Message;
 ZR_API void __FF_error(int32_t n, int32_t context, ...) {
   zr::status_t s;
   if (n >= 0 && n <= 219) {
-    s = 0xC000021Cu + static_cast<uint32_t>(n);
+    s = zr::kSubscriptRange + static_cast<uint32_t>(n);
   } else if (n == -2) {
-    s = 0xC0000276u;
+    s = zr::kDirectRecordOverflow;
   } else {
     // The inserts belong to the message the caller meant, not to this one.
     ZR_INTERNAL_ERROR();
@@ -500,4 +531,10 @@ ZR_API void for_errsns_w(int16_t* error_number, int16_t* system_error, int16_t* 
     if (out[i]) *out[i] = static_cast<int16_t>(values[i] & 0xFFFF);
   }
   zr::set_errsns_record(0, 0);
+}
+
+// IOMSG= of a READ, WRITE or positioning statement: compiled code calls this
+// after the statement returned a nonzero result.
+ZR_API void for_iomsg(char* message, zr_word length) {
+  zr::copy_io_message(message, static_cast<size_t>(length));
 }

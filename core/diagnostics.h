@@ -25,6 +25,12 @@ int32_t report_unit_word_status(status_t s, zr_word unit, const char* file);
 // Every I/O failure after the LUB was acquired: m selects the message,
 // r the IOSTAT value. Returns the 16-bit result widened.
 int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L);
+// IOMSG=: every failure of a statement keeps its message text (the catalog
+// text of s with the unit number and file name inserted) for the thread
+// that ran it, whether the failure is reported or returned; copy_io_message
+// puts the last one into a CHARACTER variable of len bytes, blank-padded.
+void record_io_message(status_t s, int32_t unit, const char* file);
+void copy_io_message(char* dest, size_t len);
 // Writes "prefix: " and the system's text of the system error code.
 void report_system_error(const char* prefix, uint32_t code);
 

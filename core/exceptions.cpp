@@ -46,13 +46,6 @@ constexpr uint32_t kGentrapCode = 0xC00000AAu;
 constexpr uint32_t kNoncontinuableCode = 0xC0000025u;
 constexpr uint32_t kNoncontinuableFlag = 1;
 
-constexpr status_t kUnderflowReport = error(74);
-constexpr status_t kOtherException = severe(172);
-constexpr status_t kIndexOutOfBounds = severe(155);
-constexpr status_t kOtherGentrap = severe(156);
-constexpr status_t kAbortEvent = error(200);
-constexpr status_t kFlawedDivision = severe(201);
-
 // Which of the program's own handlers takes an exception before the report.
 enum class UserTest : uint8_t { kNone, kAccess, kIllegal, kFloat };
 
@@ -62,25 +55,25 @@ struct ExceptionRule {
   status_t report;
 };
 constexpr ExceptionRule kExceptionRules[] = {
-    {0x02, UserTest::kNone, severe(158)},    // datatype misalignment
-    {0x03, UserTest::kNone, severe(159)},    // breakpoint
-    {0x04, UserTest::kNone, severe(160)},    // single step
-    {0x05, UserTest::kAccess, severe(157)},  // access violation
-    {0x06, UserTest::kNone, severe(167)},    // in-page error
-    {0x1D, UserTest::kIllegal, severe(168)}, // illegal instruction
-    {0x25, UserTest::kNone, severe(169)},    // non-continuable exception
-    {0x26, UserTest::kNone, severe(171)},    // invalid disposition
-    {0x8C, UserTest::kNone, severe(161)},    // array bounds exceeded
-    {0x8D, UserTest::kFloat, severe(162)},   // floating denormal operand
-    {0x8E, UserTest::kFloat, error(73)},     // floating divide by zero
-    {0x8F, UserTest::kFloat, severe(140)},   // floating inexact result
-    {0x90, UserTest::kFloat, error(65)},     // floating invalid operation
-    {0x91, UserTest::kFloat, error(72)},     // floating overflow
-    {0x92, UserTest::kNone, severe(163)},    // floating stack check
-    {0x94, UserTest::kNone, severe(164)},    // integer divide by zero
-    {0x95, UserTest::kNone, severe(165)},    // integer overflow
-    {0x96, UserTest::kNone, severe(166)},    // privileged instruction
-    {0xFD, UserTest::kNone, severe(170)},    // stack overflow
+    {0x02, UserTest::kNone, kMisalignmentException},           // datatype misalignment
+    {0x03, UserTest::kNone, kBreakpointException},             // breakpoint
+    {0x04, UserTest::kNone, kSingleStepException},             // single step
+    {0x05, UserTest::kAccess, kAccessViolationException},      // access violation
+    {0x06, UserTest::kNone, kInPageException},                 // in-page error
+    {0x1D, UserTest::kIllegal, kIllegalInstructionException},  // illegal instruction
+    {0x25, UserTest::kNone, kStatusNoncontinuable},            // non-continuable exception
+    {0x26, UserTest::kNone, kInvalidDispositionException},     // invalid disposition
+    {0x8C, UserTest::kNone, kBoundsException},                 // array bounds exceeded
+    {0x8D, UserTest::kFloat, kDenormalException},              // floating denormal operand
+    {0x8E, UserTest::kFloat, kFloatDivideByZero},              // floating divide by zero
+    {0x8F, UserTest::kFloat, kFloatInexact},                   // floating inexact result
+    {0x90, UserTest::kFloat, kFloatInvalid},                   // floating invalid operation
+    {0x91, UserTest::kFloat, kFloatOverflow},                  // floating overflow
+    {0x92, UserTest::kNone, kFloatStackException},             // floating stack check
+    {0x94, UserTest::kNone, kIntegerDivideException},          // integer divide by zero
+    {0x95, UserTest::kNone, kIntegerOverflowException},        // integer overflow
+    {0x96, UserTest::kNone, kPrivilegedException},             // privileged instruction
+    {0xFD, UserTest::kNone, kStackOverflowException},          // stack overflow
 };
 
 // GENTRAP codes -1 .. -18: a report, or the rule of an exception.
@@ -90,24 +83,24 @@ struct GentrapRule {
   status_t report;
 };
 constexpr GentrapRule kGentrapRules[] = {
-    {UserTest::kNone, 0, severe(70)},      // -1 integer overflow
-    {UserTest::kNone, 0, severe(71)},      // -2 integer divide by zero
-    {UserTest::kNone, 0x91, 0},            // -3 floating overflow
-    {UserTest::kNone, 0x8E, 0},            // -4 floating divide by zero
-    {UserTest::kFloat, 0, error(74)},      // -5 floating underflow
-    {UserTest::kNone, 0x90, 0},            // -6 floating invalid
-    {UserTest::kFloat, 0, severe(140)},    // -7 floating inexact
-    {UserTest::kNone, 0, severe(141)},     // -8 decimal overflow
-    {UserTest::kNone, 0, severe(142)},     // -9 decimal divide by zero
-    {UserTest::kNone, 0, severe(143)},     // -10 decimal invalid
-    {UserTest::kNone, 0, severe(144)},     // -11 reserved operand
-    {UserTest::kNone, 0, severe(145)},     // -12 assertion error
-    {UserTest::kNone, 0, severe(146)},     // -13 null pointer error
-    {UserTest::kNone, 0, severe(147)},     // -14 stack overflow
-    {UserTest::kNone, 0, severe(148)},     // -15 string length error
-    {UserTest::kNone, 0, severe(149)},     // -16 substring error
-    {UserTest::kNone, 0, severe(150)},     // -17 range error
-    {UserTest::kNone, 0, severe(154)},     // -18 array index out of bounds
+    {UserTest::kNone, 0, kIntegerOverflow},       // -1 integer overflow
+    {UserTest::kNone, 0, kIntegerDivideByZero},   // -2 integer divide by zero
+    {UserTest::kNone, 0x91, 0},                   // -3 floating overflow
+    {UserTest::kNone, 0x8E, 0},                   // -4 floating divide by zero
+    {UserTest::kFloat, 0, kFloatUnderflow},       // -5 floating underflow
+    {UserTest::kNone, 0x90, 0},                   // -6 floating invalid
+    {UserTest::kFloat, 0, kFloatInexact},         // -7 floating inexact
+    {UserTest::kNone, 0, kDecimalOverflow},       // -8 decimal overflow
+    {UserTest::kNone, 0, kDecimalDivideByZero},   // -9 decimal divide by zero
+    {UserTest::kNone, 0, kDecimalInvalid},        // -10 decimal invalid
+    {UserTest::kNone, 0, kReservedOperand},       // -11 reserved operand
+    {UserTest::kNone, 0, kAssertionError},        // -12 assertion error
+    {UserTest::kNone, 0, kNullPointer},           // -13 null pointer error
+    {UserTest::kNone, 0, kStackOverflowTrap},     // -14 stack overflow
+    {UserTest::kNone, 0, kStringLengthError},     // -15 string length error
+    {UserTest::kNone, 0, kSubstringError},        // -16 substring error
+    {UserTest::kNone, 0, kRangeError},            // -17 range error
+    {UserTest::kNone, 0, kIndexOutOfBoundsTrap},  // -18 array index out of bounds
 };
 // -19 .. -25: array index out of bounds for index 1 .. 7.
 constexpr int32_t kFirstIndexGentrap = -19;
@@ -123,10 +116,10 @@ struct TrapReport {
   status_t report;
 };
 constexpr TrapReport kTrapReports[] = {
-    {FPE_COUNT_UNDERFLOW, kUnderflow, info(300)},
-    {FPE_REPORT_OVERFLOW, kOverflow, info(298)},
-    {FPE_REPORT_ZERODIVIDE, kZeroDivide, info(299)},
-    {FPE_REPORT_INVALID, kInvalid, info(297)},
+    {FPE_COUNT_UNDERFLOW, kUnderflow, kUnderflowTraps},
+    {FPE_REPORT_OVERFLOW, kOverflow, kOverflowTraps},
+    {FPE_REPORT_ZERODIVIDE, kZeroDivide, kZeroDivideTraps},
+    {FPE_REPORT_INVALID, kInvalid, kInvalidTraps},
 };
 
 uint32_t g_fpe_mode = 0;
@@ -173,11 +166,11 @@ int32_t on_underflow(void* area, bool* flushed) {
   int32_t& count = g_trap_counts[kUnderflow];
   if (!flush && !in_math) {
     if (count < INT32_MAX) ++count;
-    return report(kUnderflowReport, 0);
+    return report(kFloatUnderflow, 0);
   }
   if (g_fpe_mode & FPE_COUNT_UNDERFLOW) {
     if (count < INT32_MAX) ++count;
-    if (count < 3) report(kUnderflowReport, 0);
+    if (count < 3) report(kFloatUnderflow, 0);
   }
   if (flush) {
     if (area) std::memset(static_cast<char*>(area) + 64, 0, 16);

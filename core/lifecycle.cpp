@@ -183,11 +183,11 @@ int32_t stop(const char* text, size_t n, uint32_t flags, int32_t code, int32_t k
   zr_word slot = unit;
   status_t s = acquire_lub(unit, &slot, nullptr, SK_STOP);
   if (s != kOk) {
-    const bool reported = (s & kSevSevere) == 0;
+    const bool reported = already_reported(s);
     if (flags & CF_ERR_RETURN) {
       // The program goes on: this STOP did not happen.
       g_stopping = false;
-      return reported ? static_cast<int16_t>(s) : static_cast<int32_t>(error_number(s));
+      return reported ? reported_result(s) : static_cast<int32_t>(error_number(s));
     }
     if (!reported) report_status(s, 2, unit, kUnknownFile);
     end_program(exit_code);

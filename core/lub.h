@@ -140,6 +140,20 @@ struct LUB {
   // F2_BIG_ENDIAN.
   uint8_t convert_kind;
 
+  // io/open_request: stream access (ACCESS='STREAM': the file is a sequence
+  // of bytes that POS= addresses, 1 the first), and the modes OPEN gave a
+  // formatted unit, as the ZR_OPEN_ codes of zetrun/abi.h (0 when absent:
+  // decimal point, the conversions' own rounding, the processor's sign
+  // rule), where each formatted statement's editing takes its initial
+  // modes from; the ENCODING= and ASYNCHRONOUS= codes (bytes pass through
+  // either way, transfers always run synchronously).
+  uint8_t stream_access;
+  uint8_t decimal_mode;
+  uint8_t round_mode;
+  uint8_t sign_mode;
+  uint8_t encoding;
+  uint8_t asynchronous;
+
   // io/record_input, io/record_output: bytes read from the file beyond the
   // delivered record (the file position is read_ahead_count bytes ahead of
   // the unit), the positions past a short input record's data that the

@@ -32,12 +32,12 @@ LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind,
   status_t s = is_unit_word(unit) ? acquire_lub(static_cast<int32_t>(unit), &slot, block, kind)
                                   : kInvalidUnit;
   if (s != kOk) {
-    if ((s & kSevSevere) == 0) {
-      // A held record of another unit could not be written: the error
-      // reporter has dealt with it and s is its result already.
-      *result = static_cast<int16_t>(s);
+    if (already_reported(s)) {
+      // A held record of another unit could not be written.
+      *result = reported_result(s);
       return nullptr;
     }
+    record_io_message(s, static_cast<int32_t>(unit), "unknown");
     if (control & CF_ERR_RETURN) {
       *result = static_cast<int32_t>(error_number(s));
       return nullptr;
@@ -92,6 +92,25 @@ void end_statement(LUB* L) {
   L->flags1 &= ~kStatementBits1;
   L->flags2 &= ~kStatementBits2;
   release_lub(L->unit);
+}
+
+Item keyword_iomsg(const char* desc, zr_word* addr) {
+  Item found{};
+  if (!desc) return found;
+  for (;;) {
+    Item it{};
+    ArrayRecord arr{};
+    int code = 0;
+    if (decode_keyword_item(&desc, &addr, &it, &arr, &code) != kOk) return found;
+    if (type_info(it.type).cls == TypeClass::End) return found;
+    if (code == ZR_KEY_IOMSG && it.type == TC_CHAR) found = it;
+  }
+}
+
+int32_t with_iomsg(int32_t result, const Item& iomsg) {
+  if (result != 0 && iomsg.data)
+    copy_io_message(static_cast<char*>(iomsg.data), static_cast<size_t>(iomsg.length));
+  return result;
 }
 
 }  // namespace zr

@@ -25,6 +25,7 @@
 #pragma once
 #include <cstdint>
 #include "core/control_flags.h"
+#include "core/item_descriptor.h"
 #include "core/lub.h"
 #include "core/status.h"
 #include "core/unit_table.h"
@@ -58,6 +59,15 @@ void record_connection_options(LUB* L, uint32_t control, bool conversion);
 // The LUB a continuation call works on (word 1 of its statement block), or
 // null when no statement holds a unit through this block.
 inline LUB* statement_lub(const zr_word* block) { return reinterpret_cast<LUB*>(block[1]); }
+
+// The CHARACTER variable of IOMSG= in a keyword list (OPEN, CLOSE,
+// INQUIRE), or an item with no data when the list has none. A list that
+// does not decode has none: the statement refuses it itself.
+Item keyword_iomsg(const char* desc, zr_word* addr);
+
+// A statement's result, after the message of its failure (nonzero result)
+// has been copied into the IOMSG= variable, if there is one.
+int32_t with_iomsg(int32_t result, const Item& iomsg);
 
 // Clears the per-statement bits and releases the unit; word 1 of the
 // statement block is cleared.

@@ -48,8 +48,25 @@ constexpr status_t kAcquireBusy = kRecursiveIo;
 bool is_direct(int32_t u) { return u > kAnonymousUnit && u + 5 < kDirectSlots; }
 
 int bucket_of(int32_t u) {
-  return kDirectSlots + static_cast<int>((static_cast<int64_t>(u) + 5) % kBuckets);
+  // Units of NEWUNIT= are negative: the remainder is taken as a non-negative one.
+  const int64_t r = (static_cast<int64_t>(u) + 5) % kBuckets;
+  return kDirectSlots + static_cast<int>(r < 0 ? r + kBuckets : r);
 }
+
+// The walk's cursor after a chained LUB: its unit + 5 for a positive unit,
+// the unit itself for a NEWUNIT one (which can't be kWalkStart or a direct
+// slot's index), so that the two never meet.
+int32_t chain_cursor(int32_t u) { return u >= 0 ? u + 5 : u; }
+
+// The unit a chain cursor stands after, or INT32_MIN when it stands at a
+// direct slot or the start.
+int32_t cursor_unit(int32_t c) {
+  if (c >= kDirectSlots) return c - 5;
+  if (c <= kNewUnitFirst) return c;
+  return INT32_MIN;
+}
+
+std::atomic<int32_t> g_next_new_unit{kNewUnitFirst};
 
 TableEntry& entry_of_unit(int32_t u) { return g_table[is_direct(u) ? u + 5 : bucket_of(u)]; }
 
@@ -140,6 +157,9 @@ bool take_entry_lock(LUB* L, bool waiting) {
   return try_lock_entry_for(L);
 }
 
+// The walk's cursor after L.
+int32_t cursor_of(const LUB* L) { return is_direct(L->unit) ? L->unit + 5 : chain_cursor(L->unit); }
+
 // Ends this thread's hold on L (the entry's lock is held).
 void drop_hold(TableEntry& t, LUB* L) {
   unlock_entry_for(L);
@@ -218,9 +238,8 @@ status_t flush_pending_record(LUB* L, int kind) {
   status_t s = put_record(O);
   e->pending_record = 0;
   if (s != kOk) {
-    // A result without severity bits has been through the error reporter.
-    if ((s & kSevSevere) == 0) return s;
-    return static_cast<status_t>(report_unit_failure(ACT_RELEASE, s, s, O));
+    if (already_reported(s)) return s;
+    return reported(report_unit_failure(ACT_RELEASE, s, s, O));
   }
   O->flags2 &= ~F2_AS_OPENED;
   ++O->record_number;
@@ -231,7 +250,10 @@ namespace {
 
 status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waiting) {
   if (g_lock_init_count.load(std::memory_order_relaxed) == 0) init_resource_locks();
-  if (u < kMinUnit || u > kMaxUnit) return kInvalidUnit;
+  // A NEWUNIT number names a unit only while OPEN's NEWUNIT= has it (its LUB
+  // is looked for below).
+  const bool new_unit = is_new_unit(u);
+  if ((u < kMinUnit && !new_unit) || u > kMaxUnit) return kInvalidUnit;
   stop_if_other_thread_ending();
 
   if (u == kAnonymousUnit) {
@@ -277,6 +299,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
       LUB* pred;
       L = chain_search(u, &pred);
       existed = L != nullptr && L->unit == u;
+      if (!existed && new_unit) return kInvalidUnit;
       if (!existed) {
         LUB* n = create_lub(u);
         if (n == nullptr) {
@@ -334,7 +357,7 @@ status_t acquire_lub_if_free(int32_t u, zr_word* slot, zr_word* block, int kind)
 }
 
 void release_lub(int32_t u) {
-  if (u < kMinUnit) ZR_INTERNAL_ERROR();
+  if (u < kMinUnit && !is_new_unit(u)) ZR_INTERNAL_ERROR();
   if (u > kMaxUnit) return;
 
   if (u == kAnonymousUnit) {
@@ -359,7 +382,7 @@ void release_lub(int32_t u) {
 }
 
 status_t remove_lub(int32_t u) {
-  if (u < kMinUnit || u > kMaxUnit) return kInvalidUnit;
+  if ((u < kMinUnit && !is_new_unit(u)) || u > kMaxUnit) return kInvalidUnit;
   // An anonymous LUB would be pushed and popped again: nothing changes.
   if (u == kAnonymousUnit) return kOk;
 
@@ -396,10 +419,10 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
   int32_t c = *cursor;
   int e;
   int32_t after = INT32_MIN;  // in a bucket: LUBs with a greater unit number
-  if (c >= kDirectSlots) {
-    // The previous LUB was chained: continue after unit c - 5 in its chain
+  if (cursor_unit(c) != INT32_MIN) {
+    // The previous LUB was chained: continue after its unit in its chain
     // (after where it was, should it have been removed meanwhile).
-    after = c - 5;
+    after = cursor_unit(c);
     e = bucket_of(after);
   } else {
     e = c + 1;
@@ -415,7 +438,7 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
       if (L->holder != nullptr) {
         if (L->holder == me || !may_wait(waiting)) {
           // The cursor moves past the busy LUB so that the next call goes on.
-          *cursor = L->unit + 5;
+          *cursor = cursor_of(L);
           return kAcquireBusy;
         }
         wait_for_release(t, held);
@@ -426,12 +449,12 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
       held.unlock();
       if (!take_entry_lock(L, waiting)) {
         release_lub(L->unit);
-        *cursor = L->unit + 5;
+        *cursor = cursor_of(L);
         return kAcquireBusy;
       }
       status_t s = flush_pending_record(L, kind);
       *out = L;
-      *cursor = L->unit + 5;
+      *cursor = cursor_of(L);
       return s;
     }
   }
@@ -440,9 +463,46 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
 }
 
 LUB* find_lub(int32_t u) {
-  if (u <= kAnonymousUnit || u > kMaxUnit) return nullptr;
+  if ((u <= kAnonymousUnit && !is_new_unit(u)) || u > kMaxUnit) return nullptr;
   std::lock_guard<std::mutex> held(entry_of_unit(u).lock);
   return lookup(u);
+}
+
+status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
+  if (g_lock_init_count.load(std::memory_order_relaxed) == 0) init_resource_locks();
+  stop_if_other_thread_ending();
+  // Numbers are handed out downwards and start again at the top when they
+  // run out; a number still connected is passed over. Threads draw numbers
+  // at once; each looks its number up under its bucket's lock.
+  for (int64_t tries = 0; tries < int64_t{kNewUnitFirst} - kNewUnitLast + 1; ++tries) {
+    int32_t n = g_next_new_unit.fetch_sub(1);
+    if (!is_new_unit(n)) {
+      g_next_new_unit.store(kNewUnitFirst - 1);
+      n = kNewUnitFirst;
+    }
+    TableEntry& t = g_table[bucket_of(n)];
+    std::unique_lock<std::mutex> held(t.lock);
+    LUB* pred;
+    LUB* L = chain_search(n, &pred);
+    if (L != nullptr && L->unit == n) continue;
+    LUB* c = create_lub(n);
+    if (c == nullptr) {
+      *slot = 0;
+      return kNoMemory;
+    }
+    c->next = L;
+    if (pred != nullptr) pred->next = c;
+    else t.lub = c;
+    c->holder = current_thread();
+    ++g_units_held;
+    held.unlock();
+    *slot = reinterpret_cast<zr_word>(c);
+    link_block(c, block);
+    c->stmt_kind = static_cast<uint8_t>(kind);
+    *u = n;
+    return kOk;
+  }
+  return severe(604);  // too many units connected
 }
 
 }  // namespace zr

@@ -35,12 +35,19 @@ enum StatementKind : int {
   SK_DELETE = 19, SK_DEFINE_FILE = 20, SK_FIND = 21,
   SK_REMOVE = 22,        // unit removal; also the portability commit and character input
   SK_CHAR_READ = 25, SK_PAUSE = 28, SK_REWRITE = 31, SK_SEEK = 32, SK_HANDLE_QUERY = 33,
-  SK_STOP = 34, SK_POSITION_QUERY = 35, SK_UNLOCK = 37,
+  SK_FLUSH = 30, SK_STOP = 34, SK_POSITION_QUERY = 35, SK_UNLOCK = 37,
   SK_WRITE_SEQ = 38,     // sequential formatted or list-directed WRITE; character write
 };
 
 constexpr int32_t kAnonymousUnit = ZR_UNIT_INTERNAL;
 constexpr int32_t kMinUnit = -5;
+// OPEN's NEWUNIT= hands out numbers from kNewUnitFirst down to
+// kNewUnitLast. Such a number names a unit only while it is connected: any
+// other use is an invalid unit like -7, so that no program names one by
+// accident.
+constexpr int32_t kNewUnitFirst = -10;
+constexpr int32_t kNewUnitLast = -2147483647;
+constexpr bool is_new_unit(int32_t u) { return u <= kNewUnitFirst && u >= kNewUnitLast; }
 // Larger numbers would overflow u + 5; they are refused as invalid units.
 constexpr int32_t kMaxUnit = 2147483642;
 // Compiled code passes a unit number in a machine word. On a 64-bit target
@@ -69,6 +76,10 @@ status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind);
 // or a pause looks at, which must not wait for another thread.
 status_t acquire_lub_if_free(int32_t u, zr_word* slot, zr_word* block, int kind);
 
+// OPEN with NEWUNIT=: creates and holds the LUB of a free NEWUNIT number,
+// stored in *u; otherwise as acquire_lub. Fails with 0xC0000029 without
+// memory, or 0xC000025C (error 604) when every number is in use.
+status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind);
 // Ends the hold on unit u; the LUB stays in the table (unit -5: the newest
 // anonymous LUB is popped and freed). Clears word 1 of the linked block.
 void release_lub(int32_t u);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/fpu.h"
+
 namespace zr {
 
 // Codes of the current-intrinsic word (0: no math routine in progress).
@@ -49,18 +51,38 @@ extern volatile int32_t g_intrinsic_form_size;
 
 // Sets the code for the lifetime of the scope, 0 again afterwards; a "1"
 // form also sets the two form words.
+//
+// The exceptions that the program traps are held for the scope: the x87
+// unit cannot resume a trap taken inside a routine of the mathematics
+// library (its result is already lost, and the routine goes on with a
+// wrapped exponent), so the routine computes the masked results, and what
+// it raised is raised again at the end of the scope. An overflow, a
+// division by zero or an invalid operation comes after the code is
+// cleared, so that it is reported at the member like one in the program's
+// own arithmetic; an underflow comes before, so that it is counted and
+// continued from as an underflow inside a mathematics routine is.
 class IntrinsicScope {
  public:
-  explicit IntrinsicScope(int32_t code, bool one_form = false) {
+  explicit IntrinsicScope(int32_t code, bool one_form = false)
+      : hold_(plat::hold_fp_exceptions()) {
     if (one_form) {
       g_intrinsic_form = -111;
       g_intrinsic_form_size = 4;
     }
     g_current_intrinsic = code;
   }
-  ~IntrinsicScope() { g_current_intrinsic = kMathNone; }
+  ~IntrinsicScope() {
+    const uint32_t raised = plat::release_fp_exceptions(hold_);
+    if (raised & plat::FPC_MASK_UNDERFLOW) plat::raise_fp_exceptions(plat::FPC_MASK_UNDERFLOW);
+    g_current_intrinsic = kMathNone;
+    if (raised & ~plat::FPC_MASK_UNDERFLOW)
+      plat::raise_fp_exceptions(raised & ~plat::FPC_MASK_UNDERFLOW);
+  }
   IntrinsicScope(const IntrinsicScope&) = delete;
   IntrinsicScope& operator=(const IntrinsicScope&) = delete;
+
+ private:
+  plat::FpHold hold_;
 };
 
 // The routine name a math error report shows: the intrinsic's own name for

@@ -17,10 +17,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kBackspaceError = severe(23);
-constexpr status_t kNeedsSequential = severe(265);
-constexpr status_t kNeedsDisk = severe(264);
-
 // Bytes of the blocked form.
 constexpr unsigned char kBlockEndOfFile = 130;
 constexpr unsigned char kBlockContinued = 129;
@@ -302,6 +298,9 @@ ZR_API int32_t for_backspace(zr_word* block, zr_word unit, uint32_t flags) {
     return report_unit_failure(ACT_RELEASE, kBackspaceError, kNeedsSequential, L);
   if (!(L->flags1 & F1_DISK_FILE))
     return report_unit_failure(ACT_RELEASE, kBackspaceError, kNeedsDisk, L);
+  // An unformatted stream file has no records to step back over.
+  if (L->stream_access && !(L->flags1 & F1_FORMATTED))
+    return report_unit_failure(ACT_RELEASE, kBackspaceError, kBackspaceError, L);
   if (L->flags2 & F2_BLOCKED_RECORD) {
     status_t s = finish_blocked_output(L);
     if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);

@@ -22,10 +22,6 @@
 namespace zr {
 namespace {
 
-constexpr status_t kCloseError = severe(28);
-constexpr status_t kInconsistent = severe(46);
-constexpr status_t kDispositionModified = info(5);
-
 // Keyword code of CLOSE's STATUS= (or DISPOSE=).
 constexpr int kKeyDispose = ZR_KEY_DISPOSE;
 
@@ -96,6 +92,7 @@ status_t decode_close_keywords(const char* desc, zr_word* values, int* dispositi
     status_t s = decode_keyword_item(&desc, &values, &item, &arr, &key);
     if (s) return s;
     if (item.type == TC_END || item.type == TC_END_CALL) return kOk;
+    if (key == ZR_KEY_IOMSG && item.type == TC_CHAR) continue;   // filled by for_close
     if (key != kKeyDispose) return kInvalidArgument;
     if (item.type == TC_CHAR) {
       int32_t code = 0;
@@ -344,9 +341,10 @@ void close_all_units() {
 
 using namespace zr;
 
-// CLOSE (unit [, STATUS= | DISPOSE=] [, IOSTAT=] [, ERR=]).
-ZR_API int32_t for_close(zr_word* block, zr_word unit_arg, uint32_t control, const char* desc,
-                         zr_word* values) {
+namespace {
+
+int32_t close_statement(zr_word* block, zr_word unit_arg, uint32_t control, const char* desc,
+                        zr_word* values) {
   int32_t result = 0;
   LUB* L = begin_statement(block, unit_arg, control, SK_CLOSE, &result);
   if (!L) return result;
@@ -377,4 +375,13 @@ ZR_API int32_t for_close(zr_word* block, zr_word unit_arg, uint32_t control, con
   if (rm) return report_unit_failure(ACT_RELEASE, rm, rm, L);
   if (block) block[1] = 0;
   return r;
+}
+
+}  // namespace
+
+// CLOSE (unit [, STATUS= | DISPOSE=] [, IOSTAT=] [, ERR=] [, IOMSG=]).
+ZR_API int32_t for_close(zr_word* block, zr_word unit_arg, uint32_t control, const char* desc,
+                         zr_word* values) {
+  return with_iomsg(close_statement(block, unit_arg, control, desc, values),
+                    keyword_iomsg(desc, values));
 }

@@ -25,14 +25,6 @@
 namespace zr {
 namespace {
 
-// Statuses of this module.
-constexpr status_t kNameError = severe(43);           // error 43, a bad file name
-constexpr status_t kTerminalMismatch = severe(553);   // device for a non-terminal kind
-constexpr status_t kNotOnDisk = severe(51);           // direct access to a device or pipe
-constexpr status_t kNoSeek = severe(120);             // operation requires seek ability
-constexpr status_t kOpenFailure = severe(30);
-constexpr status_t kOpenFailureCompat = severe(603);
-
 // Longest name kept from FILE=, an environment variable or a path join.
 constexpr size_t kMaxName = 256;
 // Longest DEFAULTFILE= text.
@@ -134,11 +126,11 @@ int g_next_arg = 1;
 // Maps the system error of a failed open to its status.
 status_t open_failure_status(const LUB* L, uint32_t err) {
   switch (err) {
-    case 2: case 3: return pick_status(L, severe(29), severe(602));
+    case 2: case 3: return pick_status(L, kFileNotFound, kFileNotFoundCompat);
     case 4: return pick_status(L, kOpenFailure, kOpenFailureCompat);
-    case 5: case 19: return pick_status(L, severe(9), severe(600));
-    case 15: case 20: return severe(42);
-    case 80: case 183: return pick_status(L, severe(10), severe(601));
+    case 5: case 19: return pick_status(L, kPermissionDenied, kAccessNotAllowed);
+    case 15: case 20: return kNoSuchDevice;
+    case 80: case 183: return pick_status(L, kFileExists, kFileExistsCompat);
     case 123: case 161: case 206: return kNameError;
     default: return kOpenFailure;
   }
@@ -747,7 +739,7 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
     if (s) return fail(s);
     write_held_record(entry_of(L));
   }
-  if (direct && !(L->flags1 & F1_DISK_FILE)) return fail(kNotOnDisk);
+  if (direct && !(L->flags1 & F1_DISK_FILE)) return fail(kInconsistentOrganization);
 
   // The byte order of length words must be settled before an end-of-file
   // mark at the end of the file can be recognised.

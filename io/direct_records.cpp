@@ -13,9 +13,6 @@
 namespace zr {
 namespace {
 
-constexpr status_t kUnformattedToFormatted = severe(256);
-constexpr status_t kFormattedToUnformatted = severe(257);
-
 bool is_formatted(const LUB* L) { return (L->flags1 & F1_FORMATTED) != 0; }
 
 // Formatted direct records under the compatibility option end in CR LF,

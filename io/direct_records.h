@@ -13,13 +13,6 @@
 
 namespace zr {
 
-constexpr status_t kRecordOutOfRange = severe(25);
-constexpr status_t kNotDirectUnit = severe(26);      // OPEN or DEFINE FILE required
-constexpr status_t kNonexistentRecord = severe(36);
-constexpr status_t kRecordLocked = severe(52);
-constexpr status_t kDirectToKeyed = severe(258);
-constexpr status_t kDirectNotAllowed = severe(554);  // direct I/O not consistent with OPEN options
-
 // The byte a record of a unit with leading blanks begins with, and the
 // first byte DELETE leaves in a record it removes.
 constexpr char kRecordPresent = ' ';

@@ -15,13 +15,6 @@
 namespace zr {
 namespace {
 
-constexpr status_t kDuplicateSpec = severe(21);
-constexpr status_t kUnitOpen = severe(34);
-constexpr status_t kBadRecordLength = severe(37);
-constexpr status_t kReadOnlyUnit = severe(47);
-constexpr status_t kDeleteError = severe(55);
-constexpr status_t kFindError = severe(57);
-
 // Control-flag bit 4: DELETE names no record (the current record of a
 // sequential or keyed file).
 constexpr uint32_t kDeleteCurrent = CF_DELETE_CURRENT;

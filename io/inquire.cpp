@@ -12,14 +12,13 @@
 #include "core/unit_table.h"
 #include "io/connect.h"
 #include "io/open_request.h"
+#include "io/stream_position.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
 
 namespace zr {
 
 namespace {
-
-constexpr status_t kIofocus = severe(562);
 
 // Answers that are not keyword values of OPEN.
 constexpr char kUnknown[] = "UNKNOWN";
@@ -40,8 +39,12 @@ enum : int {
   Q_DELIM = ZR_KEY_DELIM, Q_PAD = ZR_KEY_PAD, Q_POSITION = ZR_KEY_POSITION, Q_READ = ZR_KEY_READ,
   Q_READWRITE = ZR_KEY_READWRITE, Q_WRITE = ZR_KEY_WRITE, Q_IOFOCUS = ZR_KEY_IOFOCUS,
   Q_MODE = ZR_KEY_MODE, Q_SHARE = ZR_KEY_SHARE, Q_BINARY = ZR_KEY_BINARY,
+  Q_DECIMAL = ZR_KEY_DECIMAL, Q_ROUND = ZR_KEY_ROUND, Q_SIGN = ZR_KEY_SIGN,
+  Q_ENCODING = ZR_KEY_ENCODING, Q_ASYNCHRONOUS = ZR_KEY_ASYNCHRONOUS, Q_IOMSG = ZR_KEY_IOMSG,
+  Q_STREAM = ZR_KEY_STREAM, Q_POS = ZR_KEY_POS, Q_SIZE = ZR_KEY_SIZE, Q_PENDING = ZR_KEY_PENDING,
+  Q_ID = ZR_KEY_ID,
 };
-constexpr int kLastCode = ZR_KEY_BINARY;
+constexpr int kLastCode = ZR_KEY_ID;
 
 // What a specifier supplies.
 enum class Kind : uint8_t {
@@ -50,6 +53,7 @@ enum class Kind : uint8_t {
   Integer,    // a variable that receives a number
   Logical,    // a variable that receives a logical value
   Text,       // a text that is given (FILE=, DEFAULTFILE=)
+  Given,      // a value given, not answered (ID=; IOMSG=, which for_inquire fills)
 };
 
 constexpr auto kKinds = [] {
@@ -59,11 +63,13 @@ constexpr auto kKinds = [] {
   for (int c : {Q_ACCESS, Q_BLANK, Q_CARRIAGECONTROL, Q_FORM, Q_ORGANIZATION, Q_RECORDTYPE,
                 Q_DIRECT, Q_FORMATTED, Q_KEYED, Q_NAME, Q_SEQUENTIAL, Q_UNFORMATTED, Q_CONVERT,
                 Q_ACTION, Q_DELIM, Q_PAD, Q_POSITION, Q_READ, Q_READWRITE, Q_WRITE, Q_MODE,
-                Q_SHARE, Q_BINARY})
+                Q_SHARE, Q_BINARY, Q_DECIMAL, Q_ROUND, Q_SIGN, Q_ENCODING, Q_ASYNCHRONOUS,
+                Q_STREAM})
     t.k[c] = Kind::Character;
-  for (int c : {Q_RECL, Q_NEXTREC, Q_NUMBER, Q_BLOCKSIZE}) t.k[c] = Kind::Integer;
-  for (int c : {Q_EXIST, Q_NAMED, Q_OPENED, Q_IOFOCUS}) t.k[c] = Kind::Logical;
+  for (int c : {Q_RECL, Q_NEXTREC, Q_NUMBER, Q_BLOCKSIZE, Q_POS, Q_SIZE}) t.k[c] = Kind::Integer;
+  for (int c : {Q_EXIST, Q_NAMED, Q_OPENED, Q_IOFOCUS, Q_PENDING}) t.k[c] = Kind::Logical;
   for (int c : {Q_FILE, Q_DEFAULTFILE}) t.k[c] = Kind::Text;
+  for (int c : {Q_ID, Q_IOMSG}) t.k[c] = Kind::Given;
   return t;
 }();
 
@@ -90,7 +96,8 @@ status_t decode_inquiry(const char* desc, zr_word* addr, Inquiry* q) {
     if (code < 0 || code > kLastCode || kKinds.k[code] == Kind::None) return kInvalidArgument;
     q->item[code] = it;
     q->present[code] = true;
-    if (code != Q_FILE && code != Q_DEFAULTFILE && code != Q_EXIST) q->beyond_existence = true;
+    if (code != Q_FILE && code != Q_DEFAULTFILE && code != Q_EXIST && code != Q_IOMSG)
+      q->beyond_existence = true;
     if (kKinds.k[code] == Kind::Text) {
       const char* text = static_cast<const char*>(it.data);
       const size_t n = it.type == TC_CHAR ? static_cast<size_t>(it.length) : std::strlen(text);
@@ -128,7 +135,13 @@ const char* yes_no(bool b) { return b ? kYes : kNo; }
 int32_t access_code(const LUB* L) {
   if (L->flags1 & F1_DIRECT) return ACC_DIRECT;
   if (L->flags1 & F1_KEYED) return ACC_KEYED;
+  if (L->stream_access) return ACC_STREAM;
   return ACC_SEQUENTIAL;
+}
+
+// The text of a mode OPEN gave a formatted unit, or of its default.
+const char* mode_text(Specifier s, uint8_t code, int32_t absent) {
+  return keyword_text(s, code != 0 ? int32_t{code} : absent);
 }
 
 int32_t action_code(const LUB* L) {
@@ -171,7 +184,7 @@ const char* convert_text(const LUB* L) {
 }
 
 const char* position_text(const LUB* L) {
-  if (access_code(L) != ACC_SEQUENTIAL) return kUndefined;
+  if (access_code(L) != ACC_SEQUENTIAL && access_code(L) != ACC_STREAM) return kUndefined;
   if (L->flags2 & F2_AS_OPENED) return keyword_text(Specifier::Position, POS_ASIS);
   if (L->record_number == kEndOfFileRecord) return keyword_text(Specifier::Position, POS_APPEND);
   if (L->record_number == 0 || L->record_number == 1)
@@ -220,7 +233,9 @@ status_t text_answer(int code, const Context& c, const char** out) {
       }
       break;
     case Q_SEQUENTIAL:
-      if (conn) {
+      if (conn && L->stream_access) {
+        a = kNo;
+      } else if (conn) {
         const bool compat_formatted_direct = (L->flags3 & F3_COMPAT) &&
                                              (L->flags1 & F1_FORMATTED) && (L->flags1 & F1_DIRECT);
         a = yes_no(access_code(L) == ACC_SEQUENTIAL || compat_formatted_direct);
@@ -284,6 +299,24 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_CONVERT:
       if (conn) a = convert_text(L);
       break;
+    case Q_STREAM:
+      if (conn) a = yes_no(L->stream_access);
+      break;
+    case Q_DECIMAL:
+    case Q_ROUND:
+    case Q_SIGN:
+    case Q_ENCODING:
+      a = conn ? kUndefined : kUnknown;
+      if (conn && (L->flags1 & F1_FORMATTED)) {
+        if (code == Q_DECIMAL) a = mode_text(Specifier::Decimal, L->decimal_mode, DECIMAL_POINT);
+        if (code == Q_ROUND) a = mode_text(Specifier::Round, L->round_mode, ROUND_PROCESSOR_MODE);
+        if (code == Q_SIGN) a = mode_text(Specifier::Sign, L->sign_mode, SIGN_PROCESSOR);
+        if (code == Q_ENCODING) a = mode_text(Specifier::Encoding, L->encoding, ENC_DEFAULT);
+      }
+      break;
+    case Q_ASYNCHRONOUS:
+      if (conn) a = mode_text(Specifier::Asynchronous, L->asynchronous, ASYNC_NO);
+      break;
     case Q_NAME:
       if (conn) a = (defined_file(c) || !L->file_name) ? "" : L->file_name;
       else if (statement_compat(c)) a = kUnknown;
@@ -320,6 +353,23 @@ status_t number_answer(int code, const Context& c, int64_t* out) {
     case Q_RECL: *out = L ? L->recl : 0; break;
     case Q_NEXTREC: *out = direct ? L->record_number : 0; break;
     case Q_BLOCKSIZE: *out = conn ? L->block_size : 0; break;
+    case Q_POS:
+      // The byte after the current position, for a stream unit; 0 otherwise.
+      *out = 0;
+      if (conn && L->stream_access) {
+        int64_t at = 0;
+        if (status_t s = unit_byte_offset(const_cast<LUB*>(L), &at); s != kOk) return s;
+        *out = at + 1;
+      }
+      break;
+    case Q_SIZE:
+      *out = conn ? unit_file_size(const_cast<LUB*>(L))
+                  : (c.resolved ? file_size_by_name(c.resolved) : -1);
+      break;
+    case Q_PENDING:
+      // Every transfer has finished when its statement returns.
+      *out = 0;
+      break;
     case Q_IOFOCUS:
       // No unit is a window unit.
       if (conn) return kIofocus;
@@ -355,7 +405,7 @@ void store_number(const Item& it, int64_t v) {
 
 status_t answer(int code, const Item& it, const Context& c) {
   const Kind kind = kKinds.k[code];
-  if (kind == Kind::Text) return kOk;
+  if (kind == Kind::Text || kind == Kind::Given) return kOk;
   if (kind == Kind::Character) {
     const char* text = kUnknown;
     status_t s = text_answer(code, c, &text);
@@ -379,6 +429,7 @@ status_t answer(int code, const Item& it, const Context& c) {
 // A failure before any unit is held: the error number under IOSTAT=/ERR=,
 // otherwise a fatal report.
 int32_t statement_failure(status_t s, uint32_t control, zr_word unit, const char* name) {
+  record_io_message(s, static_cast<int32_t>(unit), name);
   if (!(control & CF_ERR_RETURN)) report_unit_word_status(s, unit, name);
   return static_cast<int32_t>(error_number(s));
 }
@@ -410,8 +461,10 @@ bool is_device_name(const char* name) {
 
 using namespace zr;
 
-ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
-                           zr_word* addr) {
+namespace {
+
+int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                          zr_word* addr) {
   const int32_t u = static_cast<int32_t>(unit);
   Inquiry q{};
   status_t s = decode_inquiry(desc, addr, &q);
@@ -459,7 +512,8 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
         c.exist = plat::file_exists(resolved) || is_device_name(resolved);
       }
     }
-  } else if (is_unit_word(unit) && u >= kMinUnit && u <= kMaxUnit) {
+  } else if (is_unit_word(unit) && ((u >= kMinUnit && u <= kMaxUnit) ||
+                                     (is_new_unit(u) && find_lub(u) != nullptr))) {
     int32_t result = 0;
     L = begin_statement(block, u, flags, SK_INQUIRE, &result);
     if (!L) return result;
@@ -480,4 +534,11 @@ ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const c
   }
   if (L) end_statement(L);
   return 0;
+}
+
+}  // namespace
+
+ZR_API int32_t for_inquire(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                           zr_word* addr) {
+  return with_iomsg(inquire_statement(block, unit, flags, desc, addr), keyword_iomsg(desc, addr));
 }

@@ -20,12 +20,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kDuplicateSpec = severe(21);    // error 21, a second file name
-constexpr status_t kTerminalMismatch = severe(553);
-constexpr status_t kParameterMismatch = severe(560);
-constexpr status_t kIofocus = severe(562);
-constexpr status_t kTitle = severe(564);
-
 // ---- Keyword codes ------------------------------------------------------------
 
 // How a keyword's value is taken.
@@ -37,6 +31,7 @@ enum class Value : uint8_t {
   VarAddr,    // the value is the variable's address
   VarItem,    // the item is the variable
   Function,   // the item's address is a function
+  Variable,   // NEWUNIT=, IOMSG=: a variable that receives a result
 };
 
 // Which text field a Value::Text keyword fills.
@@ -49,7 +44,7 @@ struct Keyword {
   TextField text = TextField::None;
 };
 
-constexpr int kFirstKeyword = ZR_KEY_ACCESS, kLastKeyword = ZR_KEY_BINARY;
+constexpr int kFirstKeyword = ZR_KEY_ACCESS, kLastKeyword = ZR_KEY_IOMSG;
 constexpr int kKeyConvert = ZR_KEY_CONVERT, kKeyReclBytes = ZR_KEY_RECL_BYTES,
               kKeyIofocus = ZR_KEY_IOFOCUS;
 
@@ -103,6 +98,13 @@ constexpr auto kKeywords = [] {
   table(ZR_KEY_MODE, Specifier::Action, &R::mode);  // MODE reads ACTION's values
   table(ZR_KEY_SHARE, Specifier::Share, &R::share);
   text(ZR_KEY_TITLE, TextField::Title);
+  table(ZR_KEY_DECIMAL, Specifier::Decimal, &R::decimal);
+  table(ZR_KEY_ROUND, Specifier::Round, &R::round);
+  table(ZR_KEY_SIGN, Specifier::Sign, &R::sign);
+  table(ZR_KEY_ENCODING, Specifier::Encoding, &R::encoding);
+  table(ZR_KEY_ASYNCHRONOUS, Specifier::Asynchronous, &R::asynchronous);
+  other(ZR_KEY_NEWUNIT, Value::Variable);
+  other(ZR_KEY_IOMSG, Value::Variable);
   return t;
 }();
 
@@ -114,6 +116,34 @@ int32_t integer_value(const Item& it) {
     case 1: { int8_t v; std::memcpy(&v, it.data, 1); return v; }
     case 2: { int16_t v; std::memcpy(&v, it.data, 2); return v; }
     default: { int32_t v; std::memcpy(&v, it.data, 4); return v; }
+  }
+}
+
+// The variable of NEWUNIT=, which OPEN fills.
+struct OpenResults {
+  Item newunit;
+};
+
+// Looks for NEWUNIT= ahead of the statement, which needs it before it has
+// a unit. A list that does not decode is left for decode_keyword_list to
+// refuse.
+void find_result_variables(const char* desc, zr_word* addr, OpenResults* out) {
+  for (;;) {
+    Item it{};
+    ArrayRecord arr{};
+    int code = 0;
+    if (decode_keyword_item(&desc, &addr, &it, &arr, &code) != kOk) return;
+    if (type_info(it.type).cls == TypeClass::End) return;
+    if (code == ZR_KEY_NEWUNIT) out->newunit = it;
+  }
+}
+
+void store_integer(const Item& it, int64_t v) {
+  switch (type_info(it.type).size) {
+    case 1: { int8_t x = static_cast<int8_t>(v); std::memcpy(it.data, &x, 1); break; }
+    case 2: { int16_t x = static_cast<int16_t>(v); std::memcpy(it.data, &x, 2); break; }
+    case 8: std::memcpy(it.data, &v, 8); break;
+    default: { int32_t x = static_cast<int32_t>(v); std::memcpy(it.data, &x, 4); break; }
   }
 }
 
@@ -171,6 +201,12 @@ status_t decode_keyword_list(const char* desc, zr_word* addr, OpenRequest* r) {
         break;
       case Value::Function:
         r->useropen = reinterpret_cast<UserOpenFn>(it.data);
+        break;
+      case Value::Variable:
+        // NEWUNIT= must name an integer variable and IOMSG= a CHARACTER one.
+        if (code == ZR_KEY_NEWUNIT && (it.type < TC_INT1 || it.type > TC_UINT8))
+          return kInvalidArgument;
+        if (code == ZR_KEY_IOMSG && !chars) return kInvalidArgument;
         break;
     }
   }
@@ -261,12 +297,23 @@ Compare compare_with_connection(const OpenRequest* r, LUB* L, uint32_t flags, st
     *st = kParameterMismatch;
     return Compare::Failed;
   }
-  // The three settings are checked before any of them changes.
+  // The settings are checked before any of them changes.
   if (static_cast<uint32_t>(r->blank) > BLANK_NULL || static_cast<uint32_t>(r->delim) > DELIM_QUOTE ||
-      static_cast<uint32_t>(r->pad) > PAD_YES) {
+      static_cast<uint32_t>(r->pad) > PAD_YES || static_cast<uint32_t>(r->decimal) > DECIMAL_COMMA ||
+      static_cast<uint32_t>(r->round) > ROUND_PROCESSOR_MODE ||
+      static_cast<uint32_t>(r->sign) > SIGN_PROCESSOR) {
     *st = kInvalidArgument;
     return Compare::Failed;
   }
+  // The editing modes, like BLANK, DELIM and PAD, may change on the same
+  // file; a unit that is not formatted has none.
+  if ((r->decimal || r->round || r->sign) && !(L->flags1 & F1_FORMATTED)) {
+    *st = kInconsistent;
+    return Compare::Failed;
+  }
+  if (r->decimal) L->decimal_mode = static_cast<uint8_t>(r->decimal);
+  if (r->round) L->round_mode = static_cast<uint8_t>(r->round);
+  if (r->sign) L->sign_mode = static_cast<uint8_t>(r->sign);
   if (r->blank == BLANK_ZERO) L->flags1 &= ~F1_BLANK_NULL;
   if (r->blank == BLANK_NULL) L->flags1 |= F1_BLANK_NULL;
   if (r->delim == DELIM_APOSTROPHE) L->delimiter = '\'';
@@ -299,10 +346,11 @@ status_t implicit_open(LUB* L, int32_t access, int32_t status, int32_t form) {
 
 }  // namespace zr
 
-using namespace zr;
+namespace zr {
+namespace {
 
-ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
-                        zr_word* addr) {
+// OPEN of the unit the statement names.
+int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc, zr_word* addr) {
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, flags, SK_OPEN, &result);
   if (!L) return result;
@@ -344,3 +392,48 @@ ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char
   end_open(L);
   return 0;
 }
+
+// OPEN with NEWUNIT=: a free NEWUNIT number is connected, and stored in the
+// variable only when the connection succeeded; a failed one frees it again.
+int32_t open_new_unit(zr_word* block, uint32_t flags, const char* desc, zr_word* addr,
+                      const OpenResults& res) {
+  OpenRequest req{};
+  status_t s = decode_keyword_list(desc, addr, &req);
+  if (s == kOk && !req.file && req.status != STAT_SCRATCH) s = kInconsistent;
+  int32_t u = 0;
+  zr_word slot = 0;
+  if (s == kOk) s = acquire_new_unit(&u, &slot, block, SK_OPEN);
+  if (s != kOk) {
+    record_io_message(s, 0, "unknown");
+    if (!(flags & CF_ERR_RETURN)) report_unit_word_status(s, 0, "unknown");
+    return static_cast<int32_t>(error_number(s));
+  }
+  LUB* L = reinterpret_cast<LUB*>(slot);
+  if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;
+  record_connection_options(L, flags, true);
+  s = connect_unit(&req, L);
+  if (s) {
+    // The reset frees what the failed connection took (its file name).
+    const int32_t r = report_unit_failure(ACT_RESET, s, s, L);
+    remove_lub(u);
+    return r;
+  }
+  store_integer(res.newunit, u);
+  end_open(L);
+  return 0;
+}
+
+}  // namespace
+}  // namespace zr
+
+using namespace zr;
+
+ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
+                        zr_word* addr) {
+  OpenResults res{};
+  find_result_variables(desc, addr, &res);
+  const Item iomsg = keyword_iomsg(desc, addr);
+  if (res.newunit.data) return with_iomsg(open_new_unit(block, flags, desc, addr, res), iomsg);
+  return with_iomsg(open_unit(block, unit, flags, desc, addr), iomsg);
+}
+

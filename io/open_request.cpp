@@ -14,12 +14,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kInconsistent = severe(46);   // inconsistent OPEN/CLOSE parameters
-constexpr status_t kKeywordValue = severe(45);   // keyword value error in OPEN statement
-constexpr status_t kBadRecl = severe(37);        // inconsistent record length
-constexpr status_t kIofocus = severe(562);
-constexpr status_t kTitle = severe(564);
-
 // ---- Keyword value tables -------------------------------------------------
 
 struct KeywordRow {
@@ -29,7 +23,7 @@ struct KeywordRow {
 
 constexpr KeywordRow kAccessRows[] = {
     {"SEQUENTIAL", ACC_SEQUENTIAL}, {"DIRECT", ACC_DIRECT}, {"APPEND", ACC_APPEND},
-    {"KEYED", ACC_KEYED}};
+    {"KEYED", ACC_KEYED}, {"STREAM", ACC_STREAM}};
 constexpr KeywordRow kBlankRows[] = {{"ZERO", BLANK_ZERO}, {"NULL", BLANK_NULL}};
 constexpr KeywordRow kCarriageRows[] = {
     {"FORTRAN", CARR_FORTRAN}, {"LIST", CARR_LIST}, {"NONE", CARR_NONE}};
@@ -61,13 +55,24 @@ constexpr KeywordRow kPositionRows[] = {
 constexpr KeywordRow kShareRows[] = {
     {"COMPAT", SHR_COMPAT}, {"DENYNONE", SHR_DENYNONE}, {"DENYRD", SHR_DENYRD},
     {"DENYRW", SHR_DENYRW}, {"DENYWR", SHR_DENYWR}};
+constexpr KeywordRow kDecimalRows[] = {{"POINT", DECIMAL_POINT}, {"COMMA", DECIMAL_COMMA}};
+constexpr KeywordRow kRoundRows[] = {
+    {"UP", ROUND_UP_MODE}, {"DOWN", ROUND_DOWN_MODE}, {"ZERO", ROUND_ZERO_MODE},
+    {"NEAREST", ROUND_NEAREST_MODE}, {"COMPATIBLE", ROUND_COMPATIBLE_MODE},
+    {"PROCESSOR_DEFINED", ROUND_PROCESSOR_MODE}};
+constexpr KeywordRow kSignRows[] = {
+    {"PLUS", SIGN_PLUS}, {"SUPPRESS", SIGN_SUPPRESS}, {"PROCESSOR_DEFINED", SIGN_PROCESSOR}};
+// UTF-8 files are read and written byte for byte, as the default encoding is.
+constexpr KeywordRow kEncodingRows[] = {{"DEFAULT", ENC_DEFAULT}, {"UTF-8", ENC_UTF8}};
+constexpr KeywordRow kAsynchronousRows[] = {{"NO", ASYNC_NO}, {"YES", ASYNC_YES}};
 
 // Indexed by Specifier.
 constexpr std::span<const KeywordRow> kTables[] = {
     kAccessRows, kBlankRows, kCarriageRows, kDisposeRows, kFormRows, kOrganizationRows,
     kRecordTypeRows, kStatusRows, kConvertRows, kActionRows, kDelimRows, kPadRows,
-    kPositionRows, kShareRows};
-static_assert(std::size(kTables) == static_cast<size_t>(Specifier::Share) + 1);
+    kPositionRows, kShareRows, kDecimalRows, kRoundRows, kSignRows, kEncodingRows,
+    kAsynchronousRows};
+static_assert(std::size(kTables) == static_cast<size_t>(Specifier::Asynchronous) + 1);
 
 constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -109,10 +114,13 @@ bool compat(const LUB* L) { return (L->flags3 & F3_COMPAT) != 0; }
 // The form flag FORM gives, or 0 for an invalid code. Absent: formatted for
 // sequential access (with or without append), else what UNFORMATTED gives.
 uint32_t form_flag_of(int32_t form, int32_t access, const LUB* L) {
-  uint32_t unformatted = (L->flags3 & F3_BLOCKED) ? F1_COMPAT_FORM : F1_UNFORMATTED;
+  // A stream file has no records to block: its unformatted form is plain.
+  const bool stream = L->stream_access != 0;
+  uint32_t unformatted = (L->flags3 & F3_BLOCKED) && !stream ? F1_COMPAT_FORM : F1_UNFORMATTED;
   switch (form) {
     case 0:
-      return (access == ACC_DIRECT || access == ACC_KEYED) ? unformatted : F1_FORMATTED;
+      return (access == ACC_DIRECT || access == ACC_KEYED || stream) ? unformatted
+                                                                     : F1_FORMATTED;
     case FORM_FORMATTED: return F1_FORMATTED;
     case FORM_UNFORMATTED: return unformatted;
     case FORM_BINARY_ALT:
@@ -147,7 +155,10 @@ status_t apply_access(int32_t code, LUB* L) {
       L->flags1 |= F1_APPEND;
       return kOk;
     case ACC_KEYED: L->flags1 |= F1_KEYED; return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(572));
+    // Stream access moves like sequential access, by bytes instead of
+    // records, and adds POS=.
+    case ACC_STREAM: L->stream_access = 1; return kOk;
+    default: return pick_status(L, kInvalidArgument, kIllegalAccess);
   }
 }
 
@@ -165,7 +176,7 @@ status_t apply_status(int32_t code, LUB* L) {
       if ((L->flags1 & F1_APPEND) && !compat(L)) return kInconsistent;
       if (code == STAT_SCRATCH) L->flags1 |= F1_SCRATCH;
       return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(570));
+    default: return pick_status(L, kInvalidArgument, kIllegalStatus);
   }
 }
 
@@ -187,7 +198,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
   if (words) L->flags3 |= F3_RECL_WORDS;
   if (r->recl == 0) {
     if (L->record_type == RT_FIXED || (L->flags1 & F1_DIRECT))
-      return pick_status(L, kBadRecl, severe(577));
+      return pick_status(L, kBadRecordLength, kIllegalRecordNumber);
     const ReclDefault* d = &kReclFormatted;
     if (L->flags1 & (F1_BINARY | F1_COMPAT_FORM)) d = &kReclBinary;
     else if (L->flags1 & F1_UNFORMATTED) d = &kReclUnformatted;
@@ -197,7 +208,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
     L->flags1 |= F1_RECL_DEFAULTED;
     return kOk;
   }
-  if (r->recl < 1) return pick_status(L, kBadRecl, severe(581));
+  if (r->recl < 1) return pick_status(L, kBadRecordLength, kIllegalRecl);
   uint64_t bytes = static_cast<uint64_t>(r->recl) * (words ? 4 : 1);
   switch (L->record_type) {
     case RT_VARIABLE:
@@ -209,7 +220,7 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
       break;
     default: break;
   }
-  if (bytes > kMaxRecordLength) return pick_status(L, kBadRecl, severe(581));
+  if (bytes > kMaxRecordLength) return pick_status(L, kBadRecordLength, kIllegalRecl);
   L->recl = static_cast<uint32_t>(r->recl);
   L->record_length = static_cast<uint32_t>(bytes);
   return kOk;
@@ -222,23 +233,25 @@ status_t apply_blank(int32_t code, LUB* L) {
       return kOk;
     case BLANK_NULL: L->flags1 |= F1_BLANK_NULL; return kOk;
     case BLANK_ZERO: L->flags1 &= ~F1_BLANK_NULL; return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(573));
+    default: return pick_status(L, kInvalidArgument, kIllegalBlank);
   }
 }
 
 status_t apply_delim(int32_t code, LUB* L) {
-  if (code != 0 && !(L->flags1 & F1_FORMATTED)) return pick_status(L, kInconsistent, severe(750));
+  if (code != 0 && !(L->flags1 & F1_FORMATTED))
+    return pick_status(L, kInconsistent, kDelimUnformatted);
   switch (code) {
     case 0:
     case DELIM_NONE: L->delimiter = 0; return kOk;
     case DELIM_APOSTROPHE: L->delimiter = '\''; return kOk;
     case DELIM_QUOTE: L->delimiter = '"'; return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(751));
+    default: return pick_status(L, kInvalidArgument, kIllegalDelim);
   }
 }
 
 status_t apply_pad(int32_t code, LUB* L) {
-  if (code != 0 && !(L->flags1 & F1_FORMATTED)) return pick_status(L, kInconsistent, severe(752));
+  if (code != 0 && !(L->flags1 & F1_FORMATTED))
+    return pick_status(L, kInconsistent, kPadUnformatted);
   switch (code) {
     case PAD_NO: L->flags1 &= ~F1_PAD; return kOk;
     case 0:
@@ -247,7 +260,7 @@ status_t apply_pad(int32_t code, LUB* L) {
       if (L->flags2 & F2_STD_SEMANTICS) L->flags1 |= F1_PAD;
       else L->flags1 &= ~F1_PAD;
       return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(753));
+    default: return pick_status(L, kInvalidArgument, kIllegalPad);
   }
 }
 
@@ -260,8 +273,30 @@ status_t apply_share(int32_t code, LUB* L) {
     case SHR_DENYRD: L->flags3 |= F3_SHARE_DENYRD; return kOk;
     case SHR_DENYRW: L->flags3 |= F3_SHARE_DENYRW; return kOk;
     case SHR_DENYWR: L->flags3 |= F3_SHARE_DENYWR; return kOk;
-    default: return pick_status(L, kInvalidArgument, severe(575));
+    default: return pick_status(L, kInvalidArgument, kIllegalShare);
   }
+}
+
+// DECIMAL, ROUND, SIGN and ENCODING, which only a formatted unit takes,
+// and ASYNCHRONOUS, which any unit takes.
+status_t apply_formatted_modes(const OpenRequest* r, bool formatted, LUB* L) {
+  struct Mode {
+    int32_t code, last;
+    uint8_t LUB::*field;
+  };
+  const Mode modes[] = {{r->decimal, DECIMAL_COMMA, &LUB::decimal_mode},
+                        {r->round, ROUND_PROCESSOR_MODE, &LUB::round_mode},
+                        {r->sign, SIGN_PROCESSOR, &LUB::sign_mode},
+                        {r->encoding, ENC_UTF8, &LUB::encoding}};
+  for (const Mode& m : modes) {
+    if (m.code == 0) continue;
+    if (static_cast<uint32_t>(m.code) > static_cast<uint32_t>(m.last)) return kInvalidArgument;
+    if (!formatted) return kInconsistent;
+    L->*m.field = static_cast<uint8_t>(m.code);
+  }
+  if (static_cast<uint32_t>(r->asynchronous) > ASYNC_YES) return kInvalidArgument;
+  L->asynchronous = static_cast<uint8_t>(r->asynchronous);
+  return kOk;
 }
 
 int32_t settled_access(const LUB* L) {
@@ -321,8 +356,8 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
 
   // 1. READONLY, ACTION, MODE.
   if (r->readonly) L->flags1 |= F1_READ_ONLY | F1_READONLY_GIVEN;
-  if ((s = apply_action(r->action, pick_status(L, kInvalidArgument, severe(749)), L))) return s;
-  if ((s = apply_action(r->mode, pick_status(L, kInvalidArgument, severe(571)), L))) return s;
+  if ((s = apply_action(r->action, pick_status(L, kInvalidArgument, kIllegalAction), L))) return s;
+  if ((s = apply_action(r->mode, pick_status(L, kInvalidArgument, kIllegalMode), L))) return s;
 
   // 2-4. ACCESS, STATUS, DISPOSE.
   if ((s = apply_access(r->access, L))) return s;
@@ -333,7 +368,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
 
   // 5. FORM.
   uint32_t form = form_flag_of(r->form, access, L);
-  if (form == 0) return pick_status(L, kInvalidArgument, severe(574));
+  if (form == 0) return pick_status(L, kInvalidArgument, kIllegalForm);
   L->flags1 = (L->flags1 & ~kFormMask) | form;
   const bool formatted = form == F1_FORMATTED;
 
@@ -347,7 +382,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   // 7. CARRIAGECONTROL.
   if (r->carriagecontrol != 0) {
     if (static_cast<uint32_t>(r->carriagecontrol) > CARR_NONE)
-      return pick_status(L, kInvalidArgument, severe(754));
+      return pick_status(L, kInvalidArgument, kIllegalCarriageControl);
     L->carriage_control = static_cast<uint8_t>(r->carriagecontrol);
   } else if (cmp && formatted && access == ACC_DIRECT) {
     L->carriage_control = CC_LIST;
@@ -381,7 +416,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   if (rt == RT_UNDECIDED) {
     if (record_org) rt = RT_FIXED;
     else if (form == F1_BINARY || form == F1_COMPAT_FORM) rt = RT_STREAM;
-    else if (form == F1_UNFORMATTED) rt = RT_VARIABLE4;
+    else if (form == F1_UNFORMATTED) rt = L->stream_access ? RT_STREAM : RT_VARIABLE4;
     else rt = L->carriage_control == CC_NONE ? RT_STREAM : RT_STREAM_LF;
     L->record_type = rt;
   }
@@ -390,6 +425,20 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   if (record_org && rt != RT_FIXED) return kInconsistent;
   if (form == F1_COMPAT_FORM && access == ACC_SEQUENTIAL && rt != RT_STREAM) return kInconsistent;
   if (rt == RT_VARIABLE4 && L->carriage_control != CC_NONE) return kInconsistent;
+
+  // A stream file's records: none in an unformatted one, lines ended by a
+  // line feed in a formatted one; it has no record length.
+  if (L->stream_access) {
+    if (formatted) {
+      if (r->recordtype != 0 && rt != RT_STREAM_LF) return kInconsistent;
+      if (r->carriagecontrol != 0 && r->carriagecontrol != CARR_LIST) return kInconsistent;
+      L->record_type = RT_STREAM_LF;
+      L->carriage_control = CC_LIST;
+    } else {
+      if (rt != RT_STREAM) return kInconsistent;
+    }
+    if (r->recl != 0) return kInconsistent;
+  }
 
   // 11. Sharing (the connection derives the share mode).
   if (r->shared || cmp) L->flags1 |= F1_SHARED;
@@ -409,12 +458,15 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   if ((s = apply_delim(r->delim, L))) return s;
   if ((s = apply_pad(r->pad, L))) return s;
   if (static_cast<uint32_t>(r->position) > POS_REWIND)
-    return pick_status(L, kInvalidArgument, severe(748));
+    return pick_status(L, kInvalidArgument, kIllegalPosition);
   if (r->position != 0 && direct_or_keyed) return kInconsistent;
   if ((s = apply_share(r->share, L))) return s;
 
   // 19. File kind.
   L->file_kind = file_kind_of(form, access);
+
+  // The editing modes and the encoding belong to formatted units only.
+  if ((s = apply_formatted_modes(r, formatted, L))) return s;
 
   // 20. There are no window units.
   if (r->iofocus_given) return kIofocus;

@@ -18,7 +18,21 @@ namespace zr {
 enum : int32_t {
   ACC_SEQUENTIAL = ZR_OPEN_ACCESS_SEQUENTIAL, ACC_DIRECT = ZR_OPEN_ACCESS_DIRECT,
   ACC_APPEND = ZR_OPEN_ACCESS_APPEND, ACC_KEYED = ZR_OPEN_ACCESS_KEYED,
+  ACC_STREAM = ZR_OPEN_ACCESS_STREAM,
 };
+enum : int32_t { DECIMAL_POINT = ZR_OPEN_DECIMAL_POINT, DECIMAL_COMMA = ZR_OPEN_DECIMAL_COMMA };
+enum : int32_t {
+  ROUND_UP_MODE = ZR_OPEN_ROUND_UP, ROUND_DOWN_MODE = ZR_OPEN_ROUND_DOWN,
+  ROUND_ZERO_MODE = ZR_OPEN_ROUND_ZERO, ROUND_NEAREST_MODE = ZR_OPEN_ROUND_NEAREST,
+  ROUND_COMPATIBLE_MODE = ZR_OPEN_ROUND_COMPATIBLE,
+  ROUND_PROCESSOR_MODE = ZR_OPEN_ROUND_PROCESSOR_DEFINED,
+};
+enum : int32_t {
+  SIGN_PLUS = ZR_OPEN_SIGN_PLUS, SIGN_SUPPRESS = ZR_OPEN_SIGN_SUPPRESS,
+  SIGN_PROCESSOR = ZR_OPEN_SIGN_PROCESSOR_DEFINED,
+};
+enum : int32_t { ENC_DEFAULT = ZR_OPEN_ENCODING_DEFAULT, ENC_UTF8 = ZR_OPEN_ENCODING_UTF_8 };
+enum : int32_t { ASYNC_NO = ZR_OPEN_ASYNCHRONOUS_NO, ASYNC_YES = ZR_OPEN_ASYNCHRONOUS_YES };
 enum : int32_t { BLANK_ZERO = ZR_OPEN_BLANK_ZERO, BLANK_NULL = ZR_OPEN_BLANK_NULL };
 enum : int32_t {
   CARR_FORTRAN = ZR_OPEN_CARRIAGECONTROL_FORTRAN, CARR_LIST = ZR_OPEN_CARRIAGECONTROL_LIST,
@@ -123,12 +137,17 @@ struct OpenRequest {
   int32_t share;
   const char* title;
   zr_word title_len;
+  int32_t decimal;
+  int32_t round;
+  int32_t sign;
+  int32_t encoding;
+  int32_t asynchronous;
 };
 
 // The keyword value tables of the coded specifiers.
 enum class Specifier : uint8_t {
   Access, Blank, CarriageControl, Dispose, Form, Organization, RecordType, Status, Convert,
-  Action, Delim, Pad, Position, Share,
+  Action, Delim, Pad, Position, Share, Decimal, Round, Sign, Encoding, Asynchronous,
 };
 
 // Looks a character value up in the specifier's table: upper case, trailing

@@ -18,11 +18,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kRewindError = severe(20);
-constexpr status_t kEndfileError = severe(33);
-constexpr status_t kUnknownUnit = severe(606);
-constexpr status_t kEofOnTerminal = severe(587);
-
 bool is_direct(const LUB* L) { return (L->flags1 & F1_DIRECT) != 0; }
 bool is_sequential(const LUB* L) { return (L->flags1 & (F1_DIRECT | F1_KEYED)) == 0; }
 
@@ -48,10 +43,6 @@ status_t write_formatted_mark(LUB* L) {
   *L->current++ = static_cast<char>(kEofMarkByte);
   return put_record(L);
 }
-
-// The result of a failed write that the record writer has already reported
-// (it has no severity bits), or a status still to be reported.
-bool already_reported(status_t s) { return s != kOk && (s & kSevSevere) == 0; }
 
 }  // namespace
 
@@ -150,11 +141,13 @@ ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
   const bool formatted = (L->flags1 & F1_FORMATTED) != 0;
   const uint8_t rt = L->record_type;
   const bool counted = rt == RT_SEGMENTED || rt == RT_VARIABLE || rt == RT_VARIABLE4;
-  const bool allowed = is_sequential(L) ? (formatted || counted) : (unit_compat(L) && is_direct(L));
+  // A stream file of any form ends where the unit stands.
+  const bool allowed = is_sequential(L) ? (formatted || counted || L->stream_access)
+                                        : (unit_compat(L) && is_direct(L));
   if (!allowed) return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
 
   const bool classic = (L->flags1 & F1_CLASSIC) != 0;
-  if (!classic || L->organization == ORG_RELATIVE) {
+  if (!classic || L->organization == ORG_RELATIVE || L->stream_access) {
     // The file ends where the unit stands; no record is written.
     if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
     if (!plat::truncate_file(L->handle)) {
@@ -165,7 +158,7 @@ ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
   } else {
     if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kWriteError, kWriteError, L);
     status_t s = formatted ? write_formatted_mark(L) : write_unformatted_mark(L);
-    if (already_reported(s)) return static_cast<int16_t>(s);
+    if (already_reported(s)) return reported_result(s);
     if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
     if (!formatted) empty_buffer(L);
     L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);

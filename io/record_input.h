@@ -18,12 +18,10 @@
 
 namespace zr {
 
-// End of file, a zero-byte read or an end-of-file mark (error 24).
-// kEndOfFile of core/status.h.
-// A system read error, or a record shorter than its header says (error 39).
-constexpr status_t kReadError = severe(39);
-// A record that does not fit and may not grow, or a failed growth (error 22).
-constexpr status_t kRecordTooLong = severe(22);
+// End of file, a zero-byte read or an end-of-file mark: kEndOfFile.
+// A system read error, or a record shorter than its header says: kReadError.
+// A record that does not fit and may not grow, or a failed growth:
+// kRecordTooLong.
 
 // The end-of-file mark byte (Ctrl+Z).
 constexpr uint8_t kEofMarkByte = 26;

@@ -318,7 +318,7 @@ status_t put_record(LUB* L) {
   uint32_t n = record_length_of(L);
   if (uint64_t(n) + 4 > L->buffer_capacity && L->record_type != RT_FIXED) {
     if (grow_record_buffer(L, 512) != kOk && grow_record_buffer(L, 4) != kOk)
-      return static_cast<status_t>(report_unit_failure(ACT_RELEASE, kRecordOverflow, kRecordOverflow, L));
+      return reported(report_unit_failure(ACT_RELEASE, kRecordOverflow, kRecordOverflow, L));
   }
   RegistryEntry* e = entry_of(L);
   bool console_held = e && e->pending_record && writes_to_console(L);
@@ -357,8 +357,10 @@ status_t put_record(LUB* L) {
       b = L->buffer_start;
       if (L->carriage_control != CC_FORTRAN && !pending_prompt(L) && !console_held) {
         if (L->record_type == RT_STREAM_LF) {
-          // A text line: LF, or CR LF where the run asks for Windows lines.
-          const std::string_view eol = text_line_end();
+          // A text line: LF, or CR LF where the run asks for Windows lines;
+          // the records of a stream file end in LF alone, as its positions
+          // assume.
+          const std::string_view eol = L->stream_access ? std::string_view("\n") : text_line_end();
           std::memcpy(b + n, eol.data(), eol.size());
           n += static_cast<uint32_t>(eol.size());
         } else {

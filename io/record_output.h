@@ -28,13 +28,10 @@ namespace zr {
 // control sequence that the character stands for is assembled.
 constexpr uint32_t kFortranReserve = 5;
 
-// Status of a failed system write, seek or end-of-file setting (error 38);
-// the system error is then in L->last_sys_error.
-constexpr status_t kWriteError = severe(38);
-// The record cannot grow to take its terminator and length words (error 66).
-constexpr status_t kRecordOverflow = severe(66);
-// Formatted output prepared on a SEGMENTED unit (error 44).
-constexpr status_t kInconsistentRecordType = severe(44);
+// Status of a failed system write, seek or end-of-file setting: kWriteError,
+// with the system error in L->last_sys_error. The record cannot grow to take
+// its terminator and length words: kRecordOverflow. Formatted output
+// prepared on a SEGMENTED unit: kInconsistentRecordType.
 
 // Prepares the buffer for a new formatted output record: blanks, position
 // and limit by record type and carriage control. When L's record is held

@@ -150,6 +150,11 @@ void load_both(uint16_t cw, bool flush_given, bool flush) {
   load_x87(cw, unmasked_now);
 }
 
+// The exceptions a hold masks, in the units' bit order.
+constexpr uint16_t X87_HELD = X87_IM | X87_ZM | X87_OM | X87_UM;
+static_assert(X87_HELD == kX87HeldMasks);
+constexpr uint32_t SSE_HELD = X87_IM | X87_ZM | X87_OM;
+
 }  // namespace
 
 uint32_t fp_control_word() { return fpc_of(read_x87_cw(), read_mxcsr()); }
@@ -172,6 +177,50 @@ void load_x87_control_word(uint16_t cw) { load_both(cw, false, false); }
 
 uint16_t fp_status_word() {
   return static_cast<uint16_t>(read_x87_sw() | (read_mxcsr() & MX_FLAGS));
+}
+
+FpHold hold_fp_exceptions_unmasked(uint16_t cw) {
+  FpHold h{};
+  h.cw = cw;
+  h.x87_held = static_cast<uint16_t>(~cw & X87_HELD);
+  const uint32_t mx = read_mxcsr();
+  if (have_sse()) h.sse_held = (~(mx >> MX_MASK_SHIFT) & SSE_HELD) << MX_MASK_SHIFT;
+  h.active = h.x87_held || h.sse_held;
+  if (h.sse_held) write_mxcsr(mx | h.sse_held);
+  if (h.x87_held) {
+    const uint16_t held_cw = static_cast<uint16_t>(cw | h.x87_held);
+    asm volatile("fldcw %0" : : "m"(held_cw));
+  }
+  return h;
+}
+
+uint32_t release_fp_exceptions_held(const FpHold& h) {
+  const uint32_t sse_flags = h.sse_held >> MX_MASK_SHIFT;
+  const uint32_t mx = read_mxcsr();
+  const uint16_t x87_raised = static_cast<uint16_t>(read_x87_sw() & h.x87_held);
+  if (h.sse_held) write_mxcsr(mx & ~(h.sse_held | sse_flags));
+  if (x87_raised) {
+    // The raised flags are cleared in the same step as the masks come off,
+    // so that none of them traps on the way.
+    load_x87(h.cw, h.x87_held);
+  } else if (h.x87_held) {
+    asm volatile("fldcw %0" : : "m"(h.cw));
+  }
+  return fpc_masks_of(static_cast<uint16_t>(x87_raised | (mx & sse_flags)));
+}
+
+void raise_fp_exceptions(uint32_t which) {
+  // Operands the compiler cannot fold: each operation runs in the unit the
+  // program's own arithmetic of double precision uses, and the wait makes
+  // the x87 unit report it here rather than at a later instruction.
+  volatile double zero = 0.0, one = 1.0, inf = __builtin_inf(), big = 0x1p1023, tiny = 0x1p-1000;
+  volatile double r;
+  if (which & FPC_MASK_INVALID) r = zero * inf;
+  if (which & FPC_MASK_ZERODIVIDE) r = one / zero;
+  if (which & FPC_MASK_OVERFLOW) r = big * big;
+  if (which & FPC_MASK_UNDERFLOW) r = tiny * tiny;
+  (void)r;
+  asm volatile("fwait");
 }
 
 }  // namespace zr::plat

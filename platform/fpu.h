@@ -42,4 +42,46 @@ uint16_t x87_control_word();
 void load_x87_control_word(uint16_t cw);
 uint16_t fp_status_word();
 
+// Holding the exceptions of a stretch of code that is not the program's
+// own arithmetic (a routine of the system's mathematics library): while
+// held, invalid, divide-by-zero and overflow are masked in both units and
+// underflow in the x87 unit, so that the stretch computes the masked
+// results instead of trapping where its state cannot be resumed. SSE's
+// underflow stays as it is: its trap resumes with the masked result.
+// Releasing puts the masks back and returns, as FPC_MASK_* bits, the held
+// exceptions that the stretch raised; their flags are cleared, so that
+// nothing is left pending for a later instruction, and the flags of
+// exceptions that were masked all along stay as the stretch left them.
+struct FpHold {
+  bool active;        // something is held
+  uint16_t cw;        // the x87 control word before
+  uint16_t x87_held;  // x87 mask bits that the hold set
+  uint32_t sse_held;  // MXCSR mask bits that the hold set
+};
+// The halves of the two below that run when something is unmasked.
+FpHold hold_fp_exceptions_unmasked(uint16_t cw);
+uint32_t release_fp_exceptions_held(const FpHold& hold);
+
+// The common case, every exception masked, costs one read of the x87
+// control word (reading MXCSR or a status word costs ten times as much).
+// The two units' masks are kept in step, so masked x87 exceptions mean
+// masked SSE ones; an SSE trap that a program unmasked by itself resumes
+// with the masked result anyway.
+constexpr uint16_t kX87HeldMasks = 0x1D;  // invalid, divide by zero, overflow, underflow
+inline FpHold hold_fp_exceptions() {
+  uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  if ((cw & kX87HeldMasks) == kX87HeldMasks) return FpHold{};
+  return hold_fp_exceptions_unmasked(cw);
+}
+inline uint32_t release_fp_exceptions(const FpHold& hold) {
+  return hold.active ? release_fp_exceptions_held(hold) : 0;
+}
+
+// Raises the given exceptions (FPC_MASK_* bits; invalid, divide-by-zero,
+// overflow and underflow) with an operation of the program's own kind, in
+// that order: an unmasked one traps here and takes the program's handling
+// of that trap; a masked one only sets its flag.
+void raise_fp_exceptions(uint32_t which);
+
 }  // namespace zr::plat

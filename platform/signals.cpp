@@ -7,7 +7,10 @@
 // result is to become zero) and with the trap flag set; the single-step
 // trap after it puts the masks back. The x87 unit reports an exception at
 // the instruction after the one that raised it: its pending flags are
-// cleared so that the program goes on.
+// cleared so that the program goes on. That cannot give back the masked
+// result the instruction would have produced (a register holds the value
+// with a wrapped exponent, a store has not happened), so code that has to
+// go on with masked results holds the exceptions instead (fpu.h).
 #include "platform/signals.h"
 
 #include <pthread.h>

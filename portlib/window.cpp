@@ -8,8 +8,6 @@
 namespace zr::port {
 namespace {
 
-constexpr status_t kNoWindows = severe(655);  // "Using Lumen is illegal in console application"
-
 [[noreturn]] void no_windows() {
   report_status(kNoWindows, 0);
   // A severe report does not return.

@@ -6,7 +6,7 @@
 set -eu
 case "${1:-all}" in
   demo) pkgs=(cmake make g++) quiet=1 ;;
-  all)  pkgs=(cmake make g++ g++-multilib libgtest-dev libbenchmark-dev gfortran binutils pkgconf) quiet=0 ;;
+  all)  pkgs=(cmake make g++ g++-multilib libgtest-dev libbenchmark-dev gfortran binutils pkgconf python3 python3-numpy) quiet=0 ;;
   *) echo "usage: $0 [demo]" >&2; exit 2 ;;
 esac
 need=()

@@ -10,8 +10,6 @@
 namespace zr {
 namespace {
 
-constexpr status_t kAlreadyAllocated = severe(151);
-constexpr status_t kNotAllocated = severe(153);
 constexpr uint32_t kFlagStat = 1;     // STAT= present: return the error number
 constexpr uint32_t kFlagSpecial = 2;  // treat as allocated / unallocated is no error
 
@@ -46,7 +44,7 @@ void array_temporary(zr_word* d, size_t elem_size, const zr_word* extents, int r
     total *= size_t(extents[i] > 0 ? extents[i] : 0);
   }
   void* p = std::malloc(total ? total : 4);
-  if (!p) report_status(severe(718), 0);  // Cannot allocate array temporary
+  if (!p) report_status(kNoTemporaryMemory, 0);
   d[kBase] = reinterpret_cast<zr_word>(p);
 }
 

@@ -10,10 +10,6 @@
 namespace zr {
 namespace {
 
-constexpr status_t kDateTooShort = severe(686);
-constexpr status_t kTimeTooShort = severe(687);
-constexpr status_t kZoneTooShort = severe(688);
-
 constexpr zr_word kDateLength = 8, kTimeLength = 10, kZoneLength = 5;
 
 constexpr const char* kMonthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",

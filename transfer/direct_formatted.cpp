@@ -15,8 +15,6 @@
 namespace zr::fmt {
 namespace {
 
-constexpr status_t kNoCurrentRecord = severe(53);
-
 void count_record(LUB* L) { ++L->record_number; }
 
 status_t next_output_record(LUB* L) {
@@ -89,7 +87,7 @@ LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, boo
   }
   L->record_number = rec;
   status_t s = kOk, iostat = kOk;
-  if (output && (L->flags1 & F1_READ_ONLY)) s = iostat = kReadOnlyWrite;
+  if (output && (L->flags1 & F1_READ_ONLY)) s = iostat = kReadOnlyUnit;
   else s = check_direct_connection(L, true, &iostat);
   if (s == kOk) s = iostat = check_record_number(L, rec);
   if (s != kOk) {
@@ -169,7 +167,7 @@ ZR_API int32_t for_rewrite_fmt(zr_word* block, zr_word unit, uint32_t flags, con
   record_formatted_sequential_bits(L, flags);
   auto refuse = [L](status_t m, status_t r) { return report_unit_failure(ACT_RELEASE, m, r, L); };
   if (!(L->flags1 & F1_CONNECTED)) return refuse(kNoCurrentRecord, kNoCurrentRecord);
-  if (L->flags1 & F1_READ_ONLY) return refuse(kReadOnlyWrite, kReadOnlyWrite);
+  if (L->flags1 & F1_READ_ONLY) return refuse(kReadOnlyUnit, kReadOnlyUnit);
   if (!(L->flags1 & (F1_DIRECT | F1_KEYED))) return refuse(kMixedAccess, kMixedAccess);
   if (!(L->flags1 & F1_FORMATTED)) return refuse(kFormattedToUnformatted, kMixedAccess);
   // Keyed files have no record layer here; their records cannot be reached.

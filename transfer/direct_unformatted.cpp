@@ -20,10 +20,6 @@
 namespace zr {
 namespace {
 
-constexpr status_t kReadOnlyUnit = severe(47);
-constexpr status_t kNoCurrentRecord = severe(53);
-constexpr status_t kUnformattedToFormatted = severe(256);
-
 int32_t fail(LUB* L, status_t m, status_t r) {
   L->unf_flags = 0;
   return report_unit_failure(ACT_RELEASE, m, r, L);

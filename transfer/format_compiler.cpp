@@ -12,8 +12,6 @@
 namespace zr::fmt {
 namespace {
 
-constexpr status_t kFormatSyntax = severe(62);   // syntax error in format
-constexpr status_t kAtOrNear = info(58);         // format syntax error at or near %.*s
 constexpr uint32_t kBlock = 512;
 constexpr int kMaxDepth = 8;
 // Internal result of one step: the final parenthesis was reached.
@@ -100,7 +98,7 @@ class Compiler {
   status_t syntax_error(uint32_t at) {
     uint32_t n = at < end_ ? end_ - at : 0;
     if (n > 80) n = 80;
-    report_status(kAtOrNear, 2, int(n), text_ + (at < end_ ? at : end_));
+    report_status(kFormatSyntaxAt, 2, int(n), text_ + (at < end_ ? at : end_));
     return kFormatSyntax;
   }
 

@@ -69,7 +69,7 @@ void begin_format(LUB* L, const uint8_t* compiled) {
 
 status_t grow_output_record(LUB* L, int64_t k) {
   if (k < 512) k = 512;
-  if (k > int64_t(UINT32_MAX) - L->buffer_capacity) return kOverflowsRecord;
+  if (k > int64_t(UINT32_MAX) - L->buffer_capacity) return kRecordOverflow;
   // The growth blanks the buffer from the current position on; text placed
   // beyond it before a move back (TL, T) must survive, so the growth starts
   // at the furthest byte written.
@@ -80,7 +80,7 @@ status_t grow_output_record(LUB* L, int64_t k) {
   L->current = from;
   status_t s = grow_record_buffer(L, uint32_t(k));
   L->current = L->buffer_start + at;
-  return s == kOk ? kOk : kOverflowsRecord;
+  return s == kOk ? kOk : kRecordOverflow;
 }
 
 status_t move_forward(LUB* L, int64_t n) {

@@ -10,12 +10,6 @@
 
 namespace zr::fmt {
 
-constexpr status_t kFormatSyntax = severe(62);     // invalid entry or scale factor
-constexpr status_t kTypeMismatch = severe(61);     // format/variable-type mismatch
-constexpr status_t kVarExprRange = severe(68);     // variable format expression value error
-constexpr status_t kOverflowsRecord = severe(66);  // output statement overflows record
-constexpr status_t kInfiniteLoop = severe(60);
-
 // Clears L's format state and points it at the compiled format.
 void begin_format(LUB* L, const uint8_t* compiled);
 
@@ -34,7 +28,7 @@ status_t move_to_column(LUB* L, int64_t column);
 void move_back(LUB* L, int64_t n);
 
 // Lengthens the output record by at least max(k, 512) bytes, keeping what
-// was written; kOverflowsRecord when the record may not grow.
+// was written; kRecordOverflow when the record may not grow.
 status_t grow_output_record(LUB* L, int64_t k);
 
 // True for the data edit descriptors (19..51 without the literal).

@@ -3,6 +3,7 @@
 #include "core/statement.h"
 #include "io/open.h"
 #include "io/open_request.h"
+#include "io/stream_position.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"
 
@@ -48,6 +49,10 @@ ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, co
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED))
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (flags & CF_POS) {
+    if (status_t s = take_stream_pos(L, false, &desc, &addr))
+      return report_unit_failure(ACT_RELEASE, s, s, L);
+  }
 
   const bool partial = L->partial_input && (L->flags1 & F1_RECORD_HELD);
   L->partial_input = 0;

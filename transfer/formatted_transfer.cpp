@@ -285,7 +285,7 @@ status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word
   Item it;
   ArrayRecord a;
   if (flags & CF_ADVANCE) {
-    if (type_at(*desc) != TC_CHAR) return kBadAdvance;
+    if (type_at(*desc) != TC_CHAR) return kInvalidArgument;
     if (status_t s = decode_item(desc, addr, &it, &a)) return s;
     const char* text = static_cast<const char*>(it.data);
     zr_word n = it.length;
@@ -293,7 +293,7 @@ status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word
     auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
     if (n == 2 && up(text[0]) == 'N' && up(text[1]) == 'O') st.nonadvancing = true;
     else if (!(n == 3 && up(text[0]) == 'Y' && up(text[1]) == 'E' && up(text[2]) == 'S'))
-      return kBadAdvance;
+      return kInvalidArgument;
   }
   if ((flags & CF_SIZE) && st.input) {
     if (!is_integer_type(type_at(*desc))) return kInvalidArgument;
@@ -481,7 +481,7 @@ int32_t fail_statement(LUB* L, status_t m, status_t r) {
   if (st.input) store_size(L);
   if (st.internal) finish_internal_file(L);
   else if (st.input) L->partial_input = 0;
-  if (already_reported(m)) return static_cast<int16_t>(m);
+  if (already_reported(m)) return reported_result(m);
   return report_unit_failure(ACT_RELEASE, m, r, L);
 }
 

@@ -16,18 +16,6 @@
 
 namespace zr::fmt {
 
-// ADVANCE= holds neither "YES" nor "NO" (error 48).
-constexpr status_t kBadAdvance = kInvalidArgument;
-// Input record too short under the standard-semantics option.
-constexpr status_t kTooMuchData = severe(67);
-constexpr status_t kReadOnlyWrite = severe(47);
-constexpr status_t kSequentialToDirect = severe(259);
-constexpr status_t kFormattedToUnformatted = severe(257);
-
-// A result that has been through the error reporter already (record output
-// reports a record it cannot complete itself): no severity bits.
-constexpr bool already_reported(status_t s) { return s != 0 && (s & kSevSevere) == 0; }
-
 // Clears L's format state and points it at the statement's format: format
 // is a compiled format, or with runtime a run-time format descriptor that
 // is compiled here (and released by release_format). vars is the table of

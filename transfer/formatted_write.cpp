@@ -5,6 +5,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/stream_position.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"
 
@@ -64,11 +65,15 @@ ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, c
     if (status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED))
       return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnlyWrite, kReadOnlyWrite, L);
+  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
   if (L->flags1 & F1_DIRECT)
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED))
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (flags & CF_POS) {
+    if (status_t s = take_stream_pos(L, true, &desc, &addr))
+      return report_unit_failure(ACT_RELEASE, s, s, L);
+  }
 
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);

@@ -9,9 +9,6 @@
 
 namespace zr::fmt {
 
-constexpr status_t kOutputConversion = error(63);
-constexpr status_t kInputConversion = severe(64);
-
 // One element as the transfers hand it over: the value's address, its type
 // code and its length in bytes (for a complex type the length of one part,
 // with addr pointing at that part).

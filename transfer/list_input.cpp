@@ -12,6 +12,7 @@
 #include "core/unit_table.h"
 #include "io/open.h"
 #include "io/open_request.h"
+#include "io/stream_position.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -25,9 +26,6 @@ namespace {
 using fmt::EditItem;
 using list::ListInput;
 using list::Target;
-
-constexpr status_t kKeyedAccess = severe(258);
-constexpr status_t kUnformatted = severe(257);
 
 constexpr char kInternalReadName[] = "Internal List-Directed Read";
 
@@ -85,11 +83,11 @@ status_t assign(LUB* L, const ListInput* in, int type, char* item, int32_t size)
   const bool point = f & list::TF_DECIMAL;
 
   if (fmt::is_character_type(type)) {
-    if (!(f & list::TF_CHARACTER)) return list::kListSyntax;
+    if (!(f & list::TF_CHARACTER)) return kListSyntax;
     return edit_in(L, fmt::EC_AW, t, n, 0, 0, true, EditItem{item, type, size});
   }
   if (f & list::TF_CHARACTER) {
-    if (!fmt::is_logical_type(type)) return fmt::kInputConversion;
+    if (!fmt::is_logical_type(type)) return kInputConversion;
     // A logical item takes a character constant's text as an integer.
     int32_t v = 0;
     status_t s = edit_in(L, fmt::EC_IW, t, n, 0, 0, false, EditItem{&v, TC_INT4, 4});
@@ -149,7 +147,7 @@ int32_t transfer(LUB* L, const char* desc, zr_word* addr) {
     if (item.type == TC_END_CALL) return 0;
     if (item.type == TC_END) return finish(L, in, in->pending);
     Target target;
-    if (!target_of(item.type, &target)) return finish(L, in, fmt::kInputConversion);
+    if (!target_of(item.type, &target)) return finish(L, in, kInputConversion);
 
     ElementWalk walk;
     begin_elements(item, arr, &walk);
@@ -190,9 +188,13 @@ ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, 
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_KEYED) return report_unit_failure(ACT_RELEASE, kKeyedAccess, kMixedAccess, L);
+  if (L->flags1 & F1_KEYED) return report_unit_failure(ACT_RELEASE, kDirectToKeyed, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kUnformatted, kMixedAccess, L);
+    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (control & CF_POS) {
+    if (status_t s = take_stream_pos(L, false, &desc, &addr))
+      return report_unit_failure(ACT_RELEASE, s, s, L);
+  }
 
   ListInput* in = list::new_list_input(L, (L->flags2 & F2_STD_SEMANTICS) != 0);
   if (in == nullptr) return report_unit_failure(ACT_RELEASE, kNoMemory, kNoMemory, L);

@@ -17,6 +17,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/stream_position.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -30,10 +31,6 @@ using fmt::EditItem;
 using fmt::ListEdit;
 using list::InternalFile;
 
-constexpr status_t kReadOnly = severe(47);
-constexpr status_t kDirectAccess = severe(259);
-constexpr status_t kUnformatted = severe(257);
-constexpr status_t kNoRow = kInvalidArgument;
 // A complex value wider than any line: reported as a write failure with the
 // IOSTAT value of an overflowing record. Never leaves this module.
 constexpr status_t kComplexTooWide = 0xC000FFFEu;
@@ -68,10 +65,6 @@ static_assert(sizeof(ListOutput) <= sizeof(FormatState::statement));
 ListOutput* state_of(LUB* L) {
   return std::launder(reinterpret_cast<ListOutput*>(L->format_state->statement));
 }
-
-// A record write that failed through the error reporter has already ended
-// the statement: such results carry no severity bits.
-inline bool already_reported(status_t s) { return s != 0 && (s & kSevSevere) == 0; }
 
 int32_t remaining_columns(const LUB* L, const ListOutput* st) {
   return st->width - static_cast<int32_t>(L->current - L->buffer_start) - (st->fortran ? 1 : 0);
@@ -178,7 +171,7 @@ void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags) {
 // Keeps an output conversion error for the end of the statement; any other
 // editing failure ends the transfer.
 status_t note_editing(ListOutput* st, status_t s) {
-  if (s == fmt::kOutputConversion) {
+  if (s == kOutputConversion) {
     if (st->deferred == kOk) st->deferred = s;
     return kOk;
   }
@@ -369,7 +362,7 @@ status_t put_value(LUB* L, ListOutput* st, int type, char* value, int32_t size) 
   st->empty_array = false;
   if (type == TC_CHAR) return put_character(L, st, value, size);
   const ListEdit* e = fmt::list_edit(type, st->second_table);
-  if (e == nullptr) return kNoRow;
+  if (e == nullptr) return kInvalidArgument;
   if (fmt::is_complex_type(type)) return put_complex(L, st, e, type, value, size);
   return put_number(L, st, e, type, value, size);
 }
@@ -387,7 +380,7 @@ int32_t finish(LUB* L, ListOutput* st) {
       status_t s = put_record(L);
       if (already_reported(s)) {
         release_state(st);
-        return static_cast<int32_t>(s);
+        return reported_result(s);
       }
       if (s != kOk) return fail(L, s, s);
       L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
@@ -406,7 +399,7 @@ int32_t finish(LUB* L, ListOutput* st) {
 int32_t fail_transfer(LUB* L, ListOutput* st, status_t s) {
   if (already_reported(s)) {
     release_state(st);
-    return static_cast<int32_t>(s);
+    return reported_result(s);
   }
   if (s == kComplexTooWide) return fail(L, kWriteError, kRecordOverflow);
   return fail(L, s, s);
@@ -423,7 +416,7 @@ int32_t transfer(LUB* L, const char* desc, zr_word* addr) {
     if (item.type == TC_END_CALL) return 0;
     if (item.type == TC_END) return finish(L, st);
     if (type_info(item.type).cls != TypeClass::Data && item.type != TC_CHAR)
-      return fail(L, kNoRow, kNoRow);
+      return fail(L, kInvalidArgument, kInvalidArgument);
 
     ElementWalk walk;
     begin_elements(item, arr, &walk);
@@ -472,12 +465,16 @@ ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control,
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnly, kReadOnly, L);
+  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
   if (L->flags1 & F1_KEYED) return report_unit_failure(ACT_RELEASE, kMixedAccess, kMixedAccess, L);
   if ((L->flags1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT))
-    return report_unit_failure(ACT_RELEASE, kDirectAccess, kMixedAccess, L);
+    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kUnformatted, kMixedAccess, L);
+    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (control & CF_POS) {
+    if (status_t s = take_stream_pos(L, true, &desc, &addr))
+      return report_unit_failure(ACT_RELEASE, s, s, L);
+  }
 
   status_t s = start_output_record(L);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);

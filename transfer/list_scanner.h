@@ -26,9 +26,6 @@
 
 namespace zr::list {
 
-// List-directed I/O syntax error (error 59).
-constexpr status_t kListSyntax = severe(59);
-
 // Bytes of the token buffer: character constants of up to 2049 characters.
 constexpr int32_t kTokenBufferSize = 2050;
 

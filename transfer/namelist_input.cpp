@@ -19,6 +19,7 @@
 #include "io/record_input.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
+#include "transfer/list_internal_file.h"
 #include "transfer/namelist_group.h"
 #include "zetrun/transfer.h"
 
@@ -30,12 +31,6 @@ using fmt::EditItem;
 using nml::Cursor;
 using nml::Member;
 using nml::Shape;
-
-constexpr status_t kDirectAccess = severe(259);
-constexpr status_t kUnformatted = severe(257);
-constexpr status_t kSyntax = severe(17);
-constexpr status_t kTooManyValues = severe(18);
-constexpr status_t kBadReference = severe(19);
 
 // Names, character constants and numbers are collected in a buffer of this
 // size; a longer one is a syntax error.
@@ -75,6 +70,8 @@ constexpr uint8_t kTransitions[13][kClasses] = {
 
 struct NamelistInput {
   LUB* L;
+  const list::InternalFile* internal;  // READ (internal-file, NML=group): its records
+  zr_word next_record;                 // the internal record read next
   uint32_t control;
   bool f90;
   bool as_spelled;
@@ -147,15 +144,27 @@ int get(NamelistInput* in) {
   if (in->at_end) return in->last = kEndOfInput;
   if (in->need_record) {
     LUB* L = in->L;
-    status_t s = read_record(L);
-    if (s != kOk) {
-      if (s != kEndOfFile) in->read_failure = s;
-      in->at_end = true;
-      return in->last = kEndOfInput;
+    if (in->internal) {
+      // The next element of the internal file; after the last one, the end.
+      const list::InternalFile* f = in->internal;
+      if (in->next_record >= f->records) {
+        in->at_end = true;
+        return in->last = kEndOfInput;
+      }
+      in->pos = f->data + in->next_record * f->length;
+      in->end = in->pos + f->length;
+      ++in->next_record;
+    } else {
+      status_t s = read_record(L);
+      if (s != kOk) {
+        if (s != kEndOfFile) in->read_failure = s;
+        in->at_end = true;
+        return in->last = kEndOfInput;
+      }
+      in->pos = L->current;
+      in->end = L->buffer_end;
     }
     L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-    in->pos = L->current;
-    in->end = L->buffer_end;
     if (in->skip_column1 && in->pos < in->end) ++in->pos;
     in->begin = in->pos;
     in->need_record = false;
@@ -242,20 +251,20 @@ inline int member_type(const NamelistInput* in) {
 // makes (integer or real). A failure is a syntax error.
 status_t convert_number(NamelistInput* in, const char* text, int32_t n, bool point, int t,
                         unsigned char* dest, int* cls) {
-  if (n <= 0) return kSyntax;
+  if (n <= 0) return kNamelistSyntax;
   if (fmt::is_integer_type(t) || fmt::is_logical_type(t)) {
     set_descriptor(in->L, fmt::EC_IW, n, 0, 0, 0);
     int type = text[0] == '-' ? TC_INT8 : TC_UINT8;
-    if (fmt::item_input_editing(in->L, text, EditItem{dest, type, 8}) != kOk) return kSyntax;
+    if (fmt::item_input_editing(in->L, text, EditItem{dest, type, 8}) != kOk) return kNamelistSyntax;
     *cls = K_INTEGER;
     return kOk;
   }
   int rt = real_type_for(t);
-  if (rt == 0) return kSyntax;
+  if (rt == 0) return kNamelistSyntax;
   const fmt::ListEdit* row = fmt::list_edit(rt, false);
   set_descriptor(in->L, fmt::EC_GWDE, n, point ? row->d : 0, row->e, 0);
   if (fmt::item_input_editing(in->L, text, EditItem{dest, rt, type_info(rt).size}) != kOk)
-    return kSyntax;
+    return kNamelistSyntax;
   *cls = K_REAL;
   return kOk;
 }
@@ -274,17 +283,17 @@ status_t convert_logical(NamelistInput* in, const char* text, int32_t n) {
     ++text;
     --n;
   }
-  if (n <= 0) return kSyntax;
+  if (n <= 0) return kNamelistSyntax;
   if (fmt::is_integer_type(t) || fmt::is_logical_type(t)) {
     set_descriptor(in->L, fmt::EC_LW, n, 0, 0, FS_LIST_DIRECTED);
-    if (fmt::item_input_editing(in->L, text, EditItem{in->value, TC_LOG8, 8}) != kOk) return kSyntax;
+    if (fmt::item_input_editing(in->L, text, EditItem{in->value, TC_LOG8, 8}) != kOk) return kNamelistSyntax;
     return kOk;
   }
   int rt = real_type_for(t);
-  if (rt == 0) return kSyntax;
+  if (rt == 0) return kNamelistSyntax;
   set_descriptor(in->L, fmt::EC_GWDE, n, 0, 0, FS_LIST_DIRECTED);
   if (fmt::item_input_editing(in->L, text, EditItem{in->value, rt, type_info(rt).size}) != kOk)
-    return kSyntax;
+    return kNamelistSyntax;
   return kOk;
 }
 
@@ -314,9 +323,9 @@ status_t collect_number(NamelistInput* in, int c, bool* star, bool* point) {
       unget(in);
       return kOk;
     } else {
-      return kSyntax;
+      return kNamelistSyntax;
     }
-    if (!append(in, c)) return kSyntax;
+    if (!append(in, c)) return kNamelistSyntax;
   }
 }
 
@@ -325,7 +334,7 @@ status_t scan_number_value(NamelistInput* in, int c, int* cls) {
   bool star, point;
   status_t s = collect_number(in, c, &star, &point);
   if (s != kOk) return s;
-  if (star) return kSyntax;
+  if (star) return kNamelistSyntax;
   std::memset(in->value, 0, sizeof in->value);
   const int t = member_type(in);
   return convert_number(in, in->buf, in->length, point, t, in->value, cls);
@@ -340,7 +349,7 @@ status_t scan_logical(NamelistInput* in, int c) {
       unget(in);
       break;
     }
-    if (!append(in, c)) return kSyntax;
+    if (!append(in, c)) return kNamelistSyntax;
   }
   return convert_logical(in, in->buf, in->length);
 }
@@ -361,8 +370,8 @@ status_t scan_character(NamelistInput* in, int q, int* cls) {
         int c3 = get(in);
         if (c3 == q) {
           // A doubled delimiter split by the record end.
-          if (in->f90 && !in->skip_column1) return kSyntax;
-          if (!append(in, q)) return kSyntax;
+          if (in->f90 && !in->skip_column1) return kNamelistSyntax;
+          if (!append(in, q)) return kNamelistSyntax;
           continue;
         }
         unget(in);
@@ -373,7 +382,7 @@ status_t scan_character(NamelistInput* in, int q, int* cls) {
         break;
       }
     }
-    if (!append(in, c)) return kSyntax;
+    if (!append(in, c)) return kNamelistSyntax;
   }
   *cls = K_CHARACTER;
   if (member_type(in) != TC_CHAR) in->mismatch = true;
@@ -383,10 +392,10 @@ status_t scan_character(NamelistInput* in, int q, int* cls) {
 // One part of a complex constant into dest.
 status_t complex_part(NamelistInput* in, int t, unsigned char* dest) {
   int c = skip_space(in, in->f90);
-  if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return kSyntax;
+  if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return kNamelistSyntax;
   bool star, point;
   status_t s = collect_number(in, c, &star, &point);
-  if (s != kOk || star) return kSyntax;
+  if (s != kOk || star) return kNamelistSyntax;
   int cls;
   return convert_number(in, in->buf, in->length, point, t, dest, &cls);
 }
@@ -407,9 +416,9 @@ status_t scan_complex(NamelistInput* in) {
   unsigned char* im = fmt::is_complex_type(t) ? in->value + part : scratch;
   status_t s = complex_part(in, part_type, re);
   if (s != kOk) return s;
-  if (skip_space(in, in->f90) != ',') return kSyntax;
+  if (skip_space(in, in->f90) != ',') return kNamelistSyntax;
   if ((s = complex_part(in, part_type, im)) != kOk) return s;
-  if (skip_space(in, in->f90) != ')') return kSyntax;
+  if (skip_space(in, in->f90) != ')') return kNamelistSyntax;
   return kOk;
 }
 
@@ -441,7 +450,7 @@ status_t scan_repeated(NamelistInput* in, int* cls) {
     return scan_logical(in, c);
   }
   if ((c >= '0' && c <= '9') || c == '+' || c == '-') return scan_number_value(in, c, cls);
-  return kSyntax;
+  return kNamelistSyntax;
 }
 
 // A number, or a repeat count and what follows it.
@@ -450,10 +459,10 @@ status_t scan_number_or_repeat(NamelistInput* in, int c, int* cls) {
   status_t s = collect_number(in, c, &star, &point);
   if (s != kOk) return s;
   if (star) {
-    if (in->length == 0 || in->buf[0] == '-') return kSyntax;
+    if (in->length == 0 || in->buf[0] == '-') return kNamelistSyntax;
     int64_t r = 0;
     set_descriptor(in->L, fmt::EC_IW, in->length, 0, 0, 0);
-    if (fmt::item_input_editing(in->L, in->buf, EditItem{&r, TC_INT8, 8}) != kOk) return kSyntax;
+    if (fmt::item_input_editing(in->L, in->buf, EditItem{&r, TC_INT8, 8}) != kOk) return kNamelistSyntax;
     in->repeat = r;
     in->repeated = true;
     return scan_repeated(in, cls);
@@ -469,10 +478,10 @@ status_t subscript_number(NamelistInput* in, int c, int64_t* v) {
     negative = c == '-';
     c = get(in);
   }
-  if (!(c >= '0' && c <= '9')) return kSyntax;
+  if (!(c >= '0' && c <= '9')) return kNamelistSyntax;
   int64_t n = 0;
   for (; c >= '0' && c <= '9'; c = get(in)) {
-    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c - '0', &n)) return kSyntax;
+    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c - '0', &n)) return kNamelistSyntax;
   }
   unget(in);
   *v = negative ? -n : n;
@@ -491,7 +500,7 @@ status_t scan_subscripts(NamelistInput* in, int* cls) {
       int64_t v;
       status_t s = subscript_number(in, c, &v);
       if (s != kOk) return s;
-      if (in->nsub >= kMaxRank) return kSyntax;
+      if (in->nsub >= kMaxRank) return kNamelistSyntax;
       in->sub[in->nsub++] = v;
       c = skip_space(in, true);
       if (c == ')') {
@@ -505,21 +514,21 @@ status_t scan_subscripts(NamelistInput* in, int* cls) {
         in->nsub = 0;
         break;
       }
-      if (c != ',') return kSyntax;
+      if (c != ',') return kNamelistSyntax;
       c = skip_space(in, true);
     }
   }
-  if (in->has_first && in->first < 0) return kSyntax;
+  if (in->has_first && in->first < 0) return kNamelistSyntax;
   c = skip_space(in, true);
   if (c != ')') {
-    if (c == '-') return kSyntax;
+    if (c == '-') return kNamelistSyntax;
     int64_t v;
     status_t s = subscript_number(in, c, &v);
     if (s != kOk) return s;
     in->has_last = true;
     in->last_value = v;
     c = skip_space(in, true);
-    if (c != ')') return kSyntax;
+    if (c != ')') return kNamelistSyntax;
   }
   return kOk;
 }
@@ -528,7 +537,7 @@ status_t scan_subscripts(NamelistInput* in, int* cls) {
 status_t collect_name(NamelistInput* in, int c, bool word) {
   in->length = 0;
   for (; is_name_char(c) || (word && (c == '+' || c == '-')); c = get(in))
-    if (!append(in, c)) return kSyntax;
+    if (!append(in, c)) return kNamelistSyntax;
   unget(in);
   return kOk;
 }
@@ -575,7 +584,7 @@ status_t scan_word(NamelistInput* in, int c0, int* cls) {
     return kOk;
   }
   if (c == '?') {
-    if (!logical_letter) return kSyntax;
+    if (!logical_letter) return kNamelistSyntax;
   } else if (c == ',' || c == '$' || c == '&' || (c == '/' && in->f90) || is_alnum(c) ||
              c == kEndOfInput || (c == '.' && blank && in->f90)) {
     // In the Fortran 90 form a "." after a blank opens the next value
@@ -583,9 +592,9 @@ status_t scan_word(NamelistInput* in, int c0, int* cls) {
     unget(in);
   } else {
     // Among them a quotation mark, and "/" or "." in the traditional form.
-    return kSyntax;
+    return kNamelistSyntax;
   }
-  if (!logical_letter) return kSyntax;
+  if (!logical_letter) return kNamelistSyntax;
   *cls = K_LOGICAL;
   return convert_logical(in, in->buf, in->length);
 }
@@ -637,7 +646,7 @@ status_t scan(NamelistInput* in, int state, int* cls) {
     }
     switch (c) {
       case '/':
-        if (!in->f90) return kSyntax;
+        if (!in->f90) return kNamelistSyntax;
         in->delimiter = c;
         return *cls = K_GROUP, kOk;
       case '%':
@@ -674,7 +683,7 @@ status_t scan(NamelistInput* in, int state, int* cls) {
       *cls = K_NAME;
       return collect_name(in, c, false);
     }
-    return kSyntax;
+    return kNamelistSyntax;
   }
 }
 
@@ -696,7 +705,7 @@ status_t find_member(NamelistInput* in, int from) {
   Cursor c;
   ptrdiff_t offset = 0;
   if (from == 12) {
-    if (!in->have_member || !in->member.derived) return kBadReference;
+    if (!in->have_member || !in->member.derived) return kNamelistBadReference;
     c = in->member.components;
     offset = in->offset + (nml::element_at(in->shape, in->chosen) - in->shape.data);
   } else {
@@ -707,7 +716,7 @@ status_t find_member(NamelistInput* in, int from) {
     bool found;
     status_t s = nml::read_member(&c, &m, &found);
     if (s != kOk) return s;
-    if (!found) return kBadReference;
+    if (!found) return kNamelistBadReference;
     if (same_name(in, m.name, m.name_length, in->buf, in->length)) {
       // A component's value item addresses the first element of its
       // parent: it moves to the chosen element, at every level.
@@ -721,11 +730,11 @@ status_t find_member(NamelistInput* in, int from) {
 // Action 8: the element the values start at.
 status_t apply_subscripts(NamelistInput* in) {
   const Shape& sh = in->shape;
-  if (in->nsub != sh.rank || sh.rank == 0) return kBadReference;
+  if (in->nsub != sh.rank || sh.rank == 0) return kNamelistBadReference;
   zr_word k = 0, scale = 1;
   for (int i = 0; i < sh.rank; ++i) {
     const ArrayDim& d = sh.dim[i];
-    if (in->sub[i] < d.lower || in->sub[i] > d.upper) return kBadReference;
+    if (in->sub[i] < d.lower || in->sub[i] > d.upper) return kNamelistBadReference;
     k += static_cast<zr_word>(in->sub[i] - d.lower) * scale;
     scale *= d.upper - d.lower + 1;
   }
@@ -737,7 +746,7 @@ status_t apply_subscripts(NamelistInput* in) {
 // Action 7: a substring, or a section along the last dimension.
 status_t apply_range(NamelistInput* in) {
   const Shape& sh = in->shape;
-  if (in->member.derived) return kBadReference;
+  if (in->member.derived) return kNamelistBadReference;
   int64_t first = in->has_first && in->first > 0 ? in->first : 1;
   const bool character = in->member.value.type == TC_CHAR;
   int64_t limit;
@@ -745,11 +754,11 @@ status_t apply_range(NamelistInput* in) {
     in->range_on_storage = sh.array && !in->subscripted;
     limit = static_cast<int64_t>(in->range_on_storage ? sh.count * sh.size : sh.size);
   } else {
-    if (!sh.array || in->subscripted) return kBadReference;
+    if (!sh.array || in->subscripted) return kNamelistBadReference;
     limit = static_cast<int64_t>(sh.dim[sh.rank - 1].upper);
   }
   int64_t last = in->has_last ? in->last_value : limit;
-  if (first > last || last > limit) return kBadReference;
+  if (first > last || last > limit) return kNamelistBadReference;
   in->ranged = true;
   if (character) {
     in->char_range = true;
@@ -766,7 +775,7 @@ status_t apply_range(NamelistInput* in) {
 
 // Action 9: the values that follow go to the chosen place.
 status_t begin_values(NamelistInput* in) {
-  if (in->member.derived) return kBadReference;
+  if (in->member.derived) return kNamelistBadReference;
   in->position = in->chosen;
   if (in->char_range) in->limit = in->position + 1;
   else if (!in->ranged) in->limit = in->shape.count;
@@ -803,7 +812,7 @@ status_t assign(NamelistInput* in, int cls) {
   if (cls == K_EOR) return kOk;
   if (cls == K_COMMA) {
     if (in->comma_skips) {
-      if (!in->after_equals && scalar) return kTooManyValues;
+      if (!in->after_equals && scalar) return kNamelistTooManyValues;
       ++in->position;
     }
     in->comma_skips = true;
@@ -812,8 +821,8 @@ status_t assign(NamelistInput* in, int cls) {
   }
   in->after_equals = false;
   in->comma_skips = false;
-  if (!in->null && in->mismatch) return fmt::kInputConversion;
-  if (scalar && (in->value_seen || (in->repeated && in->repeat != 0))) return kTooManyValues;
+  if (!in->null && in->mismatch) return kInputConversion;
+  if (scalar && (in->value_seen || (in->repeated && in->repeat != 0))) return kNamelistTooManyValues;
   in->value_seen = true;
   const int64_t r = in->repeated && in->repeat > 0 ? in->repeat : 1;
   if (in->null) {
@@ -821,7 +830,7 @@ status_t assign(NamelistInput* in, int cls) {
     return kOk;
   }
   for (int64_t i = 0; i < r; ++i) {
-    if (in->position >= in->limit) return kTooManyValues;
+    if (in->position >= in->limit) return kNamelistTooManyValues;
     store(in, in->position++);
   }
   return kOk;
@@ -841,11 +850,11 @@ status_t run_parser(NamelistInput* in) {
   for (;;) {
     int cls;
     status_t s = scan(in, state, &cls);
-    if (s != kOk) return kSyntax;
-    if (in->read_failure) return kSyntax;
+    if (s != kOk) return kNamelistSyntax;
+    if (in->read_failure) return kNamelistSyntax;
     const int from = state;
     state = kTransitions[state][cls];
-    if (state == 0) return kSyntax;
+    if (state == 0) return kNamelistSyntax;
     switch (state) {
       case 2:
       case 3:
@@ -888,6 +897,15 @@ status_t run_parser(NamelistInput* in) {
 
 }  // namespace zr
 
+namespace zr {
+namespace {
+// The namelist READ of a held, connected unit or (internal not null) of an
+// internal file on the anonymous unit L: parses the group, ends the statement.
+int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t control,
+                      const char* desc, zr_word* addr);
+}  // namespace
+}  // namespace zr
+
 using namespace zr;
 
 ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
@@ -900,12 +918,41 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kDirectAccess, kMixedAccess, L);
+  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kUnformatted, kMixedAccess, L);
+    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
 
+  return read_namelist(L, nullptr, control, desc, addr);
+}
+
+// READ (internal-file, NML=group): the first item is the internal file, a
+// CHARACTER scalar (one record) or array (one record per element); the
+// group descriptor follows as for for_read_seq_nml. The end of the file
+// before the group's end is the end-of-file condition.
+ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* desc,
+                                zr_word* addr) {
+  int32_t result = 0;
+  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
+  if (L == nullptr) return result;
+  static constexpr char kInternalNamelistRead[] = "Internal Namelist Read";
+  L->file_name = const_cast<char*>(kInternalNamelistRead);
+  record_connection_options(L, control, false);
+  list::InternalFile* f = nullptr;
+  status_t s = list::open_internal_file(&desc, &addr, &f);
+  if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
+  const int32_t r = read_namelist(L, f, control, desc, addr);
+  list::close_internal_file(f, false);
+  return r;
+}
+
+namespace zr {
+namespace {
+
+int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t control,
+                      const char* desc, zr_word* addr) {
   NamelistInput in{};
   in.L = L;
+  in.internal = internal;
   in.control = control;
   in.f90 = (L->flags2 & F2_STD_SEMANTICS) != 0;
   in.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
@@ -930,3 +977,6 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
   end_statement(L);
   return 0;
 }
+
+}  // namespace
+}  // namespace zr

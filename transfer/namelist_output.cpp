@@ -20,6 +20,7 @@
 #include "io/record_output.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
+#include "transfer/list_internal_file.h"
 #include "transfer/namelist_group.h"
 #include "zetrun/transfer.h"
 
@@ -32,10 +33,6 @@ using fmt::ListEdit;
 using nml::Cursor;
 using nml::Member;
 using nml::Shape;
-
-constexpr status_t kReadOnly = severe(47);
-constexpr status_t kDirectAccess = severe(259);
-constexpr status_t kUnformatted = severe(257);
 
 // The path of the structure component being written grows in steps of
 // this many characters.
@@ -55,14 +52,12 @@ struct NamelistOutput {
   size_t line_room;    // columns of a record after its leading blanks
   size_t reserve;      // columns kept after a value for the comma behind it
   status_t deferred;   // output conversion error, reported at the end
+  list::InternalFile* internal;  // WRITE (internal-file, NML=group): its records
+  zr_word record;      // the internal record being written
   char* path;          // component path of a derived-type member
   size_t path_length;
   size_t path_capacity;
 };
-
-// A record write that failed through the error reporter has already ended
-// the statement: such results carry no severity bits.
-inline bool already_reported(status_t s) { return s != 0 && (s & kSevSevere) == 0; }
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -80,14 +75,29 @@ inline int leading_blanks(const LUB* L) {
 // become part of the value.
 status_t start_record(NamelistOutput* o, bool write, bool continuation = false) {
   LUB* L = o->L;
-  if (write) {
-    status_t s = put_record(L);
+  if (o->internal) {
+    // Each record of the group is the next element of the internal file.
+    list::InternalFile* f = o->internal;
+    if (write) {
+      if (o->record + 1 >= f->records) return kRecordOverflow;
+      ++o->record;
+      L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+    }
+    char* rec = f->data + o->record * f->length;
+    std::memset(rec, ' ', static_cast<size_t>(f->length));
+    L->buffer_start = L->current = L->record_start = rec;
+    L->buffer_end = rec + f->length;
+    L->high_water = nullptr;
+  } else {
+    if (write) {
+      status_t s = put_record(L);
+      if (s != kOk) return s;
+      L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+      L->flags2 &= ~F2_AS_OPENED;
+    }
+    status_t s = start_output_record(L);
     if (s != kOk) return s;
-    L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-    L->flags2 &= ~F2_AS_OPENED;
   }
-  status_t s = start_output_record(L);
-  if (s != kOk) return s;
   const bool fortran = L->carriage_control == CC_FORTRAN;
   // The line width of list-directed output bounds namelist lines as well.
   char* limit = L->buffer_end;
@@ -143,7 +153,7 @@ void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags, bool i
 // Keeps an output conversion error for the statement's end; any other
 // editing failure ends it.
 status_t note_editing(NamelistOutput* o, status_t s) {
-  if (s == fmt::kOutputConversion) {
+  if (s == kOutputConversion) {
     o->deferred = s;
     return kOk;
   }
@@ -449,7 +459,9 @@ status_t write_member(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t
 int32_t fail(NamelistOutput* o, status_t s) {
   std::free(o->path);
   o->path = nullptr;
-  if (already_reported(s)) return static_cast<int32_t>(s);
+  list::close_internal_file(o->internal, true);
+  o->internal = nullptr;
+  if (already_reported(s)) return reported_result(s);
   return report_unit_failure(ACT_RELEASE, s, s, o->L);
 }
 
@@ -497,8 +509,10 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
   if (!fits(o, n)) return fail(o, kRecordOverflow);
   std::memcpy(L->current, end, n);
   L->current += n;
-  s = put_record(L);
+  s = o->internal ? kOk : put_record(L);
   if (s != kOk) return fail(o, s);
+  list::close_internal_file(o->internal, true);
+  o->internal = nullptr;
   L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
   L->flags2 &= ~F2_AS_OPENED;
 
@@ -514,6 +528,40 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
 
 using namespace zr;
 
+// WRITE (internal-file, NML=group): the first item is the internal file, a
+// CHARACTER scalar (one record) or array (one record per element); the
+// group descriptor follows as for for_write_seq_nml. A group that needs
+// more records than the file has fails with error 66.
+ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* desc,
+                                 zr_word* addr) {
+  int32_t result = 0;
+  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_WRITE, &result);
+  if (L == nullptr) return result;
+  static constexpr char kInternalNamelistWrite[] = "Internal Namelist Write";
+  L->file_name = const_cast<char*>(kInternalNamelistWrite);
+  record_connection_options(L, control, false);
+  list::InternalFile* f = nullptr;
+  status_t s = list::open_internal_file(&desc, &addr, &f);
+  if (s == kOk && f->records == 0) {
+    list::close_internal_file(f, false);
+    s = kRecordOverflow;
+  }
+  if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
+  L->record_number = 1;
+
+  NamelistOutput o{};
+  o.L = L;
+  o.internal = f;
+  o.f90 = (L->flags2 & F2_STD_SEMANTICS) != 0;
+  o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
+  o.names_only = (control & CF_NAMES_ONLY) != 0;
+  o.second_table = fmt::uses_second_list_table(L);
+  // No OPEN gives an internal file a DELIM=: its character values are
+  // delimited, so that a namelist READ of the file takes them back.
+  o.delimiter = '\'';
+  return write_group(&o, control, Cursor{desc, addr});
+}
+
 ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
@@ -524,10 +572,10 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnly, kReadOnly, L);
-  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kDirectAccess, kMixedAccess, L);
+  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
+  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kUnformatted, kMixedAccess, L);
+    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
 
   FormatState* fs = L->format_state;
   fs->code = 0;

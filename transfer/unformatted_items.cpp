@@ -15,9 +15,6 @@ namespace zr {
 
 namespace {
 
-constexpr status_t kDirectUnit = severe(259);
-constexpr status_t kFormattedUnit = severe(256);
-
 void warn_conversion() { report_status(kConversionFailed, 0); }
 
 // Byte reversal of count values of 2, 4 or 8 bytes, the whole work of
@@ -68,8 +65,8 @@ void convert_run_input(const ItemConversion& c, char* p, zr_word count, uint32_t
 
 status_t check_unformatted_sequential(const LUB* L, status_t* iostat) {
   *iostat = kMixedAccess;
-  if ((L->flags1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT)) return kDirectUnit;
-  if (L->flags1 & F1_FORMATTED) return kFormattedUnit;
+  if ((L->flags1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT)) return kSequentialToDirect;
+  if (L->flags1 & F1_FORMATTED) return kUnformattedToFormatted;
   return kOk;
 }
 

@@ -52,6 +52,9 @@ status_t write_failed(LUB* L) {
 // or BACKSPACE ends the file, so that it becomes its last record.
 status_t after_write(LUB* L) {
   L->flags1 &= ~F1_BIT26;
+  // The bytes of a stream file are replaced where the unit writes them: a
+  // write never ends it.
+  if (L->stream_access) L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
   if (L->flags1 & F1_TRUNCATE_AFTER_WRITE) {
     // Only a disk file has an end to set; a pipe or device drops the request.
     if ((L->flags1 & F1_DISK_FILE) && !plat::truncate_file(L->handle)) return write_failed(L);

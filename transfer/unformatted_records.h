@@ -52,14 +52,6 @@ inline bool last_segment(uint16_t control) {
   return control == SEG_LAST || control == SEG_WHOLE || control == SEG_EOF_MARK;
 }
 
-// Failures of unformatted transfers.
-constexpr status_t kSegmentFormat = severe(35);
-constexpr status_t kTooMuchData = severe(67);
-constexpr status_t kBadStructure = severe(605);
-constexpr status_t kBlockedEndOfFile = severe(613);
-constexpr status_t kTooManyBytes = severe(620);
-constexpr status_t kConversionFailed = info(95);
-
 // The unit's file is of the blocked form (file kind 7).
 inline bool is_blocked_form(const LUB* L) { return L->file_kind == 7; }
 

@@ -9,6 +9,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/stream_position.h"
 #include "transfer/unformatted_items.h"
 #include "transfer/unformatted_records.h"
 #include "zetrun/transfer.h"
@@ -16,8 +17,6 @@
 namespace zr {
 
 namespace {
-
-constexpr status_t kReadOnlyUnit = severe(47);
 
 // The most bytes handed to the record layer at once; longer runs go in
 // pieces of this size.
@@ -166,6 +165,9 @@ ZR_API int32_t for_write_seq(zr_word* block, zr_word unit, uint32_t flags, const
   status_t iostat;
   status_t s = check_unformatted_sequential(L, &iostat);
   if (s != kOk) return fail(L, s, iostat);
+  if (flags & CF_POS) {
+    if ((s = take_stream_pos(L, true, &desc, &addr)) != kOk) return fail(L, s);
+  }
 
   // Bytes read ahead are given back: the record goes where the unit stands.
   if (sync_position(L, 0) != kOk) return fail(L, kWriteError);

@@ -107,6 +107,10 @@ enum zr_address_form {
  * statement. */
 #define ZR_CF_ERR_RETURN          0x00000001u /* IOSTAT= or ERR=: failures are returned */
 #define ZR_CF_END_RETURN          0x00000002u /* END=: end of file returns ZR_IOSTAT_END */
+#define ZR_CF_POS                 0x00000004u /* sequential READ and WRITE of a stream unit:
+                                                 a POS= value (an integer, 1 the first
+                                                 byte) is the first item, before the
+                                                 ADVANCE= value */
 #define ZR_CF_RUNTIME_FORMAT      0x00000008u /* the format argument is text to compile */
 #define ZR_CF_DELETE_CURRENT      0x00000010u /* DELETE without REC= (refused: no keyed files) */
 #define ZR_CF_NAMES_AS_SPELLED    0x00000020u /* namelist names keep their case */
@@ -197,7 +201,24 @@ enum zr_keyword_code {
   ZR_KEY_MODE = 67,                  /* takes ACTION's values */
   ZR_KEY_SHARE = 68,
   ZR_KEY_TITLE = 69,
-  ZR_KEY_BINARY = 70                 /* INQUIRE */
+  ZR_KEY_BINARY = 70,                /* INQUIRE */
+  ZR_KEY_DECIMAL = 71,               /* OPEN and INQUIRE; formatted units only */
+  ZR_KEY_ROUND = 72,                 /* OPEN and INQUIRE; formatted units only */
+  ZR_KEY_SIGN = 73,                  /* OPEN and INQUIRE; formatted units only */
+  ZR_KEY_ENCODING = 74,              /* OPEN and INQUIRE; formatted units only */
+  ZR_KEY_ASYNCHRONOUS = 75,          /* OPEN and INQUIRE; transfers run synchronously */
+  ZR_KEY_NEWUNIT = 76,               /* OPEN: the item is the INTEGER variable that
+                                        receives the unit number; the unit argument is
+                                        not read */
+  ZR_KEY_IOMSG = 77,                 /* OPEN, CLOSE, INQUIRE: the CHARACTER variable that
+                                        receives the message of a failure (for_iomsg) */
+  ZR_KEY_STREAM = 78,                /* INQUIRE */
+  ZR_KEY_POS = 79,                   /* INQUIRE: integer, the next byte of a stream unit
+                                        (1 is the first) */
+  ZR_KEY_SIZE = 80,                  /* INQUIRE: integer, the file's size in bytes, -1 when
+                                        not known */
+  ZR_KEY_PENDING = 81,               /* INQUIRE: logical, always false */
+  ZR_KEY_ID = 82                     /* INQUIRE: integer given, the transfer asked about */
 };
 
 /* Codes of the coded specifiers, for values passed as integers (a
@@ -205,7 +226,7 @@ enum zr_keyword_code {
  * dropped, exact match). */
 enum zr_open_value {
   ZR_OPEN_ACCESS_SEQUENTIAL = 1, ZR_OPEN_ACCESS_DIRECT = 2, ZR_OPEN_ACCESS_APPEND = 3,
-  ZR_OPEN_ACCESS_KEYED = 4,
+  ZR_OPEN_ACCESS_KEYED = 4, ZR_OPEN_ACCESS_STREAM = 5,
   ZR_OPEN_BLANK_ZERO = 1, ZR_OPEN_BLANK_NULL = 2,
   ZR_OPEN_CARRIAGECONTROL_FORTRAN = 1, ZR_OPEN_CARRIAGECONTROL_LIST = 2,
   ZR_OPEN_CARRIAGECONTROL_NONE = 3,
@@ -228,7 +249,14 @@ enum zr_open_value {
   ZR_OPEN_PAD_NO = 1, ZR_OPEN_PAD_YES = 2,
   ZR_OPEN_POSITION_APPEND = 1, ZR_OPEN_POSITION_ASIS = 2, ZR_OPEN_POSITION_REWIND = 3,
   ZR_OPEN_SHARE_COMPAT = 1, ZR_OPEN_SHARE_DENYNONE = 2, ZR_OPEN_SHARE_DENYRD = 3,
-  ZR_OPEN_SHARE_DENYRW = 4, ZR_OPEN_SHARE_DENYWR = 5
+  ZR_OPEN_SHARE_DENYRW = 4, ZR_OPEN_SHARE_DENYWR = 5,
+  ZR_OPEN_DECIMAL_POINT = 1, ZR_OPEN_DECIMAL_COMMA = 2,
+  ZR_OPEN_ROUND_UP = 1, ZR_OPEN_ROUND_DOWN = 2, ZR_OPEN_ROUND_ZERO = 3,
+  ZR_OPEN_ROUND_NEAREST = 4, ZR_OPEN_ROUND_COMPATIBLE = 5,
+  ZR_OPEN_ROUND_PROCESSOR_DEFINED = 6,
+  ZR_OPEN_SIGN_PLUS = 1, ZR_OPEN_SIGN_SUPPRESS = 2, ZR_OPEN_SIGN_PROCESSOR_DEFINED = 3,
+  ZR_OPEN_ENCODING_DEFAULT = 1, ZR_OPEN_ENCODING_UTF_8 = 2,
+  ZR_OPEN_ASYNCHRONOUS_NO = 1, ZR_OPEN_ASYNCHRONOUS_YES = 2
 };
 
 /* ---- Compiled formats -------------------------------------------------------

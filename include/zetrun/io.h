@@ -57,4 +57,18 @@ ZR_API int32_t for_unlock(zr_word* block, zr_word unit, uint32_t flags);
 ZR_API int32_t for_define_file(zr_word* block, zr_word unit, uint32_t flags, int32_t max_record,
                                int32_t length, void* variable, int32_t variable_type);
 
+/* FLUSH: what the unit has written goes to the system, so that other
+ * processes see it; a record held open by a non-advancing WRITE goes out as
+ * far as it goes. A unit that is not connected is left alone. Arguments and
+ * results as for the positioning statements above. */
+ZR_API int32_t for_flush(zr_word* block, zr_word unit, uint32_t flags);
+
+/* IOMSG=: copies the message of the calling thread's last failed I/O
+ * statement (the catalog text with its unit and file, as in the report
+ * line after "forrtl: severe (n): ", without a line end) into the CHARACTER
+ * variable message of length bytes, cut or padded with blanks. Called after
+ * a statement returned nonzero; OPEN, CLOSE and INQUIRE also take the
+ * variable in their lists (ZR_KEY_IOMSG) and fill it themselves. */
+ZR_API void for_iomsg(char* message, zr_word length);
+
 #endif

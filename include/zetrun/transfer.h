@@ -125,6 +125,16 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t flags, c
 ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                                 zr_word* addr);
 
+/* Namelist WRITE and READ on an internal file: no unit argument; the first
+ * item of desc/addr is the internal file (CHARACTER, a scalar is one record,
+ * an array one record per element in array element order), the group
+ * descriptor follows as above. The form follows flag bit 18 of the
+ * statement; WRITE delimits character values with apostrophes and fails
+ * with error 66 when the group needs more records than the file has; READ
+ * meets the end of file after the last record. */
+ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t flags, const char* desc, zr_word* addr);
+ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t flags, const char* desc, zr_word* addr);
+
 /* Direct-access READ and WRITE of record rec (REC=, or u'r). Record r is
  * the RECL bytes at offset RECL * (r - 1) of the file; rec runs from 1 to
  * the unit's maximum record number (MAXREC=, DEFINE FILE) when it has one.

@@ -51,6 +51,8 @@ program portlib
 
   ! Names and directories.
   call getcwd(cwd)
+  ! On entry the argument names the drive; blank is the current one.
+  path = ' '
   call check_int('GETDRIVEDIRQQ', GETDRIVEDIRQQ(path), len_trim(cwd))
   call check_text('GETDRIVEDIRQQ text', path, cwd)
   call check_int('FULLPATHQQ', FULLPATHQQ('sub/../file.txt', path), len_trim(cwd) + 9)

@@ -434,7 +434,7 @@ TEST_F(InquireTest, FatalFailuresWithoutIostat) {
   } cases[] = {
       {"unknown specifier", kUnit, 48,
        "forrtl: severe (48): invalid argument to FORTRAN Run-Time Library\n",
-       [](Inquiry& q) { q.raw(71); }},
+       [](Inquiry& q) { q.raw(83); }},
       {"IOFOCUS", kUnit, 255, "forrtl: severe (562): IOFOCUS illegal with non-window unit\n",
        [](Inquiry& q) { q.number(Q_IOFOCUS); }},
       {"name resolution", -1, 43,

@@ -189,7 +189,7 @@ TEST_F(OpenSpecifierTest, CharacterValuesAreLookedUpByText) {
 }
 
 TEST_F(OpenSpecifierTest, UnknownKeywordCodesAreInvalidArguments) {
-  for (int code : {0, 1, 3, 7, 30, 62, 70, 71, -3, 100}) {
+  for (int code : {0, 1, 3, 7, 30, 62, 70, 78, 83, -3, 100}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(open_unit(kUnit, CF_IOSTAT, {I(code, 1), S(K_FILE, "t.dat")}), 48);
     expect_unit_unconnected();

@@ -15,36 +15,55 @@
 
 namespace {
 
-// Exits with the current-intrinsic code seen when the invalid-operation trap
-// fires inside the mathematics library.
+// Exits with the current-intrinsic code seen when the trap fires.
 void exit_with_code_on_trap(int) { _exit(zr::g_current_intrinsic); }
 
-int code_seen_by_trap(void (*member)()) {
-  zt::ChildResult r = zt::run_in_child([member] {
+int code_seen_by_trap(int exception, void (*member)()) {
+  zt::ChildResult r = zt::run_in_child([exception, member] {
     struct sigaction sa = {};
     sa.sa_handler = exit_with_code_on_trap;
     sigaction(SIGFPE, &sa, nullptr);
-    feenableexcept(FE_INVALID);
+    feenableexcept(exception);
     member();
     _exit(99);  // no trap
   });
   return r.exit_code;
 }
 
+struct TrapCase {
+  const char* name;
+  void (*member)();
+  int code;
+};
+
+// An underflow inside the library traps (or is raised again) while the code
+// is set, so that it is counted and continued from as one inside a
+// mathematics routine.
 TEST(MathState, CodeIsSetWhileTheLibraryRuns) {
-  struct Case {
-    const char* name;
-    void (*member)();
-    int code;
-  } const cases[] = {
-      {"acos_d", [] { double x = 2; acos_d(&x); }, zr::kMathAcos},
-      {"asin_r", [] { float x = -3; asin_r(&x); }, zr::kMathAsin},
-      {"log10_d", [] { double x = -1; log10_d(&x); }, zr::kMathLog10},
-      {"_FXDACOS", [] { double x = 2; _FXDACOS(&x); }, zr::kMathAcos},
-      {"dpowd", [] { dpowd(-8.0, 0.5); }, zr::kMathPow},
-      {"mod_d", [] { double a = INFINITY, p = 2; mod_d(&a, &p); }, zr::kMathFmod},
+  const TrapCase cases[] = {
+      {"exp_d", [] { double x = -1000; exp_d(&x); }, zr::kMathExp},
+      {"dpowd", [] { dpowd(2.0, -1070.5); }, zr::kMathPow},
+      {"_FIexp", [] { _FIexp(-11390.0L); }, zr::kMathExp},
   };
-  for (const Case& c : cases) EXPECT_EQ(code_seen_by_trap(c.member), c.code) << c.name;
+  for (const TrapCase& c : cases) {
+    EXPECT_EQ(code_seen_by_trap(FE_UNDERFLOW, c.member), c.code) << c.name;
+  }
+}
+
+// Any other exception of the library is raised again at the member, after
+// the code is cleared, like one of the program's own arithmetic.
+TEST(MathState, OtherLibraryExceptionsTrapAfterTheCodeIsCleared) {
+  const TrapCase cases[] = {
+      {"acos_d", [] { double x = 2; acos_d(&x); }, 0},
+      {"asin_r", [] { float x = -3; asin_r(&x); }, 0},
+      {"log10_d", [] { double x = -1; log10_d(&x); }, 0},
+      {"_FXDACOS", [] { double x = 2; _FXDACOS(&x); }, 0},
+      {"dpowd", [] { dpowd(-8.0, 0.5); }, 0},
+      {"mod_d", [] { double a = INFINITY, p = 2; mod_d(&a, &p); }, 0},
+  };
+  for (const TrapCase& c : cases) {
+    EXPECT_EQ(code_seen_by_trap(FE_INVALID, c.member), c.code) << c.name;
+  }
 }
 
 TEST(MathState, CodeIsClearedAfterwardsAndOneFormsSetTheFormWords) {

@@ -53,7 +53,11 @@ void write_records() {
   Items ab;
   ab.chars("ab", 2).end();
   ut::write_items(14, ab);
-  for (int32_t u : {10, 11, 12, 13, 14}) close_unit(u);
+  if (open_file(16, "stream.txt",
+                {Keyword{ft::K_ACCESS, "STREAM"}, Keyword{ft::K_FORM, "FORMATTED"}}) != 0)
+    _exit(96);
+  write_fmt(16, "('one'/'two')", none);
+  for (int32_t u : {10, 11, 12, 13, 14, 16}) close_unit(u);
 
   // Input takes LF and CR LF alike, whatever the output writes.
   zt::write_file("in.txt", "ab\r\ncd\n");
@@ -140,6 +144,8 @@ TEST_F(LineEnd, FilesPipesAndDiagnostics) {
     EXPECT_EQ(zt::read_file(file("ftn.txt")), "one\r\n");
     EXPECT_EQ(zt::read_file(file("direct.txt")), "ab   \r\n");
     EXPECT_EQ(zt::read_file(file("unf.dat")), "ab\r\n");
+    // A stream file's positions count its bytes: its records end in LF.
+    EXPECT_EQ(zt::read_file(file("stream.txt")), "one\ntwo\n");
     EXPECT_EQ(r.out, "ab  |cd  " + e + "*" + e);
     EXPECT_EQ(r.err, "forrtl: error (63): output conversion error, unit 6, file CONOUT$" + e +
                          "forrtl: severe (24): end-of-file during read, unit 15, file " + dir() +
