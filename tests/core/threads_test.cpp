@@ -239,6 +239,28 @@ TEST_F(Threads, OpenAndCloseRaceOnOneUnitAndOnOwnUnits) {
   }
 }
 
+// OPEN with NEWUNIT= from every thread at once: each gets a number of its
+// own while it is connected, so every thread's records reach its own file.
+TEST_F(Threads, NewUnitNumbersDrawnByThreadsAtOnce) {
+  constexpr int kRounds = 300;
+  std::atomic<int> failures{0};
+  run_threads(kThreads, [&](int t) {
+    const std::string mine = file("new" + std::to_string(t) + ".txt");
+    for (int r = 0; r < kRounds; ++r) {
+      int32_t unit = 0;
+      if (Keys().text(ct::K_FILE, mine).text(ct::K_POSITION, "APPEND")
+              .address(ZR_KEY_NEWUNIT, &unit).open(0) != 0 ||
+          unit > -10 || write_record(unit, "new", r) != 0 || ct::close_unit(unit) != 0)
+        ++failures;
+    }
+  });
+  EXPECT_EQ(failures, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(zt::read_file(file("new" + std::to_string(t) + ".txt")), records("new", kRounds));
+  }
+}
+
 // PRINT and WRITE (6, ...) share the console's line: their records come out
 // whole, however the threads mix them.
 TEST_F(Threads, ConsoleUnitsSharedBetweenThreadsKeepRecordsWhole) {
