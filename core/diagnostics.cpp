@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "core/env_switch.h"
 #include "core/line_end.h"
 #include "core/message_catalog.h"
+#include "core/thread_state.h"
 #include "core/unit_table.h"
 #include "io/close.h"
 #include "io/file_registry.h"
@@ -55,9 +57,12 @@ constexpr status_t kEorStatuses[] = {kEndOfRecord, kEndOfRecordAlt};
 constexpr status_t kEndTakenStatuses[] = {kEndOfFile, kTooManyRecords, kBlockedEndOfFile};
 
 ExitHandler g_exit_handler = nullptr;
-bool g_stderr_settled = false;
-// ERRSNS: the IOSTAT status, the unit's system error, 0, the unit, 0.
-int32_t g_errsns[5] = {};
+std::once_flag g_stderr_settled;
+// Lines of messages from several threads come out whole, one after another.
+std::mutex g_message_lines;
+// ERRSNS: the IOSTAT status, the unit's system error, 0, the unit, 0; each
+// thread has the record of its own failures.
+thread_local int32_t g_errsns[5] = {};
 
 template <size_t N>
 bool one_of(status_t s, const status_t (&set)[N]) {
@@ -131,9 +136,15 @@ void format_inserts(char* out, size_t cap, const char* text, va_list ap) {
 
 // Sends the standard error stream to the file FORT0 names, once per run.
 void settle_stderr() {
-  if (g_stderr_settled) return;
-  g_stderr_settled = true;
-  if (const char* name = plat::get_env("FORT0")) plat::redirect_stderr(name);
+  std::call_once(g_stderr_settled, [] {
+    if (const char* name = plat::get_env("FORT0")) plat::redirect_stderr(name);
+  });
+}
+
+void write_line(const char* text, size_t n) {
+  std::lock_guard<std::mutex> whole(g_message_lines);
+  plat::stderr_write(text, n);
+  plat::stderr_flush();
 }
 
 [[noreturn]] void end_after_fatal(status_t status, int32_t exit_code) {
@@ -171,6 +182,11 @@ int32_t write_message(const Message& m, va_list inserts) {
   int32_t number =
       m.override_number ? m.number : static_cast<int16_t>(m.status & 0xFFFFu);
 
+  // The process ends once: a thread that comes to a fatal message after
+  // another thread began to end it stops here, so that only the first
+  // thread's message and exit status come out.
+  if (line_sev == kFatal) claim_process_end();
+
   const char* text = m.catalog && !m.text ? catalog_text(m.status) : m.text;
   const std::string_view eol = text_line_end();
   const std::string_view line_end = text && m.catalog ? eol : std::string_view("");
@@ -193,8 +209,7 @@ int32_t write_message(const Message& m, va_list inserts) {
     line.add_number(number);
     line.add("): ");
     line.add(message);
-    plat::stderr_write(line.buf, line.n);
-    plat::stderr_flush();
+    write_line(line.buf, line.n);
   } else {
     int ctx = m.context >= 0 && m.context <= 17 ? m.context : kContextOther;
     line.add(eol);
@@ -213,7 +228,7 @@ int32_t write_message(const Message& m, va_list inserts) {
     }
     line.add(message);
     line.add(eol);
-    plat::stderr_write(line.buf, line.n);
+    write_line(line.buf, line.n);
   }
 
   if (line_sev == kFatal) end_after_fatal(m.status, failure_exit_status(m.status));
@@ -259,7 +274,7 @@ void end_console_line(LUB* L) {
     bool acquired = false;
     if (u != L->unit) {
       zr_word slot = u;
-      if (acquire_lub(u, &slot, nullptr, 4) != 0) continue;
+      if (acquire_lub_if_free(u, &slot, nullptr, 4) != 0) continue;
       c = reinterpret_cast<LUB*>(slot);
       acquired = true;
     }
@@ -294,12 +309,14 @@ void reset_and_release(LUB* L) {
       !is_standard_handle(L->handle)) {
     plat::close_file(L->handle);
   }
-  uint32_t busy = L->busy;
+  const void* holder = L->holder;
+  RegistryEntry* held_entry = L->held_entry;
   LUB* next = L->next;
   int32_t unit = L->unit;
   zr_word* block = L->stmt_block;
   std::memset(static_cast<void*>(L), 0, sizeof *L);
-  L->busy = busy;
+  L->holder = holder;
+  L->held_entry = held_entry;
   L->next = next;
   L->unit = unit;
   L->stmt_block = block;
@@ -359,8 +376,7 @@ void report_system_error(const char* prefix, uint32_t code) {
   line.add(prefix ? prefix : "");
   line.add(": ");
   line.add(text);
-  plat::stderr_write(line.buf, line.n);
-  plat::stderr_flush();
+  write_line(line.buf, line.n);
 }
 
 namespace {

@@ -1,9 +1,13 @@
 // Start-up, the command line, STOP, PAUSE, EXIT and the exit handler.
 #include "core/lifecycle.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "core/control_flags.h"
 #include "core/diagnostics.h"
@@ -13,6 +17,7 @@
 #include "core/lub.h"
 #include "core/statement.h"
 #include "core/status.h"
+#include "core/thread_state.h"
 #include "core/unit_table.h"
 #include "io/close.h"
 #include "io/file_registry.h"
@@ -31,12 +36,35 @@ namespace zr {
 namespace {
 
 // Run-state flags.
-bool g_initialised = false;
-bool g_exiting = false;            // the exit handler has started
-bool g_stopping = false;           // a STOP is in progress
-bool g_exit_handler_running = false;
-bool g_exit_handler_ran = false;
-bool g_ending = false;             // end_program is under way
+std::atomic<bool> g_initialised{false};
+std::atomic<bool> g_exiting{false};         // the exit handler has started
+thread_local bool g_stopping = false;       // this thread's STOP is in progress
+thread_local bool g_exit_handler_running = false;  // this thread is in the exit handler
+std::atomic<bool> g_exit_handler_ran{false};
+std::atomic<bool> g_ending{false};          // end_program is under way
+
+// One thread at a time runs the exit handler; the same thread may come
+// back into it (a fatal report during the walk goes on with the walk).
+std::recursive_mutex g_exit_handler_lock;
+// How long the thread that ends the process waits for another thread's
+// exit handler: that thread may have stopped for good in it (a fatal report
+// of its own that came second), and then the end goes on without it.
+constexpr std::chrono::seconds kExitHandlerPatience{2};
+
+// Takes the exit handler's lock as the calling thread may: true when it
+// has it.
+bool lock_exit_handler() {
+  if (!ending_thread()) {
+    g_exit_handler_lock.lock();
+    return true;
+  }
+  const auto until = std::chrono::steady_clock::now() + kExitHandlerPatience;
+  while (!g_exit_handler_lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // The command line recorded at start-up.
 bool g_command_line_given = false;
@@ -76,6 +104,7 @@ void run_exit_handler() { exit_handler(); }
 void close_units_at_process_end() {
   if (g_ending || g_exit_handler_running) return;  // an end under way does it
   if (g_exit_handler_ran) {
+    std::lock_guard<std::recursive_mutex> one_at_a_time(g_exit_handler_lock);
     close_all_units();
   } else {
     exit_handler();
@@ -195,7 +224,7 @@ bool all_digits(const char* p, size_t n) {
 void end_console_line() {
   for (int32_t u : kConsoleUnits) {
     zr_word slot = u;
-    if (acquire_lub(u, &slot, nullptr, SK_PAUSE) != kOk) continue;
+    if (acquire_lub_if_free(u, &slot, nullptr, SK_PAUSE) != kOk) continue;
     LUB* L = reinterpret_cast<LUB*>(slot);
     RegistryEntry* e = entry_of(L);
     const bool open_line = (L->flags1 & F1_CONNECTED) && e && line_end_owed(e) &&
@@ -262,6 +291,7 @@ int32_t pause(const char* text, size_t n) {
 }  // namespace
 
 int32_t exit_handler() {
+  const bool locked = lock_exit_handler();
   const bool nested = g_exit_handler_running;
   g_exit_handler_running = true;
   g_exit_handler_ran = true;
@@ -270,13 +300,16 @@ int32_t exit_handler() {
   close_all_units();
   finish_resource_locks();
   g_exit_handler_running = nested;
+  if (locked) g_exit_handler_lock.unlock();
   return 0;
 }
 
 bool program_exiting() { return g_exiting; }
 
 void end_program(int32_t code) {
-  if (g_ending || g_exit_handler_running) plat::end_process_at_once(code);
+  // A second end on another thread stops that thread (claim_process_end);
+  // an end within the end, on this thread, ends the process at once.
+  if (!claim_process_end() || g_exit_handler_running) plat::end_process_at_once(code);
   g_ending = true;
   exit_handler();
   plat::stderr_flush();
@@ -297,8 +330,7 @@ const char* command_argument(int32_t i) {
 
 ZR_API int32_t for_rtl_init_(const int32_t* argc, char** argv) {
   zr::init_resource_locks();
-  if (zr::g_initialised) return 1;
-  zr::g_initialised = true;
+  if (zr::g_initialised.exchange(true)) return 1;
   zr::plat::set_last_error(0);
   zr::install_exception_handlers();
   if (zr::env_switch("FOR_NOERROR_DIALOGS")) zr::plat::set_error_mode(zr::kNoDialogsMode);

@@ -93,7 +93,12 @@ enum : uint8_t {
 };
 
 struct LUB {
-  uint32_t busy;               // recursion guard of a hash-chained LUB
+  // The hold of core/unit_table: the thread whose statement holds the unit
+  // (null when free), and the file name registry entry whose line state
+  // that statement has locked (io/file_registry). Both stay when the LUB is
+  // reset.
+  const void* holder;
+  RegistryEntry* held_entry;
   LUB* next;                   // hash chain or anonymous stack
   char* buffer_start;          // record buffer
   char* current;               // next byte of the record to transfer

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <mutex>
 #include "core/diagnostics.h"
 #include "core/format_state.h"
+#include "core/thread_state.h"
 #include "io/file_registry.h"
 #include "io/record_output.h"
 #include "zetrun/core.h"
@@ -14,24 +16,32 @@ namespace zr {
 
 namespace {
 
-// One two-word entry: the busy word (direct slot) or lock word (bucket),
-// and the LUB (direct slot) or chain head (bucket).
-struct TableEntry {
-  uint32_t word0;
+// One entry: a direct slot's LUB or a bucket's chain head, with the lock
+// under which the entry's LUBs are found, created, held and removed. A
+// thread that finds a LUB held by another thread waits on `releases`,
+// which a release bumps while anybody waits; a waiter looks the unit up
+// again when it wakes, for the LUB may have been removed meanwhile. Each
+// entry has a cache line of its own, so that threads on different units do
+// not share one.
+struct alignas(64) TableEntry {
+  std::mutex lock;
+  std::atomic<uint32_t> releases;
+  uint32_t waiters;
   LUB* lub;
 };
 
 TableEntry g_table[kTableEntries];
-LUB* g_anonymous;              // newest anonymous LUB first
+// Each thread's internal-file statements use its own stack of anonymous
+// LUBs (newest first): they never meet another thread's.
+thread_local LUB* g_anonymous;
+// Units of the table this thread holds now (a statement within a statement
+// holds two).
+thread_local uint32_t g_units_held;
 
-// Resource-lock words. The library is single-threaded: these are where a
-// threaded build would keep its locks, and only initialisation touches them.
-uint32_t g_global_lock;
-uint32_t g_locks_initialised;  // the words were set once
-uint32_t g_lock_init_count;
-uint32_t g_locks_finished;
+std::atomic<uint32_t> g_lock_init_count;
+std::atomic<bool> g_locks_finished;
 
-int32_t g_reentrancy_mode;     // always 0: no threaded mode exists
+std::atomic<int32_t> g_reentrancy_mode;  // always 0: every statement locks its unit
 
 constexpr status_t kAcquireBusy = kRecursiveIo;
 
@@ -57,6 +67,8 @@ int32_t cursor_unit(int32_t c) {
 }
 
 std::atomic<int32_t> g_next_new_unit{kNewUnitFirst};
+
+TableEntry& entry_of_unit(int32_t u) { return g_table[is_direct(u) ? u + 5 : bucket_of(u)]; }
 
 // A new LUB: zero bytes and the unit number; the anonymous unit also gets
 // its format state, whose first word points back to the LUB.
@@ -89,7 +101,8 @@ void unlink_block(LUB* L) {
   if (block != nullptr) block[1] = 0;
 }
 
-// First LUB of u's chain whose unit is >= u, and its predecessor.
+// First LUB of u's chain whose unit is >= u, and its predecessor (the
+// bucket's lock is held).
 LUB* chain_search(int32_t u, LUB** pred) {
   *pred = nullptr;
   LUB* L = g_table[bucket_of(u)].lub;
@@ -98,6 +111,62 @@ LUB* chain_search(int32_t u, LUB** pred) {
     L = L->next;
   }
   return L;
+}
+
+// u's LUB, or null (the entry's lock is held).
+LUB* lookup(int32_t u) {
+  if (is_direct(u)) return g_table[u + 5].lub;
+  LUB* pred;
+  LUB* L = chain_search(u, &pred);
+  return L != nullptr && L->unit == u ? L : nullptr;
+}
+
+// Waits until a LUB of entry t is released (or removed); returns with the
+// lock held again. A thread that another thread's end of the process finds
+// waiting stops here.
+void wait_for_release(TableEntry& t, std::unique_lock<std::mutex>& held) {
+  const uint32_t seen = t.releases.load(std::memory_order_relaxed);
+  ++t.waiters;
+  held.unlock();
+  t.releases.wait(seen, std::memory_order_relaxed);
+  stop_if_other_thread_ending();
+  held.lock();
+  --t.waiters;
+}
+
+void wake_waiters(TableEntry& t) {
+  if (t.waiters == 0) return;
+  t.releases.fetch_add(1, std::memory_order_relaxed);
+  t.releases.notify_all();
+}
+
+// Whether a thread that finds its unit held by another thread waits for
+// it. The thread that ends the process does not: the holder may never come
+// back (the end stops the other threads), and the unit counts as busy.
+bool may_wait(bool waiting) { return waiting && !ending_thread(); }
+
+// The statement now holding L takes its registry entry's lock too: it waits
+// for other threads' statements on the same file, except where it may not
+// wait. False when it would have to wait and may not.
+bool take_entry_lock(LUB* L, bool waiting) {
+  if (L->registry == nullptr) return true;
+  if (may_wait(waiting)) {
+    lock_entry_for(L);
+    return true;
+  }
+  return try_lock_entry_for(L);
+}
+
+// The walk's cursor after L.
+int32_t cursor_of(const LUB* L) { return is_direct(L->unit) ? L->unit + 5 : chain_cursor(L->unit); }
+
+// Ends this thread's hold on L (the entry's lock is held).
+void drop_hold(TableEntry& t, LUB* L) {
+  unlock_entry_for(L);
+  unlink_block(L);
+  if (L->holder != nullptr) --g_units_held;
+  L->holder = nullptr;
+  wake_waiters(t);
 }
 
 // What flush_pending_record does for a statement kind.
@@ -127,20 +196,12 @@ FlushRule flush_rule(int kind) {
 }  // namespace
 
 void init_resource_locks() {
-  if (!g_locks_initialised) {
-    g_global_lock = 0;
-    clear_registry_locks();
-    for (int e = kDirectSlots; e < kTableEntries; ++e) g_table[e].word0 = 0;
-    for (int e = 0; e < kDirectSlots; ++e) g_table[e].word0 = 0;
-    g_locks_initialised = 1;
-  }
-  ++g_lock_init_count;
+  // The locks are ready from the moment the library is loaded; what is left
+  // of the start-up of resource locks is the count.
+  g_lock_init_count.fetch_add(1, std::memory_order_relaxed);
 }
 
-void finish_resource_locks() {
-  if (g_locks_finished) return;
-  g_locks_finished = 1;
-}
+void finish_resource_locks() { g_locks_finished.store(true, std::memory_order_relaxed); }
 
 status_t flush_pending_record(LUB* L, int kind) {
   if (!(L->flags1 & F1_FORMATTED) || L->registry == nullptr || !L->registry->pending_record)
@@ -185,12 +246,15 @@ status_t flush_pending_record(LUB* L, int kind) {
   return kOk;
 }
 
-status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind) {
-  if (g_lock_init_count == 0) init_resource_locks();
-  if (u < kMinUnit || u > kMaxUnit) {
-    // A NEWUNIT number names a unit only while OPEN's NEWUNIT= has it.
-    if (!is_new_unit(u) || find_lub(u) == nullptr) return kInvalidUnit;
-  }
+namespace {
+
+status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waiting) {
+  if (g_lock_init_count.load(std::memory_order_relaxed) == 0) init_resource_locks();
+  // A NEWUNIT number names a unit only while OPEN's NEWUNIT= has it (its LUB
+  // is looked for below).
+  const bool new_unit = is_new_unit(u);
+  if ((u < kMinUnit && !new_unit) || u > kMaxUnit) return kInvalidUnit;
+  stop_if_other_thread_ending();
 
   if (u == kAnonymousUnit) {
     LUB* L = create_lub(u);
@@ -198,6 +262,7 @@ status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind) {
       *slot = 0;
       return kNoMemory;
     }
+    L->holder = current_thread();
     L->next = g_anonymous;
     g_anonymous = L;
     L->stmt_kind = static_cast<uint8_t>(kind);
@@ -206,47 +271,69 @@ status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind) {
     return kOk;
   }
 
+  const void* const me = current_thread();
+  TableEntry& t = entry_of_unit(u);
+  std::unique_lock<std::mutex> held(t.lock);
   LUB* L;
   bool existed;
-  if (is_direct(u)) {
-    TableEntry& e = g_table[u + 5];
-    if (e.word0 == 1) return kAcquireBusy;
-    e.word0 = 1;
-    existed = e.lub != nullptr;
-    if (!existed) {
-      e.lub = create_lub(u);
-      if (e.lub == nullptr) {
-        e.word0 = 0;
-        *slot = 0;
-        return kNoMemory;
+  for (;;) {
+    if (is_direct(u)) {
+      L = t.lub;
+      // A held direct slot keeps the unit number in the caller's slot.
+      if (L != nullptr && L->holder == me) return kAcquireBusy;
+      if (L != nullptr && L->holder != nullptr) {
+        if (!may_wait(waiting)) return kAcquireBusy;
+        wait_for_release(t, held);
+        continue;
+      }
+      existed = L != nullptr;
+      if (!existed) {
+        L = create_lub(u);
+        if (L == nullptr) {
+          *slot = 0;
+          return kNoMemory;
+        }
+        t.lub = L;
+      }
+    } else {
+      LUB* pred;
+      L = chain_search(u, &pred);
+      existed = L != nullptr && L->unit == u;
+      if (!existed && new_unit) return kInvalidUnit;
+      if (!existed) {
+        LUB* n = create_lub(u);
+        if (n == nullptr) {
+          *slot = 0;
+          return kNoMemory;
+        }
+        n->next = L;
+        if (pred != nullptr) pred->next = n;
+        else t.lub = n;
+        L = n;
+      }
+      if (L->holder != nullptr) {
+        if (L->holder == me || !may_wait(waiting)) {
+          *slot = 0;
+          return kAcquireBusy;
+        }
+        wait_for_release(t, held);
+        continue;
       }
     }
-    L = e.lub;
-  } else {
-    LUB* pred;
-    L = chain_search(u, &pred);
-    existed = L != nullptr && L->unit == u;
-    if (!existed) {
-      LUB* n = create_lub(u);
-      if (n == nullptr) {
-        *slot = 0;
-        return kNoMemory;
-      }
-      n->next = L;
-      if (pred != nullptr) pred->next = n;
-      else g_table[bucket_of(u)].lub = n;
-      L = n;
-    }
-    if (L->busy == 1) {
-      *slot = 0;
-      return kAcquireBusy;
-    }
-    L->busy = 1;
+    break;
   }
+  L->holder = me;
+  ++g_units_held;
+  held.unlock();
 
   *slot = reinterpret_cast<zr_word>(L);
   link_block(L, block);
   L->stmt_kind = static_cast<uint8_t>(kind);
+  if (!take_entry_lock(L, waiting)) {
+    release_lub(u);
+    *slot = 0;
+    return kAcquireBusy;
+  }
 
   if (existed) {
     status_t s = flush_pending_record(L, kind);
@@ -257,6 +344,16 @@ status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind) {
     }
   }
   return kOk;
+}
+
+}  // namespace
+
+status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind) {
+  return acquire(u, slot, block, kind, true);
+}
+
+status_t acquire_lub_if_free(int32_t u, zr_word* slot, zr_word* block, int kind) {
+  return acquire(u, slot, block, kind, false);
 }
 
 void release_lub(int32_t u) {
@@ -275,134 +372,116 @@ void release_lub(int32_t u) {
     return;
   }
 
-  if (is_direct(u)) {
-    TableEntry& e = g_table[u + 5];
-    if (e.lub == nullptr) return;
-    zr_word* block = e.lub->stmt_block;
-    e.lub->stmt_block = nullptr;
-    e.word0 = 0;
-    if (block != nullptr) block[1] = 0;
-    return;
-  }
-
-  LUB* pred;
-  LUB* L = chain_search(u, &pred);
-  if (L == nullptr || L->unit != u) return;
-  unlink_block(L);
-  L->busy = 0;
+  TableEntry& t = entry_of_unit(u);
+  std::lock_guard<std::mutex> held(t.lock);
+  LUB* L = lookup(u);
+  if (L == nullptr) return;
+  // Another thread's hold is not this thread's to end.
+  if (L->holder != nullptr && L->holder != current_thread()) return;
+  drop_hold(t, L);
 }
 
 status_t remove_lub(int32_t u) {
-  zr_word scratch = u;
-  status_t s = acquire_lub(u, &scratch, nullptr, SK_REMOVE);
-  if (s != kOk && s != kAcquireBusy) return s;
-  if (u == kAnonymousUnit) {
-    release_lub(u);
-    return kOk;
-  }
+  if ((u < kMinUnit && !is_new_unit(u)) || u > kMaxUnit) return kInvalidUnit;
+  // An anonymous LUB would be pushed and popped again: nothing changes.
+  if (u == kAnonymousUnit) return kOk;
 
-  if (is_direct(u)) {
-    TableEntry& e = g_table[u + 5];
-    LUB* L = e.lub;
+  TableEntry& t = entry_of_unit(u);
+  std::unique_lock<std::mutex> held(t.lock);
+  LUB* L;
+  for (;;) {
+    L = lookup(u);
     if (L == nullptr) return kOk;
-    unlink_block(L);
-    e.word0 = 0;
-    e.lub = nullptr;
-    std::free(L);
-    return kOk;
+    if (L->holder == nullptr || L->holder == current_thread()) break;
+    if (!may_wait(true)) return kAcquireBusy;
+    wait_for_release(t, held);
   }
-
-  LUB* pred;
-  LUB* L = chain_search(u, &pred);
-  if (L == nullptr || L->unit != u) return kOk;
-  unlink_block(L);
-  L->busy = 0;
-  if (pred != nullptr) pred->next = L->next;
-  else g_table[bucket_of(u)].lub = L->next;
+  if (is_direct(u)) {
+    t.lub = nullptr;
+  } else {
+    LUB* pred;
+    chain_search(u, &pred);
+    if (pred != nullptr) pred->next = L->next;
+    else t.lub = L->next;
+  }
+  drop_hold(t, L);
   std::free(L);
   return kOk;
 }
 
 status_t next_lub(LUB** out, int32_t* cursor, int kind) {
+  // The exit handler passes over units that other threads hold; other walks
+  // wait for them, so that they see every unit, unless this thread holds a
+  // unit itself (a walk from within a statement), which another thread's
+  // walk could be waiting for in turn.
+  const bool waiting = kind != SK_CLOSE && g_units_held == 0;
+  const void* const me = current_thread();
   int32_t c = *cursor;
-  LUB* L = nullptr;
-  int start;
-
+  int e;
+  int32_t after = INT32_MIN;  // in a bucket: LUBs with a greater unit number
   if (cursor_unit(c) != INT32_MIN) {
     // The previous LUB was chained: continue after its unit in its chain
     // (after where it was, should it have been removed meanwhile).
-    int32_t prev_unit = cursor_unit(c);
-    int b = bucket_of(prev_unit);
-    LUB* n = g_table[b].lub;
-    while (n != nullptr && n->unit <= prev_unit) n = n->next;
-    if (n != nullptr) {
-      if (n->busy == 1) {
-        // The cursor moves past the busy LUB so that the next call goes on.
-        *cursor = chain_cursor(n->unit);
-        return kAcquireBusy;
-      }
-      n->busy = 1;
-      L = n;
-    }
-    start = b + 1;
+    after = cursor_unit(c);
+    e = bucket_of(after);
   } else {
-    start = c + 1;
+    e = c + 1;
   }
 
-  for (int e = start; L == nullptr && e < kTableEntries; ++e) {
+  for (; e < kTableEntries; ++e, after = INT32_MIN) {
     TableEntry& t = g_table[e];
-    if (e < kDirectSlots) {
-      if (t.lub == nullptr) continue;
-      if (t.word0 == 1) {
-        *cursor = e;
-        return kAcquireBusy;
-      }
-      t.word0 = 1;
-      if (t.lub == nullptr) {
-        t.word0 = 0;
+    std::unique_lock<std::mutex> held(t.lock);
+    for (;;) {
+      LUB* L = t.lub;
+      while (L != nullptr && L->unit <= after) L = L->next;
+      if (L == nullptr) break;
+      if (L->holder != nullptr) {
+        if (L->holder == me || !may_wait(waiting)) {
+          // The cursor moves past the busy LUB so that the next call goes on.
+          *cursor = cursor_of(L);
+          return kAcquireBusy;
+        }
+        wait_for_release(t, held);
         continue;
       }
-      L = t.lub;
-    } else {
-      LUB* head = t.lub;
-      if (head == nullptr) continue;
-      if (head->busy == 1) {
-        *cursor = chain_cursor(head->unit);
+      L->holder = me;
+      ++g_units_held;
+      held.unlock();
+      if (!take_entry_lock(L, waiting)) {
+        release_lub(L->unit);
+        *cursor = cursor_of(L);
         return kAcquireBusy;
       }
-      head->busy = 1;
-      L = head;
+      status_t s = flush_pending_record(L, kind);
+      *out = L;
+      *cursor = cursor_of(L);
+      return s;
     }
   }
-
-  if (L == nullptr) {
-    *cursor = kWalkStart;
-    return kOk;
-  }
-  status_t s = flush_pending_record(L, kind);
-  *out = L;
-  *cursor = is_direct(L->unit) ? L->unit + 5 : chain_cursor(L->unit);
-  return s;
+  *cursor = kWalkStart;
+  return kOk;
 }
 
 LUB* find_lub(int32_t u) {
   if ((u <= kAnonymousUnit && !is_new_unit(u)) || u > kMaxUnit) return nullptr;
-  if (is_direct(u)) return g_table[u + 5].lub;
-  LUB* pred;
-  LUB* L = chain_search(u, &pred);
-  return L != nullptr && L->unit == u ? L : nullptr;
+  std::lock_guard<std::mutex> held(entry_of_unit(u).lock);
+  return lookup(u);
 }
 
 status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
-  if (g_lock_init_count == 0) init_resource_locks();
+  if (g_lock_init_count.load(std::memory_order_relaxed) == 0) init_resource_locks();
+  stop_if_other_thread_ending();
   // Numbers are handed out downwards and start again at the top when they
-  // run out; a number still connected is passed over.
+  // run out; a number still connected is passed over. Threads draw numbers
+  // at once; each looks its number up under its bucket's lock.
   for (int64_t tries = 0; tries < int64_t{kNewUnitFirst} - kNewUnitLast + 1; ++tries) {
     int32_t n = g_next_new_unit.fetch_sub(1);
     if (!is_new_unit(n)) {
       g_next_new_unit.store(kNewUnitFirst - 1);
       n = kNewUnitFirst;
     }
+    TableEntry& t = g_table[bucket_of(n)];
+    std::unique_lock<std::mutex> held(t.lock);
     LUB* pred;
     LUB* L = chain_search(n, &pred);
     if (L != nullptr && L->unit == n) continue;
@@ -413,8 +492,10 @@ status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
     }
     c->next = L;
     if (pred != nullptr) pred->next = c;
-    else g_table[bucket_of(n)].lub = c;
-    c->busy = 1;
+    else t.lub = c;
+    c->holder = current_thread();
+    ++g_units_held;
+    held.unlock();
     *slot = reinterpret_cast<zr_word>(c);
     link_block(c, block);
     c->stmt_kind = static_cast<uint8_t>(kind);
@@ -426,9 +507,12 @@ status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
 
 }  // namespace zr
 
+// The library has one mode, 0, in which statements from any number of
+// threads are safe: each statement holds its unit (an uncontended lock when
+// one thread does I/O), so there is nothing left for a mode to switch on or
+// off. 3 asks for the mode; any other request selects the one mode there is.
 ZR_API int32_t for_set_reentrancy(const int32_t* mode) {
-  int32_t previous = zr::g_reentrancy_mode;
-  // 3 asks for the mode; any other request selects the one mode there is.
-  if (*mode != 3) zr::g_reentrancy_mode = 0;
+  int32_t previous = zr::g_reentrancy_mode.load(std::memory_order_relaxed);
+  if (*mode != 3) zr::g_reentrancy_mode.store(0, std::memory_order_relaxed);
   return previous;
 }

@@ -11,6 +11,14 @@
 //
 // A held LUB is linked with the statement block that holds it: word 1 of
 // the block points to the LUB and the LUB's stmt_block to the block.
+//
+// Threads: a LUB is held by one thread at a time, from the start of a
+// statement to its end (across its continuation calls), and the holder's
+// registry entry is locked with it. A thread that finds its unit held by
+// another thread waits for the release; one that finds it held by itself
+// (recursive I/O) is refused at once with error 40. Each table entry has
+// its own lock, so statements on different units do not wait for each
+// other; internal-file statements use a stack of the calling thread's own.
 #pragma once
 #include <cstdint>
 #include "core/lub.h"
@@ -63,6 +71,11 @@ constexpr int32_t kWalkStart = -1;
 // written (*slot null, the unit released again).
 status_t acquire_lub(int32_t u, zr_word* slot, zr_word* block, int kind);
 
+// As acquire_lub, but a unit held by another thread is refused as busy
+// instead of waited for (0xC0000028): for the console units that a message
+// or a pause looks at, which must not wait for another thread.
+status_t acquire_lub_if_free(int32_t u, zr_word* slot, zr_word* block, int kind);
+
 // OPEN with NEWUNIT=: creates and holds the LUB of a free NEWUNIT number,
 // stored in *u; otherwise as acquire_lub. Fails with 0xC0000029 without
 // memory, or 0xC000025C (error 604) when every number is in use.
@@ -73,7 +86,9 @@ void release_lub(int32_t u);
 
 // Takes unit u's LUB out of the table and frees the record (not its
 // buffers, which the caller has released). Works also when the caller holds
-// the unit. Returns 0, or the acquisition's failure status.
+// the unit; a unit that another thread holds is waited for. Returns 0, or
+// 0xC0000020 for an invalid unit, or 0xC0000028 when the thread that ends
+// the process finds the unit held by another thread.
 status_t remove_lub(int32_t u);
 
 // Walks every LUB in table order: units -4..99, then the buckets in index
@@ -81,7 +96,9 @@ status_t remove_lub(int32_t u);
 // cursor starts at kWalkStart and is kWalkStart again when the walk is done
 // (then *out is untouched and 0 is returned). Each LUB returned is held;
 // the caller releases it. A held unit answers 0xC0000028 once, with the
-// cursor past it, so that the caller can simply call again.
+// cursor past it, so that the caller can simply call again: one held by the
+// calling thread, and under kind SK_CLOSE (the exit handler) one held by
+// any thread; other walks wait for units that other threads hold.
 status_t next_lub(LUB** out, int32_t* cursor, int kind);
 
 // The LUB of unit u if one exists, without holding it (no anonymous units).
@@ -92,10 +109,11 @@ LUB* find_lub(int32_t u);
 // Returns 0 or the error reporter's result for the failed write.
 status_t flush_pending_record(LUB* L, int kind);
 
-// Sets every resource-lock word to 0 (once) and counts the call; the
-// run-time start-up calls it first, and acquire_lub when nobody has.
+// Counts the start-up of resource locks (the locks themselves are ready
+// once the library is loaded); the run-time start-up calls it first, and
+// acquire_lub when nobody has.
 void init_resource_locks();
-// Runs once at the end of the exit handler; the lock words stay as they are.
+// Runs at the end of the exit handler; the locks stay usable.
 void finish_resource_locks();
 
 }  // namespace zr

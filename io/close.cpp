@@ -2,6 +2,7 @@
 // closing every unit when the program ends.
 #include "io/close.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,14 +31,15 @@ constexpr char kUnknownName[] = "\"Unknown\"";
 // The name a closed unit's messages show when the close could not write
 // what the unit had written: the failure is reported as the failed write
 // it is, naming the file, though the unit's own copy of the name is gone.
-char g_lost_write_name[512];
+thread_local char g_lost_write_name[512];
 
 // End byte of a blocked-form file.
 constexpr unsigned char kBlockedEnd = 130;
 
 // A unit has been connected since the last close_all_units.
-bool g_units_opened = false;
-// close_all_units is under way, at this point of the unit table.
+std::atomic<bool> g_units_opened{false};
+// close_all_units is under way, at this point of the unit table (it runs
+// under the exit handler's lock).
 bool g_walking = false;
 int32_t g_walk_cursor = kWalkStart;
 
@@ -107,7 +109,8 @@ status_t decode_close_keywords(const char* desc, zr_word* values, int* dispositi
 // Leaves L reset for a new connection: only the fields that tie it to the
 // unit table and to the running statement stay.
 void reset_lub(LUB* L) {
-  const uint32_t busy = L->busy;
+  const void* const holder = L->holder;
+  RegistryEntry* const held_entry = L->held_entry;
   LUB* const next = L->next;
   zr_word* const block = L->stmt_block;
   const int32_t unit = L->unit;
@@ -115,7 +118,8 @@ void reset_lub(LUB* L) {
   const uint32_t f1 = L->flags1 & (F1_ERR_RETURN | F1_END_RETURN);
   const uint32_t f2 = L->flags2 & (F2_EOR_RETURN | F2_QUIET_CONVERSION);
   std::memset(static_cast<void*>(L), 0, sizeof *L);
-  L->busy = busy;
+  L->holder = holder;
+  L->held_entry = held_entry;
   L->next = next;
   L->stmt_block = block;
   L->unit = unit;
@@ -305,8 +309,7 @@ void close_all_units() {
   // the units after it are closed too and their failures reported.
   int32_t& cursor = g_walk_cursor;
   if (!g_walking) {
-    if (!g_units_opened) return;
-    g_units_opened = false;
+    if (!g_units_opened.exchange(false)) return;
     g_walking = true;
     cursor = kWalkStart;
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <initializer_list>
 #include <string_view>
 
@@ -293,8 +294,11 @@ status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size
   return kOk;
 }
 
-status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
-  // Command-line arguments first, each taken once for the whole run.
+// The next command-line argument that names a file (its length, 0 when
+// none is left); each is taken once for the whole run, by one thread.
+size_t take_argument_name(char* out) {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> held(lock);
   if (!g_argv) {
     g_argc = plat::argument_count();
     g_argv = plat::argument_vector();
@@ -303,10 +307,16 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
     const char* a = g_argv[g_next_arg++];
     if (!a) continue;
     size_t n = copy_stripped(a, std::strlen(a), kMaxName, out);
-    if (n > 0) {
-      *len = n;
-      return kOk;
-    }
+    if (n > 0) return n;
+  }
+  return 0;
+}
+
+status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
+  // Command-line arguments first.
+  if (size_t n = take_argument_name(out)) {
+    *len = n;
+    return kOk;
   }
 
   // The console dialogue, with units 6 and 5 held so that no other

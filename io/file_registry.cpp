@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include "core/thread_state.h"
 #include "platform/platform.h"
 
 namespace zr {
@@ -10,10 +12,12 @@ namespace {
 
 struct Chain {
   RegistryEntry* head;
-  uint32_t lock;   // kept for the resource-lock initialisation; never taken
 };
 
 Chain g_chains[kRegistryChains];
+// The chains and the reference counts. Entries are found and counted under
+// it; an entry's line state has a lock of its own.
+std::mutex g_chains_lock;
 
 constexpr uint32_t kFileKindTerminal = 1;
 
@@ -54,11 +58,15 @@ uint32_t registry_chain_index(const char* name, size_t len) {
   return static_cast<uint32_t>(r < 0 ? -r : r);
 }
 
-status_t register_unit(LUB* L) {
+namespace {
+
+// Links L to the entry of its key under the chains' lock.
+status_t link_entry(LUB* L) {
   if (L->file_name == nullptr) return kInvalidArgument;
   const char* key = registry_key(L);
   size_t len = std::strlen(key);
   uint32_t index = registry_chain_index(key, len);
+  std::lock_guard<std::mutex> chains(g_chains_lock);
   Chain& chain = g_chains[index];
 
   RegistryEntry* prev = nullptr;
@@ -75,11 +83,11 @@ status_t register_unit(LUB* L) {
     e = e->next;
   }
 
-  auto* n = static_cast<RegistryEntry*>(std::calloc(1, sizeof(RegistryEntry)));
+  auto* n = new (std::nothrow) RegistryEntry{};
   if (n == nullptr) return kNoMemory;
   n->file_name = static_cast<char*>(std::malloc(len + 1));
   if (n->file_name == nullptr) {
-    std::free(n);
+    delete n;
     return kNoMemory;
   }
   std::memcpy(n->file_name, key, len + 1);
@@ -94,6 +102,33 @@ status_t register_unit(LUB* L) {
   return kOk;
 }
 
+}  // namespace
+
+status_t register_unit(LUB* L) {
+  status_t s = link_entry(L);
+  if (s == kOk && L->holder == current_thread()) lock_entry_for(L);
+  return s;
+}
+
+void lock_entry_for(LUB* L) {
+  if (L->registry == nullptr || L->held_entry != nullptr) return;
+  L->registry->lock.lock();
+  L->held_entry = L->registry;
+}
+
+bool try_lock_entry_for(LUB* L) {
+  if (L->registry == nullptr || L->held_entry != nullptr) return true;
+  if (!L->registry->lock.try_lock()) return false;
+  L->held_entry = L->registry;
+  return true;
+}
+
+void unlock_entry_for(LUB* L) {
+  if (L->held_entry == nullptr) return;
+  L->held_entry->lock.unlock();
+  L->held_entry = nullptr;
+}
+
 void unregister_unit(LUB* L) {
   RegistryEntry* e = L->registry;
   if (e == nullptr) return;
@@ -101,20 +136,19 @@ void unregister_unit(LUB* L) {
   // A unit leaving the entry no longer holds its record or writes its lines.
   if (e->owner == L) e->owner = nullptr;
   if (e->last_writer == L) e->last_writer = nullptr;
+  if (L->held_entry == e) unlock_entry_for(L);
+  std::lock_guard<std::mutex> chains(g_chains_lock);
+  // The last unit's entry goes: no other unit can be waiting for its lock.
   if (--e->ref_count != 0) return;
   if (e->previous != nullptr) e->previous->next = e->next;
   else g_chains[e->chain_index].head = e->next;
   if (e->next != nullptr) e->next->previous = e->previous;
   std::free(e->file_name);
-  std::free(e);
+  delete e;
 }
 
 RegistryEntry* registry_chain_head(uint32_t i) {
   return i < kRegistryChains ? g_chains[i].head : nullptr;
-}
-
-void clear_registry_locks() {
-  for (Chain& c : g_chains) c.lock = 0;
 }
 
 }  // namespace zr

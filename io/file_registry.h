@@ -2,9 +2,16 @@
 // formatted unit is connected. The entry counts those units and carries the
 // line state they share (a record held open by one of them, a line end still
 // owed, a read that moved the shared file).
+//
+// Threads: the chains are kept under one lock; an entry's line state under
+// the entry's own lock, which a statement takes with its unit when the unit
+// is registered (or when it registers it) and gives up with the unit, so
+// that statements on different units of one file (the console's, above
+// all) take turns with it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include "core/lub.h"
 #include "core/status.h"
 
@@ -25,6 +32,10 @@ struct RegistryEntry {
   uint8_t pending_record;   // the owner's record is held open in its buffer
   uint8_t reposition;       // a READ moved the shared file; the next WRITE synchronises first
   uint8_t line_start;       // the console cursor is known to be at the start of a line
+  // Held by the statements of the entry's units; one thread may hold it
+  // through several of its units at once (I/O on another unit of the same
+  // file from within a statement).
+  std::recursive_mutex lock;
 };
 
 // A line end is owed when either line-end mark is set.
@@ -34,24 +45,32 @@ inline bool line_end_owed(const RegistryEntry* e) { return e->cr_mark || e->open
 uint32_t registry_chain_index(const char* name, size_t len);
 
 // Links L to the entry of its key, creating the entry when needed, and sets
-// L->registry. The key is L's file name (NUL-terminated), except that a
+// L->registry; when the calling thread holds L, its statement takes the
+// entry's lock. The key is L's file name (NUL-terminated), except that a
 // terminal unit named "CON", and a unit named "CONIN$" on a character
 // device, use "CONOUT$" so that console input and output share one entry.
 // Writes nothing: a held record of the entry is the caller's to write out.
 // Returns 0, 0xC0000029 without memory, or 0xC0000030 when L has no name.
 status_t register_unit(LUB* L);
 
-// Drops L's reference; the entry is freed with its last unit. Clears
-// L->registry. Nothing happens when L is not registered.
+// Drops L's reference (and the lock L's statement took); the entry is freed
+// with its last unit. Clears L->registry. Nothing happens when L is not
+// registered.
 void unregister_unit(LUB* L);
+
+// The statement that holds L takes the lock of L's entry, waiting for
+// statements of other threads on units of the same file (nothing when L is
+// not registered or the lock is taken already). try_lock_entry_for does not
+// wait: false when another thread has the lock.
+void lock_entry_for(LUB* L);
+bool try_lock_entry_for(LUB* L);
+// Gives up the lock that L's statement took, if any.
+void unlock_entry_for(LUB* L);
 
 // L's entry, or null.
 inline RegistryEntry* entry_of(const LUB* L) { return L->registry; }
 
 // First entry of chain i (ascending by name), or null.
 RegistryEntry* registry_chain_head(uint32_t i);
-
-// Sets the chains' lock words to 0 (resource-lock initialisation).
-void clear_registry_locks();
 
 }  // namespace zr

@@ -1,6 +1,7 @@
 // INQUIRE by unit and by file: decoding the specifier list, finding the unit
 // concerned, and answering every specifier from the unit's settings or, when
 // no unit is involved, from the file system.
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -450,8 +451,7 @@ LUB* find_connected(const char* name) {
 
 bool is_device_name(const char* name) {
   char probe[kFileNameBuffer];
-  std::strncpy(probe, name, sizeof probe - 1);
-  probe[sizeof probe - 1] = '\0';
+  std::snprintf(probe, sizeof probe, "%s", name);
   return device_code_of(probe) != kDevNone;
 }
 

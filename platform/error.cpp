@@ -26,9 +26,10 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {EPIPE, ERR_BROKEN_PIPE},
 };
 
-uint32_t g_last_error = 0;
-int g_last_errno = 0;
-char g_text[256];
+// Each thread has its own last error, as each has its own errno.
+thread_local uint32_t g_last_error = 0;
+thread_local int g_last_errno = 0;
+thread_local char g_text[256];
 
 int errno_for_code(uint32_t code) {
   if (code & kErrnoCodeBit) return static_cast<int>(code & ~kErrnoCodeBit);

@@ -15,10 +15,12 @@
 #include <sys/uio.h>
 #include <unistd.h>
 #include <pthread.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/platform.h"
 
@@ -26,37 +28,55 @@ namespace zr::plat {
 namespace {
 
 // Write-behind for regular files: a unit writing one record per statement
-// would otherwise make a system call per record. Bytes wait in one buffer
-// until it fills, until a write goes to another descriptor, or until
-// anything else is done with the descriptor or with another descriptor of
-// the same file (read, seek, size, truncate, sync, close, an open that
-// empties it); the buffer is also written out before a fork, before text
-// goes to standard error and at exit. Writes are thus delayed but never
+// would otherwise make a system call per record. Each descriptor's bytes
+// wait in a buffer of its own until it fills, or until anything else is
+// done with the descriptor or with another descriptor of the same file
+// (read, seek, size, truncate, sync, close, a write, an open that empties
+// it); every buffer is also written out before a fork, before text goes to
+// standard error and at exit. Writes to one file are thus delayed but never
 // reordered, and a read through any descriptor sees them. Terminals, pipes
 // and devices are written through at once.
 //
-// Bytes that fail to go out while another descriptor is being served (its
-// write, a read of the same file, a fork, standard error, the exit) belong to
-// their own descriptor: the failure is kept for it and reported by its next
-// write, flush or close (or taken by take_write_failure), and the operation
-// that caused the attempt goes on unaffected.
+// The standard output and error are the exception to "every descriptor on
+// its own": the process shares them with code outside the library (the C
+// library's streams, child processes), which expects what the library wrote
+// before it to be there. Their bytes go out before the library writes to any
+// other descriptor, as they would with one buffer for everything.
+//
+// Threads writing to their own files each fill their own descriptor's
+// buffer: nothing is shared between them but a lock taken when a descriptor
+// is first seen. A descriptor's buffer and state are under its own lock; no
+// thread holds two descriptors' locks at once.
+//
+// Bytes that fail to go out while another descriptor is being served (a
+// write or read of the same file, a fork, standard error, the exit) belong
+// to their own descriptor: the failure is kept for it and reported by its
+// next write, flush or close (or taken by take_write_failure), and the
+// operation that caused the attempt goes on unaffected.
 constexpr uint32_t kWriteBehind = 64 * 1024;
 constexpr int kMaxKnownFd = 1024;
 
 enum : uint8_t { KIND_UNKNOWN = 0, KIND_BUFFERED = 1, KIND_DIRECT = 2 };
 
-// What is known of each descriptor, once asked.
+// What is known of each descriptor, once asked. kind, dev and ino are set
+// under g_learning (dev and ino before kind says KIND_BUFFERED); the rest
+// under the descriptor's lock.
 struct FdState {
-  uint8_t kind;
-  dev_t dev;            // the file of a descriptor of kind KIND_BUFFERED
+  std::mutex lock;
+  std::atomic<uint8_t> kind;
+  std::atomic<bool> shares_file;  // another known descriptor is open on the same file
+  dev_t dev;                      // the file of a descriptor of kind KIND_BUFFERED
   ino_t ino;
-  uint32_t lost_error;  // bytes of this descriptor failed to go out: the error
+  uint32_t lost_error;            // bytes of this descriptor failed to go out: the error
   int lost_errno;
+  char* pending;                  // the waiting bytes (kWriteBehind), once needed
+  uint32_t pending_used;
 };
 FdState g_fd[kMaxKnownFd];
-char* g_pending = nullptr;
-uint32_t g_pending_used = 0;
-int g_pending_fd = -1;
+std::mutex g_learning;
+// The highest descriptor that has been a regular file: the end of scans.
+std::atomic<int> g_fd_high{-1};
+std::once_flag g_flush_at_end;
 
 bool raw_write(int fd, const char* p, uint32_t n, uint32_t* put) {
   uint32_t done = 0;
@@ -73,93 +93,160 @@ bool raw_write(int fd, const char* p, uint32_t n, uint32_t* put) {
   return true;
 }
 
-// Writes out what waits. A failure drops the bytes (they cannot be written)
-// and leaves the error as the last error.
-bool write_pending() {
-  if (g_pending_used == 0) return true;
-  uint32_t n = g_pending_used;
-  g_pending_used = 0;
-  if (!raw_write(g_pending_fd, g_pending, n, nullptr)) {
+// Writes out what waits for fd (its lock held). A failure drops the bytes
+// (they cannot be written) and leaves the error as the last error.
+bool write_pending(FdState& f, int fd) {
+  if (f.pending_used == 0) return true;
+  uint32_t n = f.pending_used;
+  f.pending_used = 0;
+  if (!raw_write(fd, f.pending, n, nullptr)) {
     set_last_errno(errno);
     return false;
   }
   return true;
 }
 
-// Writes out what waits for whichever descriptor, on behalf of an operation
-// that is not its own: a failure is kept for that descriptor, and the last
-// error stays as it was.
-void write_pending_for_other() {
-  if (g_pending_used == 0) return;
-  const int fd = g_pending_fd;
+// Writes out what waits for fd (its lock held) on behalf of an operation
+// that is not its own: a failure is kept for fd, and the last error stays
+// as it was.
+void write_pending_for_other(FdState& f, int fd) {
+  if (f.pending_used == 0) return;
   const uint32_t code = last_error();
   const int e = last_errno();
-  if (!write_pending()) {
-    FdState& f = g_fd[fd];  // only descriptors below kMaxKnownFd are buffered
-    if (f.lost_error == 0) {
-      f.lost_error = last_error();
-      f.lost_errno = last_errno();
-    }
+  if (!write_pending(f, fd) && f.lost_error == 0) {
+    f.lost_error = last_error();
+    f.lost_errno = last_errno();
   }
   restore_last_error(code, e);
 }
 
-void flush_everything() { write_pending_for_other(); }
+// Writes out what waits for every descriptor open on the file (dev, ino)
+// other than `except` (-1: every descriptor that waits).
+void write_file_bytes(bool any_file, dev_t dev, ino_t ino, int except) {
+  const int high = g_fd_high.load(std::memory_order_acquire);
+  for (int i = 0; i <= high; ++i) {
+    FdState& o = g_fd[i];
+    if (i == except || o.kind.load(std::memory_order_acquire) != KIND_BUFFERED) continue;
+    // Looked at again under the descriptor's lock: it may have been closed.
+    std::lock_guard<std::mutex> held(o.lock);
+    if (o.kind.load(std::memory_order_relaxed) != KIND_BUFFERED) continue;
+    if (!any_file && (o.dev != dev || o.ino != ino)) continue;
+    write_pending_for_other(o, i);
+  }
+}
+
+void flush_everything() { write_file_bytes(true, 0, 0, -1); }
+
+// Bytes wait for descriptor 1 or 2.
+std::atomic<bool> g_standard_waiting{false};
+constexpr int kFirstStandardOut = 1;
+constexpr int kLastStandardOut = 2;
+
+bool is_standard_out(int fd) { return fd >= kFirstStandardOut && fd <= kLastStandardOut; }
+
+// Before a write to fd: what waits for the standard output and error (other
+// than fd itself) goes out.
+void write_standard_bytes(int fd) {
+  if (!g_standard_waiting.load(std::memory_order_relaxed)) return;
+  g_standard_waiting.store(false, std::memory_order_relaxed);
+  for (int i = kFirstStandardOut; i <= kLastStandardOut; ++i) {
+    if (i == fd) continue;
+    FdState& o = g_fd[i];
+    std::lock_guard<std::mutex> held(o.lock);
+    write_pending_for_other(o, i);
+  }
+  // fd's own bytes still wait.
+  if (is_standard_out(fd)) g_standard_waiting.store(true, std::memory_order_relaxed);
+}
 
 // Learns what fd is (a regular file is buffered) and, for a regular file,
-// which file it is.
-const FdState* known(int fd) {
+// which file it is and whether another known descriptor is open on it.
+void learn(int fd, FdState& f) {
+  std::lock_guard<std::mutex> learning(g_learning);
+  if (f.kind.load(std::memory_order_relaxed) != KIND_UNKNOWN) return;
+  struct stat st;
+  uint8_t kind = KIND_DIRECT;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    kind = KIND_BUFFERED;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    const int high = g_fd_high.load(std::memory_order_relaxed);
+    for (int i = 0; i <= high; ++i) {
+      FdState& o = g_fd[i];
+      if (i != fd && o.kind.load(std::memory_order_relaxed) == KIND_BUFFERED &&
+          o.dev == st.st_dev && o.ino == st.st_ino) {
+        o.shares_file.store(true, std::memory_order_relaxed);
+        f.shares_file.store(true, std::memory_order_relaxed);
+      }
+    }
+    if (fd > high) g_fd_high.store(fd, std::memory_order_release);
+  }
+  f.kind.store(kind, std::memory_order_release);
+}
+
+FdState* known(int fd) {
   if (fd < 0 || fd >= kMaxKnownFd) return nullptr;
   FdState& f = g_fd[fd];
-  if (f.kind == KIND_UNKNOWN) {
-    struct stat st;
-    f.kind = KIND_DIRECT;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      f.kind = KIND_BUFFERED;
-      f.dev = st.st_dev;
-      f.ino = st.st_ino;
-    }
-  }
+  if (f.kind.load(std::memory_order_acquire) == KIND_UNKNOWN) learn(fd, f);
   return &f;
 }
 
-bool buffered(int fd) {
-  const FdState* f = known(fd);
-  return f && f->kind == KIND_BUFFERED;
+bool buffered(const FdState* f) {
+  return f && f->kind.load(std::memory_order_relaxed) == KIND_BUFFERED;
 }
 
-// True when fd, not the descriptor whose bytes wait, is open on their file.
-bool shares_pending_file(int fd) {
-  if (g_pending_used == 0 || fd == g_pending_fd) return false;
-  const FdState* f = known(fd);
-  if (!f) return true;  // a descriptor beyond the table: assume it may be
-  const FdState& p = g_fd[g_pending_fd];
-  return f->kind == KIND_BUFFERED && f->dev == p.dev && f->ino == p.ino;
+// Before an operation on fd: the bytes of other descriptors of the same
+// file go out (their failures are theirs), so that the operation sees them
+// and lands after them. Called without fd's lock.
+void settle_others(int fd, FdState* f) {
+  if (!f) {
+    // A descriptor beyond the table: any descriptor may share its file.
+    flush_everything();
+    return;
+  }
+  if (buffered(f) && f->shares_file.load(std::memory_order_relaxed))
+    write_file_bytes(false, f->dev, f->ino, fd);
 }
 
-// Before an operation on fd: its own waiting bytes go out (a failure is the
-// operation's), and so do those of another descriptor of the same file, so
-// that the operation sees them.
-bool settle(int fd) {
-  if (g_pending_used == 0) return true;
-  if (fd == g_pending_fd) return write_pending();
-  if (shares_pending_file(fd)) write_pending_for_other();
-  return true;
-}
-
-// Reports (and forgets) a failure kept for fd.
-bool report_lost(int fd) {
-  if (fd < 0 || fd >= kMaxKnownFd || g_fd[fd].lost_error == 0) return true;
-  FdState& f = g_fd[fd];
+// Reports (and forgets) a failure kept for f (its lock held).
+bool report_lost(FdState& f) {
+  if (f.lost_error == 0) return true;
   restore_last_error(f.lost_error, f.lost_errno);
   f.lost_error = 0;
   f.lost_errno = 0;
   return false;
 }
 
-// Forgets what is known about fd (a new or closed descriptor).
+// Before an operation on fd: the bytes of the file's other descriptors,
+// then fd's own (a failure of those is the operation's).
+bool settle(int fd) {
+  FdState* f = known(fd);
+  settle_others(fd, f);
+  if (!f) return true;
+  std::lock_guard<std::mutex> held(f->lock);
+  return write_pending(*f, fd);
+}
+
+// Forgets what is known about fd (a new or closed descriptor, its lock
+// held): what waits has gone out already.
+void reset_state(FdState& f) {
+  std::lock_guard<std::mutex> learning(g_learning);
+  f.kind.store(KIND_UNKNOWN, std::memory_order_relaxed);
+  f.shares_file.store(false, std::memory_order_relaxed);
+  f.dev = 0;
+  f.ino = 0;
+  f.lost_error = 0;
+  f.lost_errno = 0;
+  std::free(f.pending);
+  f.pending = nullptr;
+  f.pending_used = 0;
+}
+
 void forget_fd(int fd) {
-  if (fd >= 0 && fd < kMaxKnownFd && !(g_pending_used && fd == g_pending_fd)) g_fd[fd] = FdState{};
+  if (fd < 0 || fd >= kMaxKnownFd) return;
+  FdState& f = g_fd[fd];
+  std::lock_guard<std::mutex> held(f.lock);
+  if (f.pending_used == 0) reset_state(f);
 }
 
 constexpr off_t kShareBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
@@ -271,10 +358,7 @@ handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t c
     }
     // Bytes still waiting for another open of the file land before it is
     // emptied, as they would have without the wait.
-    if (truncate && g_pending_used && g_fd[g_pending_fd].dev == st.st_dev &&
-        g_fd[g_pending_fd].ino == st.st_ino) {
-      write_pending_for_other();
-    }
+    if (truncate) write_file_bytes(false, st.st_dev, st.st_ino, -1);
     if (truncate && wr && st.st_size != 0 && ftruncate(fd, 0) != 0) {
       fail_errno();
       close(fd);
@@ -339,28 +423,36 @@ bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
   if (put) *put = 0;
   int fd = fd_checked(h);
   if (fd < 0) return false;
-  if (!report_lost(fd)) return false;
   const char* p = static_cast<const char*>(buf);
-  // Whatever waits for another descriptor goes first.
-  if (g_pending_used && fd != g_pending_fd) write_pending_for_other();
-  if (buffered(fd) && n < kWriteBehind / 2) {
-    if (g_pending_used + n > kWriteBehind && !write_pending()) return false;
-    if (!g_pending) {
-      g_pending = static_cast<char*>(std::malloc(kWriteBehind));
-      if (g_pending) {
+  FdState* f = known(fd);
+  // Whatever waits for another descriptor of the file goes first, and what
+  // waits for the standard output and error.
+  settle_others(fd, f);
+  write_standard_bytes(fd);
+  if (!f) {
+    if (!raw_write(fd, p, n, put)) return fail_errno();
+    return true;
+  }
+  std::lock_guard<std::mutex> held(f->lock);
+  if (!report_lost(*f)) return false;
+  if (buffered(f) && n < kWriteBehind / 2) {
+    if (f->pending_used + n > kWriteBehind && !write_pending(*f, fd)) return false;
+    if (!f->pending) {
+      f->pending = static_cast<char*>(std::malloc(kWriteBehind));
+      std::call_once(g_flush_at_end, [] {
         std::atexit(flush_everything);
         pthread_atfork(flush_everything, nullptr, nullptr);
-      }
+      });
     }
-    if (g_pending) {
-      g_pending_fd = fd;
-      std::memcpy(g_pending + g_pending_used, p, n);
-      g_pending_used += n;
+    if (f->pending) {
+      std::memcpy(f->pending + f->pending_used, p, n);
+      f->pending_used += n;
+      if (is_standard_out(fd)) g_standard_waiting.store(true, std::memory_order_relaxed);
       if (put) *put = n;
       return true;
     }
   }
-  if (!settle(fd)) return false;
+  if (!write_pending(*f, fd)) return false;
   if (!raw_write(fd, p, n, put)) return fail_errno();
   return true;
 }
@@ -373,9 +465,14 @@ bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put
     set_last_error(ERR_INVALID_PARAMETER);
     return false;
   }
-  if (!report_lost(fd)) return false;
-  if (g_pending_used && fd != g_pending_fd) write_pending_for_other();
-  if (!write_pending()) return false;
+  FdState* f = known(fd);
+  settle_others(fd, f);
+  write_standard_bytes(fd);
+  std::unique_lock<std::mutex> held;
+  if (f) {
+    held = std::unique_lock<std::mutex>(f->lock);
+    if (!report_lost(*f) || !write_pending(*f, fd)) return false;
+  }
   iovec iov[8];
   int first = 0;
   for (int i = 0; i < count; ++i) {
@@ -412,10 +509,20 @@ bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put
 
 bool flush_writes(handle_t h) {
   int fd = fd_of(h);
-  return report_lost(fd) && (fd != g_pending_fd || write_pending());
+  if (fd < 0 || fd >= kMaxKnownFd) return true;
+  FdState& f = g_fd[fd];
+  std::lock_guard<std::mutex> held(f.lock);
+  return report_lost(f) && write_pending(f, fd);
 }
 
-bool take_write_failure(handle_t h) { return !report_lost(fd_of(h)); }
+bool take_write_failure(handle_t h) {
+  int fd = fd_of(h);
+  if (fd < 0 || fd >= kMaxKnownFd) return false;
+  FdState& f = g_fd[fd];
+  std::lock_guard<std::mutex> held(f.lock);
+  return !report_lost(f);
+}
+
 void flush_all_writes() { flush_everything(); }
 
 int64_t seek_file(handle_t h, int64_t offset, int whence) {
@@ -455,7 +562,7 @@ bool truncate_file(handle_t h) {
 
 bool flush_file(handle_t h) {
   int fd = fd_checked(h);
-  if (fd < 0 || !settle(fd) || !report_lost(fd)) return false;
+  if (fd < 0 || !settle(fd) || take_write_failure(h)) return false;
   if (fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return true;
   return fail_errno();
 }
@@ -463,10 +570,20 @@ bool flush_file(handle_t h) {
 bool close_file(handle_t h) {
   int fd = fd_checked(h);
   if (fd < 0) return false;
-  bool written = settle(fd) && report_lost(fd);
-  const uint32_t write_error = written ? 0 : last_error();
-  const int write_errno = written ? 0 : last_errno();
-  if (fd < kMaxKnownFd) g_fd[fd] = FdState{};
+  FdState* f = known(fd);
+  settle_others(fd, f);
+  bool written = true;
+  uint32_t write_error = 0;
+  int write_errno = 0;
+  if (f) {
+    std::lock_guard<std::mutex> held(f->lock);
+    written = write_pending(*f, fd) && report_lost(*f);
+    if (!written) {
+      write_error = last_error();
+      write_errno = last_errno();
+    }
+    reset_state(*f);
+  }
   // After EINTR the descriptor is gone on Linux: closing again could close
   // another file opened meanwhile.
   if (close(fd) != 0 && errno != EINTR) return fail_errno();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/platform.h"
@@ -49,8 +50,11 @@ std::string collapse(const std::string& abs) {
   return out;
 }
 
+// Threads opening scratch files at once draw numbers in turn.
 uint32_t next_temp_number() {
+  static std::mutex lock;
   static uint32_t n = 0;
+  std::lock_guard<std::mutex> hold(lock);
   if (n == 0) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <mutex>
 
 #include "platform/platform.h"
 
@@ -54,13 +55,9 @@ int wait_status(pid_t pid) {
 struct CommandLine {
   int argc = 0;
   char** argv = nullptr;
-  bool loaded = false;
 };
 
-CommandLine& command_line() {
-  static CommandLine cl;
-  if (cl.loaded) return cl;
-  cl.loaded = true;
+CommandLine& read_command_line(CommandLine& cl) {
   int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return cl;
   size_t cap = 4096, len = 0;
@@ -98,12 +95,24 @@ CommandLine& command_line() {
   return cl;
 }
 
+// Read on first use, by whichever thread comes first.
+CommandLine& command_line() {
+  static CommandLine cl;
+  static std::once_flag once;
+  std::call_once(once, [] { read_command_line(cl); });
+  return cl;
+}
+
 }  // namespace
 
 int argument_count() { return command_line().argc; }
 char** argument_vector() { return command_line().argv; }
 
 void note_errno_error() { set_last_errno(errno); }
+
+void park_thread() {
+  for (;;) pause();
+}
 
 bool run_program(const char* const* argv, bool wait, int* exit_status,
                  const char* remove_after) {

@@ -29,4 +29,8 @@ char** argument_vector();
 // outside the library (a USEROPEN function) left there.
 void note_errno_error();
 
+// Stops the calling thread for good (signal handlers still run on it): a
+// thread that must not go on while another ends the process.
+[[noreturn]] void park_thread();
+
 }  // namespace zr::plat

@@ -56,7 +56,7 @@ constexpr int32_t kLongestCharacter = 0xFFFF;
 
 // CHARACTER(n) elements compare unsigned byte by byte. qsort and bsearch
 // pass no length to the comparison: it is kept here for the one call.
-size_t g_character_length = 0;
+thread_local size_t g_character_length = 0;  // of the calling thread's sort
 
 int compare_characters(const void* a, const void* b) {
   return std::memcmp(a, b, g_character_length);

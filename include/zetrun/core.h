@@ -5,7 +5,10 @@
 #include "types.h"
 
 /* Returns the reentrancy mode in force and, unless *mode is 3 (a query),
- * selects the library's one mode, 0 (single-threaded I/O). */
+ * selects the library's one mode, 0. In it, I/O statements may come from any
+ * number of threads at once: statements on different units and internal
+ * statements run in parallel, statements on one unit one after the other
+ * (each whole); there is no mode without the locking to ask for. */
 ZR_API int32_t for_set_reentrancy(const int32_t* mode);
 
 /* Diagnostics. */

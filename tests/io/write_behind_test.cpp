@@ -99,16 +99,20 @@ class WriteBehind : public zt::TempDirTest {
   int32_t write_a_records() const { return write_line(10, "first") | write_line(10, record_a_); }
 
   // Unit 10's record waits in the buffer when its file can no longer grow;
-  // a WRITE to unit 11 then has to write it out first. cc: unit 10's
-  // CARRIAGECONTROL=, when given.
-  void lose_record_of_a_while_writing_b(const char* cc = nullptr) const {
+  // a READ through unit 11, connected to the same file, then has to write it
+  // out first, and reads on unaffected. cc: unit 10's CARRIAGECONTROL=, when
+  // given.
+  void lose_record_of_a_while_reading_it(const char* cc = nullptr) const {
     Keys a;
-    a.text(ct::K_FILE, a_);
+    a.text(ct::K_FILE, a_).num(ct::K_SHARED, 1);
     if (cc) a.text(ct::K_CARRIAGECONTROL, cc);
-    if (a.open(10) || ct::open_file(11, b_)) _exit(81);
+    if (a.open(10) ||
+        Keys().text(ct::K_FILE, a_).num(ct::K_SHARED, 1).text(ct::K_ACTION, "READ").open(11))
+      _exit(81);
     if (write_a_records() != 0) _exit(82);
     limit_file_size(64);
-    if (write_line(11, "b record") != 0) _exit(83);
+    std::string got;
+    if (read_line(11, &got) != 0) _exit(83);
   }
 };
 
@@ -131,9 +135,8 @@ TEST_F(WriteBehind, LostRecordIsReportedOnItsOwnUnitAtItsNextStatement) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     unlink(a_.c_str());
-    unlink(b_.c_str());
     zt::ChildResult r = zt::run_in_child([&] {
-      lose_record_of_a_while_writing_b(c.cc);
+      lose_record_of_a_while_reading_it(c.cc);
       if (c.next() != 38) _exit(84);
       // Reported once; unit 11 never noticed.
       if (ct::close_unit(10) != 0) _exit(85);
@@ -141,7 +144,6 @@ TEST_F(WriteBehind, LostRecordIsReportedOnItsOwnUnitAtItsNextStatement) {
     });
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(zt::read_file(b_), "b record" + std::string(kEol));
   }
 }
 
@@ -156,16 +158,13 @@ TEST_F(WriteBehind, LostRecordWithoutIostatEndsTheProgramNamingItsFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     unlink(a_.c_str());
-    unlink(b_.c_str());
     zt::ChildResult r = zt::run_in_child([&] {
-      lose_record_of_a_while_writing_b();
+      lose_record_of_a_while_reading_it();
       c.next();
       _exit(87);
     });
     EXPECT_EQ(r.err, lost_a_message());
     EXPECT_EQ(r.exit_code, 38);
-    // The exit handler still closed unit 11.
-    EXPECT_EQ(zt::read_file(b_), "b record" + std::string(kEol));
   }
 }
 
@@ -205,7 +204,7 @@ TEST_F(WriteBehind, EveryUnitsLostRecordIsReportedAtTheEnd) {
     if (write_line(10, "first") || write_line(11, "first")) _exit(82);
     if (write_line(10, record_a_) != 0) _exit(83);
     limit_file_size(64);
-    // Unit 10's record is lost here; unit 11's then waits for the end.
+    // Both records wait for the end, which cannot write them.
     if (write_line(11, record_a_) != 0) _exit(84);
     for_rtl_finish_();
     _exit(85);
@@ -293,6 +292,9 @@ TEST_F(ForeignMain, KilledProcessLeavesNoScratchFile) {
 // A second copy of the library, loaded and unloaded by a program that
 // never calls its end: unloading closes its units.
 TEST_F(ForeignMain, UnloadingTheLibraryClosesItsUnits) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "under the thread sanitizer a library's exit routines run at exit, not at unload";
+#endif
   const std::string copy = file("copy.so");
   zt::write_file(copy, zt::read_file(ZR_LIBRARY_PATH));
   const std::string listed = file("l.txt");

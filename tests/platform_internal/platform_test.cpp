@@ -259,9 +259,12 @@ TEST_F(PlatformFiles, WaitingBytesBelongToTheirFileAndHandle) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit lim = {4, 4};
     if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(11);
-    // a's bytes fail on b's behalf: b's write succeeds, the last error stays.
+    // a's bytes fail on behalf of another operation (as before a fork or a
+    // message): it goes on, the last error stays, and b is unaffected.
     plat::set_last_error(0);
-    if (!plat::write_file(b, "xy", 2, &put) || plat::last_error() != 0) _exit(12);
+    plat::flush_all_writes();
+    if (plat::last_error() != 0) _exit(12);
+    if (!plat::write_file(b, "xy", 2, &put)) _exit(12);
     if (!plat::flush_writes(b)) _exit(13);
     if (plat::take_write_failure(b)) _exit(14);
     // Reported once, by a's next write, and then a works again.

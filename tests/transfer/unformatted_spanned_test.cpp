@@ -38,8 +38,8 @@ bool limit_address_space() {
 class UnformattedSpanned : public TempDirTest {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space limit cannot be combined with the address sanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an address-space limit cannot be combined with a sanitizer's shadow memory";
 #endif
     TempDirTest::SetUp();
   }

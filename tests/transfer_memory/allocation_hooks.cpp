@@ -1,6 +1,6 @@
 #include "allocation_hooks.h"
 
-#ifndef __SANITIZE_ADDRESS__
+#ifndef ZT_SANITIZER_ALLOCATOR
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -26,7 +26,7 @@ size_t largest() { return g_largest; }
 void reset_largest() { g_largest = 0; }
 }  // namespace zt::alloc
 
-#ifndef __SANITIZE_ADDRESS__
+#ifndef ZT_SANITIZER_ALLOCATOR
 // Counted, then passed to the C library's own.
 extern "C" void* malloc(size_t n) {
   note(n);

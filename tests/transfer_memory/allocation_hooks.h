@@ -1,13 +1,17 @@
 // The process's allocator entry points, counted: every malloc, calloc and
 // realloc of the test program and of the library it loads passes through
-// them. Under the sanitizer, which owns the allocator, nothing is counted
+// them. Under a sanitizer, which owns the allocator, nothing is counted
 // and kCounting is false.
 #pragma once
 #include <cstddef>
 
 namespace zt::alloc {
 
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZT_SANITIZER_ALLOCATOR 1
+#endif
+
+#ifdef ZT_SANITIZER_ALLOCATOR
 constexpr bool kCounting = false;
 #else
 constexpr bool kCounting = true;

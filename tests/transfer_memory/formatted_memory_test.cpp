@@ -33,7 +33,7 @@ constexpr int32_t kUnit = 31;
 class FormattedMemory : public zt::TempDirTest {};
 
 TEST_F(FormattedMemory, NothingIsAllocatedPerRecordOrStatement) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef ZT_SANITIZER_ALLOCATOR
   GTEST_SKIP() << "the sanitizer owns the allocator";
 #else
   ASSERT_EQ(open_file(file("m.txt")), 0);
