@@ -394,6 +394,12 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
     fs->flags &= ~FS_NO_G_ZERO_RULE;
     const EditItem it{p, st.prepared_type, int32_t(st.item.elem_len)};
     if (status_t s = st.input ? input_field(L, st, it) : output_field(L, st, it)) return s;
+    // The count goes on into the next call, as the walk below would leave it.
+    if (fs->repeat > 1) {
+      --fs->repeat;
+      st.descriptor_pending = true;
+      return kOk;
+    }
   }
   for (;;) {
     if (!st.descriptor_pending) {
