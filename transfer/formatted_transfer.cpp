@@ -38,18 +38,22 @@ struct Peek {
   bool skipped_empty;  // arrays of no elements were passed on the way
 };
 
-Peek peek_items(const FormattedStatement& st, Call c) {
-  if (st.second_part || st.walk.remaining > 0) return {Next::Data, false};
+// A scalar is data whatever it holds, and its decoding cannot fail.
+bool is_scalar_data(const char* desc) {
+  const int t = type_at(desc);
+  return t > 0 && t < 64 && is_scalar_form(desc[1]) &&
+         (type_info(t).cls == TypeClass::Data || type_info(t).cls == TypeClass::Character);
+}
+
+// The items past arrays of no elements and derived-type brackets. Out of
+// line: the look-ahead below settles the usual cases without it.
+[[gnu::noinline]] Peek peek_past_arrays(Call c) {
   bool skipped = false;
   for (;;) {
     int t = type_at(c.desc);
     if (t == TC_END) return {Next::ListEnd, skipped};
     if (t == TC_END_CALL) return {Next::CallEnd, skipped};
-    // A scalar is data whatever it holds, and its decoding cannot fail:
-    // nothing to decode (the commonest case, one item per call).
-    if (t > 0 && t < 64 && is_scalar_form(c.desc[1]) &&
-        (type_info(t).cls == TypeClass::Data || type_info(t).cls == TypeClass::Character))
-      return {Next::Data, skipped};
+    if (is_scalar_data(c.desc)) return {Next::Data, skipped};
     Item it;
     ArrayRecord a;
     // A faulty item is left for the real decode to report.
@@ -61,6 +65,17 @@ Peek peek_items(const FormattedStatement& st, Call c) {
     }
     return {Next::Data, skipped};
   }
+}
+
+// Called at every format end and before every new descriptor; one item per
+// call is the commonest case, which needs no decoding.
+inline Peek peek_items(const FormattedStatement& st, Call c) {
+  if (st.second_part || st.walk.remaining > 0) return {Next::Data, false};
+  const int t = type_at(c.desc);
+  if (t == TC_END) return {Next::ListEnd, false};
+  if (t == TC_END_CALL) return {Next::CallEnd, false};
+  if (is_scalar_data(c.desc)) return {Next::Data, false};
+  return peek_past_arrays(c);
 }
 
 enum class Take { Element, CallEnd, ListEnd };
