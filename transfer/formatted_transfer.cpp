@@ -27,6 +27,9 @@ struct Call {
 int type_at(const char* desc) { return static_cast<signed char>(desc[0]); }
 
 bool is_array_form(int form) { return form >= AF_ARRAY && form <= AF_BOUNDS_LEN; }
+bool is_scalar_form(int form) {
+  return form == AF_VALUE || form == AF_ADDR || form == AF_LEN_ADDR || form == AF_ADDR10;
+}
 
 // What the item lists hold next, seen without consuming anything.
 enum class Next { Data, CallEnd, ListEnd };
@@ -35,13 +38,22 @@ struct Peek {
   bool skipped_empty;  // arrays of no elements were passed on the way
 };
 
-Peek peek_items(const FormattedStatement& st, Call c) {
-  if (st.second_part || st.walk.remaining > 0) return {Next::Data, false};
+// A scalar is data whatever it holds, and its decoding cannot fail.
+bool is_scalar_data(const char* desc) {
+  const int t = type_at(desc);
+  return t > 0 && t < 64 && is_scalar_form(desc[1]) &&
+         (type_info(t).cls == TypeClass::Data || type_info(t).cls == TypeClass::Character);
+}
+
+// The items past arrays of no elements and derived-type brackets. Out of
+// line: the look-ahead below settles the usual cases without it.
+[[gnu::noinline]] Peek peek_past_arrays(Call c) {
   bool skipped = false;
   for (;;) {
     int t = type_at(c.desc);
     if (t == TC_END) return {Next::ListEnd, skipped};
     if (t == TC_END_CALL) return {Next::CallEnd, skipped};
+    if (is_scalar_data(c.desc)) return {Next::Data, skipped};
     Item it;
     ArrayRecord a;
     // A faulty item is left for the real decode to report.
@@ -53,6 +65,17 @@ Peek peek_items(const FormattedStatement& st, Call c) {
     }
     return {Next::Data, skipped};
   }
+}
+
+// Called at every format end and before every new descriptor; one item per
+// call is the commonest case, which needs no decoding.
+inline Peek peek_items(const FormattedStatement& st, Call c) {
+  if (st.second_part || st.walk.remaining > 0) return {Next::Data, false};
+  const int t = type_at(c.desc);
+  if (t == TC_END) return {Next::ListEnd, false};
+  if (t == TC_END_CALL) return {Next::CallEnd, false};
+  if (is_scalar_data(c.desc)) return {Next::Data, false};
+  return peek_past_arrays(c);
 }
 
 enum class Take { Element, CallEnd, ListEnd };
@@ -297,6 +320,22 @@ status_t next_record(LUB* L, FormattedStatement& st) {
   return start_output_record(L);
 }
 
+// The call that carries one scalar of the type and form of the item before
+// it, while a repeated data descriptor prepared for that item is pending:
+// the shape of an implied DO, one call per element. The element is edited
+// as the general walk would edit it, without decoding the item anew or
+// preparing the descriptor again; the rest of the call (its end, the next
+// descriptor) is left to the general walk. False, with nothing done, in
+// any other state.
+bool scalar_continuation(const FormatState* fs, const FormattedStatement& st, Call c) {
+  if (!st.descriptor_pending || !st.prepared || st.second_part || st.walk.remaining > 0) return false;
+  if (!is_data_code(fs->code)) return false;
+  const int t = type_at(c.desc);
+  return t == st.item.type && c.desc[1] == st.arr.form &&
+         (st.arr.form == AF_ADDR || st.arr.form == AF_ADDR10) && type_at(c.desc + 2) == TC_END_CALL &&
+         type_info(t).cls == TypeClass::Data && !is_complex_type(t);
+}
+
 }  // namespace
 
 status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word* vars,
@@ -359,6 +398,24 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
   FormattedStatement& st = fs->fmt;
   Call c{desc, addr};
   *ended = false;
+  if (scalar_continuation(fs, st, c)) {
+    char* p = reinterpret_cast<char*>(c.addr[0]);
+    c.desc += 2;
+    c.addr += 1;
+    st.item.data = p;
+    st.walk.next = p + st.item.elem_len;
+    st.last_item_empty = false;
+    st.descriptor_pending = false;
+    fs->flags &= ~FS_NO_G_ZERO_RULE;
+    const EditItem it{p, st.prepared_type, int32_t(st.item.elem_len)};
+    if (status_t s = st.input ? input_field(L, st, it) : output_field(L, st, it)) return s;
+    // The count goes on into the next call, as the walk below would leave it.
+    if (fs->repeat > 1) {
+      --fs->repeat;
+      st.descriptor_pending = true;
+      return kOk;
+    }
+  }
   for (;;) {
     if (!st.descriptor_pending) {
       if (fs->repeat > 1 && fs->code != EC_FORMAT_END) {
