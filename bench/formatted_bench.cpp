@@ -48,9 +48,9 @@ struct Shape {
   bool real;
 };
 const Shape kShapes[] = {
-    {"es", Compiled(ZR_FMT_ESWD, 5, 24, 16), true},   // (5ES24.16)
-    {"f", Compiled(ZR_FMT_FWD, 10, 12, 4), true},     // (10F12.4)
-    {"i", Compiled(ZR_FMT_IWM, 10, 8, 1), false},     // (10I8)
+    {"es", Compiled(ZR_FMT_ESWD, 5, 24, 16), true},  // (5ES24.16)
+    {"f", Compiled(ZR_FMT_FWD, 10, 12, 4), true},    // (10F12.4)
+    {"i", Compiled(ZR_FMT_IWM, 10, 8, 1), false},    // (10I8)
 };
 
 std::vector<double>& reals() {
@@ -83,9 +83,18 @@ std::string dir() {
 
 int32_t open_unit(const std::string& path, const char* status) {
   // Keyword list: FILE= and STATUS=, each a CHARACTER value.
-  const char desc[] = {ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FILE, 0,
-                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_STATUS, 0,
-                       ZR_TYPE_END, 0, 0, 0};
+  const char desc[] = {ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_FILE,
+                       0,
+                       ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_STATUS,
+                       0,
+                       ZR_TYPE_END,
+                       0,
+                       0,
+                       0};
   zr_word addr[4] = {zr_word(path.size()), reinterpret_cast<zr_word>(path.data()),
                      zr_word(std::strlen(status)), reinterpret_cast<zr_word>(status)};
   zr_word block[ZR_BLOCK_WORDS] = {0, 0};
@@ -213,9 +222,13 @@ void register_all() {
     for (bool input : {false, true}) {
       std::string name = std::string(s.name) + (input ? "_read" : "_write");
       benchmark::RegisterBenchmark(("gfortran/" + name).c_str(), gfortran_case, s, input)
-          ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+          ->UseManualTime()
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("zetrun/" + name).c_str(), zetrun_case, s, input)
-          ->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+          ->UseRealTime()
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
     }
   }
 }

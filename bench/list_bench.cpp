@@ -30,8 +30,8 @@ constexpr int kPerLine = 5;
 struct Data {
   std::string dir;
   std::vector<double> values;
-  std::string input;     // the values, 5 to a line
-  std::string binary;    // the values' bytes, for the gfortran program
+  std::string input;   // the values, 5 to a line
+  std::string binary;  // the values' bytes, for the gfortran program
   bool gfortran = false;
   std::string program;
 };

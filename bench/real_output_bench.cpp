@@ -13,44 +13,44 @@
 namespace {
 
 const std::vector<double>& values() {
-    static const std::vector<double> v = [] {
-        std::mt19937_64 rng(42);
-        std::uniform_real_distribution<double> mant(1.0, 10.0);
-        std::uniform_int_distribution<int> expo(-3, 9);
-        std::vector<double> out(4096);
-        for (double& x : out) {
-            x = mant(rng) * std::pow(10.0, expo(rng));
-            if (rng() & 1) x = -x;
-        }
-        return out;
-    }();
-    return v;
+  static const std::vector<double> v = [] {
+    std::mt19937_64 rng(42);
+    std::uniform_real_distribution<double> mant(1.0, 10.0);
+    std::uniform_int_distribution<int> expo(-3, 9);
+    std::vector<double> out(4096);
+    for (double& x : out) {
+      x = mant(rng) * std::pow(10.0, expo(rng));
+      if (rng() & 1) x = -x;
+    }
+    return out;
+  }();
+  return v;
 }
 
 void run_cvt(benchmark::State& state, int w, int d, int options) {
-    const std::vector<double>& v = values();
-    char field[64];
-    size_t i = 0;
-    for (auto _ : state) {
-        cvt_ieee_t_to_text(&v[i], w, 0, d, options == 2 || options == 0 ? w : 0, 0, options, field);
-        benchmark::DoNotOptimize(field);
-        benchmark::ClobberMemory();
-        i = (i + 1) & (v.size() - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+  const std::vector<double>& v = values();
+  char field[64];
+  size_t i = 0;
+  for (auto _ : state) {
+    cvt_ieee_t_to_text(&v[i], w, 0, d, options == 2 || options == 0 ? w : 0, 0, options, field);
+    benchmark::DoNotOptimize(field);
+    benchmark::ClobberMemory();
+    i = (i + 1) & (v.size() - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 void run_printf(benchmark::State& state, const char* format) {
-    const std::vector<double>& v = values();
-    char field[64];
-    size_t i = 0;
-    for (auto _ : state) {
-        std::snprintf(field, sizeof field, format, v[i]);
-        benchmark::DoNotOptimize(field);
-        benchmark::ClobberMemory();
-        i = (i + 1) & (v.size() - 1);
-    }
-    state.SetItemsProcessed(state.iterations());
+  const std::vector<double>& v = values();
+  char field[64];
+  size_t i = 0;
+  for (auto _ : state) {
+    std::snprintf(field, sizeof field, format, v[i]);
+    benchmark::DoNotOptimize(field);
+    benchmark::ClobberMemory();
+    i = (i + 1) & (v.size() - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 void E24_16_cvt(benchmark::State& s) { run_cvt(s, 24, 16, 1); }

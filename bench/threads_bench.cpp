@@ -115,8 +115,8 @@ double children_cpu_seconds() {
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-void record_scaling(benchmark::State& state, const std::string& key, int threads,
-                    double seconds, double cpu_seconds) {
+void record_scaling(benchmark::State& state, const std::string& key, int threads, double seconds,
+                    double cpu_seconds) {
   if (seconds > 0) state.counters["cpus"] = cpu_seconds / seconds;
   if (threads == 1) g_one_thread[key] = seconds;
   auto one = g_one_thread.find(key);
@@ -203,8 +203,8 @@ bool gfortran_ready() {
   static int ready = -1;
   if (ready < 0) {
     std::ofstream(dir() + "/tbench.f90") << kProgram;
-    std::string cmd =
-        "cd '" + dir() + "' && gfortran -O2 -fopenmp -o tbench tbench.f90 2>/dev/null";
+    std::string cmd = "cd '" + dir() +
+                      "' && gfortran -O2 -fopenmp -o tbench tbench.f90 2>/dev/null";
     ready = std::system(cmd.c_str()) == 0;
   }
   return ready == 1;
@@ -243,9 +243,13 @@ void register_all() {
     for (int threads : kThreadCounts) {
       const std::string name = kind + "/threads:" + std::to_string(threads);
       benchmark::RegisterBenchmark(("gfortran/" + name).c_str(), gfortran_case, file, threads)
-          ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+          ->UseManualTime()
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("zetrun/" + name).c_str(), zetrun_case, file, threads)
-          ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+          ->UseManualTime()
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
     }
   }
 }

@@ -39,7 +39,9 @@ std::string dir() {
   return (t && *t) ? t : "/tmp";
 }
 
-std::string file(const char* what) { return dir() + "/zr_unf_tool_bench_" + std::to_string(getpid()) + what; }
+std::string file(const char* what) {
+  return dir() + "/zr_unf_tool_bench_" + std::to_string(getpid()) + what;
+}
 
 // Keyword list of OPEN (4-byte descriptors: type, form, keyword, 0).
 struct Open {
@@ -156,7 +158,8 @@ void BM_DumpReals(benchmark::State& state) {
 
 void BM_ConvertBigEndianToNative(benchmark::State& state) {
   for (auto _ : state)
-    report(state, run({ZR_UNF_TOOL, "convert", files().be, files().out, "--as", "*R8", "--to-convert", "NATIVE"}));
+    report(state, run({ZR_UNF_TOOL, "convert", files().be, files().out, "--as", "*R8",
+                       "--to-convert", "NATIVE"}));
 }
 
 // The same work done by a program: READ each record with CONVERT='BIG_ENDIAN'
@@ -165,7 +168,8 @@ void BM_RunTimeReadWrite(benchmark::State& state) {
   std::vector<double> v(kDoubles);
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (open_file(41, files().be, "BIG_ENDIAN", "OLD") != 0 || open_file(42, files().out, "NATIVE", "REPLACE") != 0)
+    if (open_file(41, files().be, "BIG_ENDIAN", "OLD") != 0 ||
+        open_file(42, files().out, "NATIVE", "REPLACE") != 0)
       std::abort();
     for (size_t r = 0; r < total_records(); ++r)
       if (transfer(false, 41, v.data()) != 0 || transfer(true, 42, v.data()) != 0) std::abort();
@@ -180,6 +184,9 @@ BENCHMARK(BM_Info)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_DumpHex)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DumpReals)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunTimeReadWrite)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertBigEndianToNative)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertBigEndianToNative)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -102,7 +102,7 @@ void BM_RawWrite(benchmark::State& state) {
 }
 
 void ensure_file(bool big) {
-  struct stat st{};
+  struct stat st {};
   const std::string path = data_file(big);
   if (::stat(path.c_str(), &st) != 0 ||
       static_cast<size_t>(st.st_size) != total_records() * (kRecordBytes + 8))
@@ -138,12 +138,24 @@ constexpr int32_t kUnit = 40;
 void zr_open(const std::string& path, bool big) {
   static const char form[] = "UNFORMATTED";
   const char* conv = big ? "BIG_ENDIAN" : "NATIVE";
-  const char desc[] = {ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FILE, 0,
-                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FORM, 0,
-                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_CONVERT, 0,
-                       ZR_TYPE_END, 0, 0, 0};
-  zr_word addr[] = {static_cast<zr_word>(path.size()), reinterpret_cast<zr_word>(path.data()),
-                    static_cast<zr_word>(sizeof form - 1), reinterpret_cast<zr_word>(form),
+  const char desc[] = {ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_FILE,
+                       0,
+                       ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_FORM,
+                       0,
+                       ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_CONVERT,
+                       0,
+                       ZR_TYPE_END,
+                       0,
+                       0,
+                       0};
+  zr_word addr[] = {static_cast<zr_word>(path.size()),       reinterpret_cast<zr_word>(path.data()),
+                    static_cast<zr_word>(sizeof form - 1),   reinterpret_cast<zr_word>(form),
                     static_cast<zr_word>(std::strlen(conv)), reinterpret_cast<zr_word>(conv)};
   zr_word block[ZR_BLOCK_WORDS] = {0, 0};
   if (for_open(block, kUnit, ZR_CF_ERR_RETURN, desc, addr) != 0) std::abort();
@@ -194,7 +206,8 @@ void BM_ZetrunRead(benchmark::State& state) {
     zr_close();
     state.SetIterationTime(seconds_since(t0));
   }
-  if (std::memcmp(in.data(), record_values().data(), kRecordBytes) != 0) state.SkipWithError("bad data");
+  if (std::memcmp(in.data(), record_values().data(), kRecordBytes) != 0)
+    state.SkipWithError("bad data");
   state.SetBytesProcessed(int64_t(state.iterations()) * total_records() * kRecordBytes);
 }
 
@@ -255,8 +268,8 @@ const std::string& peer() {
 
 bool run_peer(const char* mode, const std::string& path, bool big) {
   const std::string count = std::to_string(total_records());
-  const char* argv[] = {peer().c_str(), mode, path.c_str(), big ? "big" : "little", count.c_str(),
-                        nullptr};
+  const char* argv[] = {peer().c_str(),         mode,          path.c_str(),
+                        big ? "big" : "little", count.c_str(), nullptr};
   pid_t pid;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
     return false;
@@ -298,11 +311,31 @@ void BM_GfortranRead(benchmark::State& state) {
 
 // Argument 0: native; 1: CONVERT='BIG_ENDIAN'.
 BENCHMARK(BM_RawWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZetrunWrite)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GfortranWrite)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZetrunWrite)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_GfortranWrite)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_RawRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZetrunRead)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GfortranRead)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZetrunRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_GfortranRead)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Removes the data files when the run ends.
 struct Cleanup {

@@ -34,9 +34,9 @@ constexpr int kFatal = 4;
 // codes 0 to 10 are the statement kinds, 18 and above use entry 16. After a
 // name from 11 on the line ends and the message follows on the next one.
 constexpr const char* kContextName[] = {
-    ": (",        ": CLOSE(",    ": WRITE(",      ": ENDFILE(",     ": INQUIRE(", ": LOCKING(",
-    ": OPEN(",    ": READ(",     ": REWIND(",     ": BACKSPACE(",   ": EOF(",     ": $DEBUG",
-    ": ALLOCATE", ": DEALLOCATE", ": BEGINTHREAD", ": MATH",         "",           ": VEIL",
+    ": (",        ": CLOSE(",     ": WRITE(",      ": ENDFILE(",   ": INQUIRE(", ": LOCKING(",
+    ": OPEN(",    ": READ(",      ": REWIND(",     ": BACKSPACE(", ": EOF(",     ": $DEBUG",
+    ": ALLOCATE", ": DEALLOCATE", ": BEGINTHREAD", ": MATH",       "",           ": VEIL",
 };
 constexpr int kContextMath = 15;
 constexpr int kContextOther = 16;
@@ -162,16 +162,16 @@ void write_line(const char* text, size_t n) {
 
 // What write_message is asked to write.
 struct Message {
-  bool catalog;              // the text is the catalog's for status
-  uint32_t status;           // a status with catalog, else a severity 0..3
+  bool catalog;     // the text is the catalog's for status
+  uint32_t status;  // a status with catalog, else a severity 0..3
   bool override_number;
-  int32_t number;            // shown instead of the status's error number
-  const char* text;          // without catalog: the format text; with it, a
-                             // replacement for the catalog's (or null)
-  int context;               // context code of the run-time-error style
+  int32_t number;    // shown instead of the status's error number
+  const char* text;  // without catalog: the format text; with it, a
+                     // replacement for the catalog's (or null)
+  int context;       // context code of the run-time-error style
   bool runtime_style;
-  const char* statement;     // statement text of the run-time-error style
-  int insert_count;          // 0: the text is the message as it stands
+  const char* statement;  // statement text of the run-time-error style
+  int insert_count;       // 0: the text is the message as it stands
 };
 
 // The general message writer. Returns 0 when the message is not fatal; a
@@ -179,8 +179,7 @@ struct Message {
 int32_t write_message(const Message& m, va_list inserts) {
   uint32_t sev = m.catalog ? m.status >> 30 : m.status & 3;
   int line_sev = sev >= 2 ? static_cast<int>(sev) + 1 : static_cast<int>(sev);
-  int32_t number =
-      m.override_number ? m.number : static_cast<int16_t>(m.status & 0xFFFFu);
+  int32_t number = m.override_number ? m.number : static_cast<int16_t>(m.status & 0xFFFFu);
 
   // The process ends once: a thread that comes to a fatal message after
   // another thread began to end it stops here, so that only the first
@@ -513,8 +512,8 @@ ZR_API void __FF_puterr(int32_t number, const char* text, int32_t context, ...) 
   zr::plat::exit_process(3);
 }
 
-ZR_API void for_errsns(int32_t* error_number, int32_t* system_error, int32_t* status,
-                       int32_t* unit, int32_t* condition) {
+ZR_API void for_errsns(int32_t* error_number, int32_t* system_error, int32_t* status, int32_t* unit,
+                       int32_t* condition) {
   int32_t* out[5] = {error_number, system_error, status, unit, condition};
   int32_t values[5] = {zr::g_errsns[0] & 0xFFFF, zr::g_errsns[1], 0, zr::g_errsns[3], 0};
   for (int i = 0; i < 5; ++i) {

@@ -50,7 +50,7 @@ constexpr uint32_t kNoncontinuableFlag = 1;
 enum class UserTest : uint8_t { kNone, kAccess, kIllegal, kFloat };
 
 struct ExceptionRule {
-  uint16_t c;        // low 16 bits of the exception code
+  uint16_t c;  // low 16 bits of the exception code
   UserTest test;
   status_t report;
 };
@@ -245,12 +245,8 @@ bool on_console_event(int event) {
       if (plat::has_user_handler(SignalKind::kBreak)) return false;
       text = "control-BREAK";
       break;
-    case 2:
-      text = "menu-CLOSE";
-      break;
-    default:
-      text = "unknown";
-      break;
+    case 2: text = "menu-CLOSE"; break;
+    default: text = "unknown"; break;
   }
   report_status(kAbortEvent, 1, text);
   // The status a shell gives a program that the signal ended, never 0 (the
@@ -350,5 +346,6 @@ ZR_API void for_check_flawed_pentium(void) {
   volatile double q = x / y;
   volatile double p = q * y;
   volatile double r = x - p;
-  if (r != 0.0 && !zr::env_switch("FOR_RUN_FLAWED_PENTIUM")) zr::report_status(zr::kFlawedDivision, 0);
+  if (r != 0.0 && !zr::env_switch("FOR_RUN_FLAWED_PENTIUM"))
+    zr::report_status(zr::kFlawedDivision, 0);
 }

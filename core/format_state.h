@@ -13,19 +13,23 @@ namespace zr {
 struct LUB;
 
 // Flags of the format state.
-constexpr uint32_t FS_BN = 0x1;                 // blanks in numeric input are ignored
-constexpr uint32_t FS_BZ = 0x2;                 // blanks are zeros
-constexpr uint32_t FS_SP = 0x4;                 // plus signs are written
-constexpr uint32_t FS_SS = 0x8;                 // plus signs are suppressed
-constexpr uint32_t FS_S = 0x10;                 // default sign mode
-constexpr uint32_t FS_DECIMAL_COMMA = 0x20;     // DC: the decimal point is a comma
-constexpr uint32_t FS_MINIMAL = 0x40;           // minimal-width F and G output
+constexpr uint32_t FS_BN = 0x1;              // blanks in numeric input are ignored
+constexpr uint32_t FS_BZ = 0x2;              // blanks are zeros
+constexpr uint32_t FS_SP = 0x4;              // plus signs are written
+constexpr uint32_t FS_SS = 0x8;              // plus signs are suppressed
+constexpr uint32_t FS_S = 0x10;              // default sign mode
+constexpr uint32_t FS_DECIMAL_COMMA = 0x20;  // DC: the decimal point is a comma
+constexpr uint32_t FS_MINIMAL = 0x40;        // minimal-width F and G output
 // The rounding mode of real editing, a field of three bits; 0 is the
 // conversions' own rounding (RP, or no mode given).
 constexpr uint32_t FS_ROUND_MASK = 0x700;
 constexpr int FS_ROUND_SHIFT = 8;
 enum RoundMode : uint32_t {
-  ROUND_PROCESSOR = 0, ROUND_UP = 1, ROUND_DOWN = 2, ROUND_ZERO = 3, ROUND_NEAREST = 4,
+  ROUND_PROCESSOR = 0,
+  ROUND_UP = 1,
+  ROUND_DOWN = 2,
+  ROUND_ZERO = 3,
+  ROUND_NEAREST = 4,
   ROUND_COMPATIBLE = 5,
 };
 // The modes a statement starts with from its connection (LUB edit_modes):
@@ -40,8 +44,9 @@ constexpr uint32_t FS_OVERFLOW_ERROR = 0x10000;
 constexpr uint32_t FS_SCALE_WITH_EXPONENT = 0x40000;
 constexpr uint32_t FS_UNDERFLOW_ERROR = 0x80000;
 constexpr uint32_t FS_DATA_REACHED = 0x200000;  // a data edit descriptor since start or reversion
-constexpr uint32_t FS_RUNTIME_FORMAT = 0x2000000;  // compiled at run time; released at statement end
-constexpr uint32_t FS_LIST_DIRECTED = 0x4000000;   // list-directed and namelist input
+constexpr uint32_t FS_RUNTIME_FORMAT =
+    0x2000000;                                    // compiled at run time; released at statement end
+constexpr uint32_t FS_LIST_DIRECTED = 0x4000000;  // list-directed and namelist input
 constexpr uint32_t FS_NO_G_ZERO_RULE = 0x8000000;
 constexpr uint32_t FS_VARIABLE_SEEN = 0x10000000;  // an entry with variable expressions reached
 constexpr uint32_t FS_TERMINAL_SCAN = 0x20000000;  // the call has no further item
@@ -59,8 +64,8 @@ struct FormattedStatement {
   Item item;
   ArrayRecord arr;
   ElementWalk walk;
-  char* second_part;        // imaginary part still due, or null
-  bool split_parts;         // each element of the walk holds two complex parts
+  char* second_part;  // imaginary part still due, or null
+  bool split_parts;   // each element of the walk holds two complex parts
   // The descriptor in the format state has been fetched but not used: a
   // call ended in front of its item, or a ":" or format end waits for the
   // next call to see whether items follow.
@@ -73,14 +78,14 @@ struct FormattedStatement {
   bool input;
   bool internal;
   bool nonadvancing;
-  bool pad;                 // short input records are completed with blanks
-  bool strict;              // standard-semantics option of the statement
-  bool dollar;              // "$" or "\\" met: the record ends without a line end
-  bool end_of_record;       // a non-advancing READ reached the end of its record
-  bool last_item_empty;     // the last item taken was an array of no elements
-  bool record_from_slash;   // the record was begun by "/" or reversion
-  status_t deferred;        // output conversion error reported at the end
-  uint8_t* compiled;        // a run-time format compiled for this statement
+  bool pad;                // short input records are completed with blanks
+  bool strict;             // standard-semantics option of the statement
+  bool dollar;             // "$" or "\\" met: the record ends without a line end
+  bool end_of_record;      // a non-advancing READ reached the end of its record
+  bool last_item_empty;    // the last item taken was an array of no elements
+  bool record_from_slash;  // the record was begun by "/" or reversion
+  status_t deferred;       // output conversion error reported at the end
+  uint8_t* compiled;       // a run-time format compiled for this statement
   // SIZE= of a non-advancing READ.
   void* size_var;
   int size_type;
@@ -91,7 +96,7 @@ struct FormattedStatement {
   char* work;
   zr_word record_length;
   zr_word records;
-  zr_word record_index;     // index of the record in progress
+  zr_word record_index;  // index of the record in progress
   // transfer/direct_formatted: moves a direct-access statement to its next
   // record at "/" and reversion (null for sequential and internal files).
   status_t (*record_move)(LUB* L);
@@ -103,20 +108,20 @@ struct FormattedStatement {
 using VarExprRoutine = zr_vfe_routine;
 
 struct FormatState {
-  LUB* lub;                       // owner
-  const uint8_t* format_start;    // the format start entry
-  const uint8_t* current;         // next entry to interpret
-  int32_t repeat;                 // repeat count of the current descriptor
+  LUB* lub;                             // owner
+  const uint8_t* format_start;          // the format start entry
+  const uint8_t* current;               // next entry to interpret
+  int32_t repeat;                       // repeat count of the current descriptor
   int32_t group_count[kMaxGroupDepth];  // remaining repetitions per depth
   int32_t group_loop[kMaxGroupDepth];   // offset of the first entry inside each group
-  int32_t w;                      // width; P scale; T/TL/TR column count; literal length
-  const char* literal;            // text of the current literal (inside the format)
-  int16_t d;                      // digits after the point, or minimum digits
-  int16_t e;                      // exponent digits
-  int8_t scale;                   // current kP
-  int8_t depth;                   // group nesting depth
-  int32_t reversion;              // offset of the group start where reversion resumes
-  uint8_t code;                   // edit code of the descriptor just returned
+  int32_t w;                            // width; P scale; T/TL/TR column count; literal length
+  const char* literal;                  // text of the current literal (inside the format)
+  int16_t d;                            // digits after the point, or minimum digits
+  int16_t e;                            // exponent digits
+  int8_t scale;                         // current kP
+  int8_t depth;                         // group nesting depth
+  int32_t reversion;                    // offset of the group start where reversion resumes
+  uint8_t code;                         // edit code of the descriptor just returned
   uint32_t flags;
   // Statement-provided: the table of variable-expression arguments (form 3
   // slot: address of an INTEGER(4); form 10: routine, then its context).

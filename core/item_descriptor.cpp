@@ -117,10 +117,8 @@ status_t decode_item(const char** desc, zr_word** addr, Item* item, ArrayRecord*
       break;
     }
     case 2:
-    case 9:
-      ZR_INTERNAL_ERROR();
-    default:
-      return kInvalidArgument;
+    case 9: ZR_INTERNAL_ERROR();
+    default: return kInvalidArgument;
   }
   *desc += 2;
   return kOk;
@@ -175,9 +173,7 @@ void begin_elements(const Item& item, const ArrayRecord& arr, ElementWalk* w) {
   w->arr = nullptr;
   switch (arr.form) {
     case AF_ARRAY:
-    case AF_ARRAY_LEN:
-      w->remaining = item.elem_len > 0 ? item.length / item.elem_len : 0;
-      break;
+    case AF_ARRAY_LEN: w->remaining = item.elem_len > 0 ? item.length / item.elem_len : 0; break;
     case AF_BOUNDS:
     case AF_BOUNDS_LEN: {
       w->arr = &arr;
@@ -191,9 +187,7 @@ void begin_elements(const Item& item, const ArrayRecord& arr, ElementWalk* w) {
       w->remaining = count;
       break;
     }
-    default:
-      w->remaining = 1;
-      break;
+    default: w->remaining = 1; break;
   }
 }
 

@@ -30,27 +30,50 @@ namespace zr {
 // Type codes and address forms under the library's short names; the values
 // are those of the public header.
 enum : int {
-  TC_END = ZR_TYPE_END, TC_END_CALL = ZR_TYPE_END_CALL,
-  TC_INT1 = ZR_TYPE_INT1, TC_UINT1 = ZR_TYPE_UINT1, TC_INT2 = ZR_TYPE_INT2,
-  TC_UINT2 = ZR_TYPE_UINT2, TC_INT4 = ZR_TYPE_INT4, TC_UINT4 = ZR_TYPE_UINT4,
-  TC_INT8 = ZR_TYPE_INT8, TC_UINT8 = ZR_TYPE_UINT8,
-  TC_LOG4B = ZR_TYPE_LOG4B, TC_LOG1 = ZR_TYPE_LOG1, TC_LOG2 = ZR_TYPE_LOG2,
-  TC_LOG4 = ZR_TYPE_LOG4, TC_LOG8 = ZR_TYPE_LOG8,
-  TC_REAL4_F = ZR_TYPE_REAL4_F, TC_REAL4 = ZR_TYPE_REAL4,
-  TC_COMPLEX4 = ZR_TYPE_COMPLEX4, TC_COMPLEX4B = ZR_TYPE_COMPLEX4B,
+  TC_END = ZR_TYPE_END,
+  TC_END_CALL = ZR_TYPE_END_CALL,
+  TC_INT1 = ZR_TYPE_INT1,
+  TC_UINT1 = ZR_TYPE_UINT1,
+  TC_INT2 = ZR_TYPE_INT2,
+  TC_UINT2 = ZR_TYPE_UINT2,
+  TC_INT4 = ZR_TYPE_INT4,
+  TC_UINT4 = ZR_TYPE_UINT4,
+  TC_INT8 = ZR_TYPE_INT8,
+  TC_UINT8 = ZR_TYPE_UINT8,
+  TC_LOG4B = ZR_TYPE_LOG4B,
+  TC_LOG1 = ZR_TYPE_LOG1,
+  TC_LOG2 = ZR_TYPE_LOG2,
+  TC_LOG4 = ZR_TYPE_LOG4,
+  TC_LOG8 = ZR_TYPE_LOG8,
+  TC_REAL4_F = ZR_TYPE_REAL4_F,
+  TC_REAL4 = ZR_TYPE_REAL4,
+  TC_COMPLEX4 = ZR_TYPE_COMPLEX4,
+  TC_COMPLEX4B = ZR_TYPE_COMPLEX4B,
   TC_COMPLEX4_F = ZR_TYPE_COMPLEX4_F,
-  TC_COMPLEX8 = ZR_TYPE_COMPLEX8, TC_COMPLEX8_D = ZR_TYPE_COMPLEX8_D,
-  TC_COMPLEX8_G = ZR_TYPE_COMPLEX8_G, TC_COMPLEX8B = ZR_TYPE_COMPLEX8B,
-  TC_REAL8_D = ZR_TYPE_REAL8_D, TC_REAL8_G = ZR_TYPE_REAL8_G, TC_REAL8 = ZR_TYPE_REAL8,
+  TC_COMPLEX8 = ZR_TYPE_COMPLEX8,
+  TC_COMPLEX8_D = ZR_TYPE_COMPLEX8_D,
+  TC_COMPLEX8_G = ZR_TYPE_COMPLEX8_G,
+  TC_COMPLEX8B = ZR_TYPE_COMPLEX8B,
+  TC_REAL8_D = ZR_TYPE_REAL8_D,
+  TC_REAL8_G = ZR_TYPE_REAL8_G,
+  TC_REAL8 = ZR_TYPE_REAL8,
   TC_REAL16 = ZR_TYPE_REAL16,
-  TC_CHAR = ZR_TYPE_CHAR, TC_STRUCT_BEGIN = ZR_TYPE_STRUCT_BEGIN,
-  TC_STRUCT_END = ZR_TYPE_STRUCT_END, TC_VARIABLE = ZR_TYPE_VARIABLE, TC_END63 = ZR_TYPE_NONE63,
+  TC_CHAR = ZR_TYPE_CHAR,
+  TC_STRUCT_BEGIN = ZR_TYPE_STRUCT_BEGIN,
+  TC_STRUCT_END = ZR_TYPE_STRUCT_END,
+  TC_VARIABLE = ZR_TYPE_VARIABLE,
+  TC_END63 = ZR_TYPE_NONE63,
 };
 
 enum : int {
-  AF_VALUE = ZR_FORM_VALUE, AF_ADDR = ZR_FORM_ADDR, AF_LEN_ADDR = ZR_FORM_LEN_ADDR,
-  AF_ARRAY = ZR_FORM_ARRAY, AF_ARRAY_LEN = ZR_FORM_ARRAY_LEN, AF_BOUNDS = ZR_FORM_BOUNDS,
-  AF_BOUNDS_LEN = ZR_FORM_BOUNDS_LEN, AF_ADDR10 = ZR_FORM_ADDR10,
+  AF_VALUE = ZR_FORM_VALUE,
+  AF_ADDR = ZR_FORM_ADDR,
+  AF_LEN_ADDR = ZR_FORM_LEN_ADDR,
+  AF_ARRAY = ZR_FORM_ARRAY,
+  AF_ARRAY_LEN = ZR_FORM_ARRAY_LEN,
+  AF_BOUNDS = ZR_FORM_BOUNDS,
+  AF_BOUNDS_LEN = ZR_FORM_BOUNDS_LEN,
+  AF_ADDR10 = ZR_FORM_ADDR10,
 };
 
 // What a type code is.
@@ -64,35 +87,56 @@ enum class TypeClass : uint8_t {
 };
 
 struct TypeInfo {
-  uint8_t size;        // bytes of one value (0 for the end codes)
-  uint8_t part;        // element length: half the size for complex types
+  uint8_t size;  // bytes of one value (0 for the end codes)
+  uint8_t part;  // element length: half the size for complex types
   TypeClass cls;
 };
 
 namespace detail {
-struct TypeRow { int code; uint8_t size; TypeClass cls; };
+struct TypeRow {
+  int code;
+  uint8_t size;
+  TypeClass cls;
+};
 constexpr TypeRow kTypeRows[] = {
-    {TC_END, 0, TypeClass::End},          {TC_END_CALL, 0, TypeClass::End},
-    {TC_INT1, 1, TypeClass::Data},        {TC_UINT1, 1, TypeClass::Data},
-    {TC_INT2, 2, TypeClass::Data},        {TC_UINT2, 2, TypeClass::Data},
-    {TC_INT4, 4, TypeClass::Data},        {TC_UINT4, 4, TypeClass::Data},
-    {TC_INT8, 8, TypeClass::Data},        {TC_UINT8, 8, TypeClass::Data},
-    {TC_LOG4B, 4, TypeClass::Data},       {TC_LOG1, 1, TypeClass::Data},
-    {TC_LOG2, 2, TypeClass::Data},        {TC_LOG4, 4, TypeClass::Data},
+    {TC_END, 0, TypeClass::End},
+    {TC_END_CALL, 0, TypeClass::End},
+    {TC_INT1, 1, TypeClass::Data},
+    {TC_UINT1, 1, TypeClass::Data},
+    {TC_INT2, 2, TypeClass::Data},
+    {TC_UINT2, 2, TypeClass::Data},
+    {TC_INT4, 4, TypeClass::Data},
+    {TC_UINT4, 4, TypeClass::Data},
+    {TC_INT8, 8, TypeClass::Data},
+    {TC_UINT8, 8, TypeClass::Data},
+    {TC_LOG4B, 4, TypeClass::Data},
+    {TC_LOG1, 1, TypeClass::Data},
+    {TC_LOG2, 2, TypeClass::Data},
+    {TC_LOG4, 4, TypeClass::Data},
     {TC_LOG8, 8, TypeClass::Data},
-    {TC_REAL4_F, 4, TypeClass::Data},     {TC_REAL4, 4, TypeClass::Data},
-    {TC_COMPLEX4, 8, TypeClass::Data},    {TC_COMPLEX4B, 8, TypeClass::Data},
+    {TC_REAL4_F, 4, TypeClass::Data},
+    {TC_REAL4, 4, TypeClass::Data},
+    {TC_COMPLEX4, 8, TypeClass::Data},
+    {TC_COMPLEX4B, 8, TypeClass::Data},
     {TC_COMPLEX4_F, 8, TypeClass::Data},
-    {TC_COMPLEX8, 16, TypeClass::Data},   {TC_COMPLEX8B, 16, TypeClass::Data},
-    {TC_COMPLEX8_D, 16, TypeClass::Data}, {TC_COMPLEX8_G, 16, TypeClass::Data},
-    {TC_REAL8_D, 8, TypeClass::Data},     {TC_REAL8_G, 8, TypeClass::Data},
-    {TC_REAL8, 8, TypeClass::Data},       {TC_REAL16, 16, TypeClass::Data},
-    {TC_CHAR, 1, TypeClass::Character},   {TC_VARIABLE, 1, TypeClass::Character},
-    {TC_STRUCT_BEGIN, 0, TypeClass::StructBegin}, {TC_STRUCT_END, 0, TypeClass::StructEnd},
+    {TC_COMPLEX8, 16, TypeClass::Data},
+    {TC_COMPLEX8B, 16, TypeClass::Data},
+    {TC_COMPLEX8_D, 16, TypeClass::Data},
+    {TC_COMPLEX8_G, 16, TypeClass::Data},
+    {TC_REAL8_D, 8, TypeClass::Data},
+    {TC_REAL8_G, 8, TypeClass::Data},
+    {TC_REAL8, 8, TypeClass::Data},
+    {TC_REAL16, 16, TypeClass::Data},
+    {TC_CHAR, 1, TypeClass::Character},
+    {TC_VARIABLE, 1, TypeClass::Character},
+    {TC_STRUCT_BEGIN, 0, TypeClass::StructBegin},
+    {TC_STRUCT_END, 0, TypeClass::StructEnd},
     {TC_END63, 0, TypeClass::End},
 };
 constexpr bool is_complex_code(int code) { return code >= TC_COMPLEX4 && code <= TC_COMPLEX8B; }
-struct TypeTable { TypeInfo row[64]; };
+struct TypeTable {
+  TypeInfo row[64];
+};
 constexpr TypeTable make_type_table() {
   TypeTable t{};
   for (const TypeRow& r : kTypeRows) {
@@ -119,7 +163,7 @@ constexpr int kMaxRank = ZR_MAX_RANK;
 struct ArrayDim {
   zr_word upper;
   zr_word lower;
-  zr_word stride;   // in bytes
+  zr_word stride;  // in bytes
 };
 
 // The array part of a decoded item. form is set for every decoded item;
@@ -132,10 +176,10 @@ struct ArrayRecord {
 };
 
 struct Item {
-  void* data;          // data address (array: first element or base)
-  zr_word length;      // total length in bytes
-  int type;            // type code
-  zr_word elem_len;    // element length (one part for complex types)
+  void* data;        // data address (array: first element or base)
+  zr_word length;    // total length in bytes
+  int type;          // type code
+  zr_word elem_len;  // element length (one part for complex types)
 };
 
 // Decodes the item at *desc / *addr and advances both cursors past it.
@@ -172,11 +216,11 @@ int data_item_follows_nonempty(const char* desc, zr_word* addr, int arg);
 // subscript varying fastest; scalar forms visit the data address once. An
 // array item of total length 0 has no elements.
 struct ElementWalk {
-  char* next;                // address of the next element (contiguous forms)
-  zr_word remaining;         // elements still to visit
+  char* next;         // address of the next element (contiguous forms)
+  zr_word remaining;  // elements still to visit
   zr_word elem_len;
-  const ArrayRecord* arr;    // forms 7 and 8, else null
-  zr_word sub[kMaxRank];     // subscript vector of forms 7 and 8
+  const ArrayRecord* arr;  // forms 7 and 8, else null
+  zr_word sub[kMaxRank];   // subscript vector of forms 7 and 8
 };
 
 void begin_elements(const Item& item, const ArrayRecord& arr, ElementWalk* w);

@@ -37,11 +37,11 @@ namespace {
 
 // Run-state flags.
 std::atomic<bool> g_initialised{false};
-std::atomic<bool> g_exiting{false};         // the exit handler has started
-thread_local bool g_stopping = false;       // this thread's STOP is in progress
+std::atomic<bool> g_exiting{false};                // the exit handler has started
+thread_local bool g_stopping = false;              // this thread's STOP is in progress
 thread_local bool g_exit_handler_running = false;  // this thread is in the exit handler
 std::atomic<bool> g_exit_handler_ran{false};
-std::atomic<bool> g_ending{false};          // end_program is under way
+std::atomic<bool> g_ending{false};  // end_program is under way
 
 // One thread at a time runs the exit handler; the same thread may come
 // back into it (a fatal report during the walk goes on with the walk).
@@ -316,9 +316,7 @@ void end_program(int32_t code) {
   plat::exit_process(code);
 }
 
-int32_t command_argument_count() {
-  return g_command_line_given ? g_argc : plat::argument_count();
-}
+int32_t command_argument_count() { return g_command_line_given ? g_argc : plat::argument_count(); }
 
 const char* command_argument(int32_t i) {
   char** v = g_command_line_given ? g_argv : plat::argument_vector();

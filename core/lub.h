@@ -20,44 +20,46 @@ constexpr uint32_t F1_READONLY_GIVEN = 1u << 3;
 constexpr uint32_t F1_SHARED = 1u << 4;
 constexpr uint32_t F1_SCRATCH = 1u << 5;
 constexpr uint32_t F1_STATUS_OLD = 1u << 6;
-constexpr uint32_t F1_APPEND = 1u << 7;        // sequential access with append
+constexpr uint32_t F1_APPEND = 1u << 7;  // sequential access with append
 constexpr uint32_t F1_FORMATTED = 1u << 8;
 constexpr uint32_t F1_BINARY = 1u << 9;        // FORM='BINARY'
 constexpr uint32_t F1_UNFORMATTED = 1u << 10;  // FORM='UNFORMATTED', plain form
 constexpr uint32_t F1_COMPAT_FORM = 1u << 11;  // FORM='UNFORMATTED', compatible (blocked) form
 constexpr uint32_t F1_DIRECT = 1u << 12;
 constexpr uint32_t F1_KEYED = 1u << 13;
-constexpr uint32_t F1_BLANK_NULL = 1u << 14;   // blanks in numeric input are ignored
+constexpr uint32_t F1_BLANK_NULL = 1u << 14;      // blanks in numeric input are ignored
 constexpr uint32_t F1_RECL_DEFAULTED = 1u << 15;  // no RECL given: records may grow
-constexpr uint32_t F1_PAD = 1u << 17;          // short input records are padded
-constexpr uint32_t F1_DEFINED = 1u << 18;      // prepared by DEFINE FILE
-constexpr uint32_t F1_CONVERT = 1u << 27;      // unformatted numbers are converted
-constexpr uint32_t F1_ERR_RETURN = 1u << 19;   // IOSTAT= or ERR= in the running statement
-constexpr uint32_t F1_END_RETURN = 1u << 20;   // END= in the running statement
-constexpr uint32_t F1_CLASSIC = 1u << 22;      // classic-defaults option
+constexpr uint32_t F1_PAD = 1u << 17;             // short input records are padded
+constexpr uint32_t F1_DEFINED = 1u << 18;         // prepared by DEFINE FILE
+constexpr uint32_t F1_CONVERT = 1u << 27;         // unformatted numbers are converted
+constexpr uint32_t F1_ERR_RETURN = 1u << 19;      // IOSTAT= or ERR= in the running statement
+constexpr uint32_t F1_END_RETURN = 1u << 20;      // END= in the running statement
+constexpr uint32_t F1_CLASSIC = 1u << 22;         // classic-defaults option
 constexpr uint32_t F1_EOF_CONDITION = 1u << 25;
 constexpr uint32_t F1_BIT26 = 1u << 26;
-constexpr uint32_t F1_RECORD_HELD = 1u << 29;  // a delivered input record is in the buffer (io/record_input)
+constexpr uint32_t F1_RECORD_HELD =
+    1u << 29;  // a delivered input record is in the buffer (io/record_input)
 // Connection state (io/connect).
-constexpr uint32_t F1_DISK_FILE = 1u << 23;    // the handle is a disk file: seekable
-constexpr uint32_t F1_TRUNCATE_AFTER_WRITE = 1u << 31;  // the next write cuts the file after the record
+constexpr uint32_t F1_DISK_FILE = 1u << 23;  // the handle is a disk file: seekable
+constexpr uint32_t F1_TRUNCATE_AFTER_WRITE =
+    1u << 31;  // the next write cuts the file after the record
 
 // Second flag word.
-constexpr uint32_t F2_BIG_ENDIAN = 1u << 1;     // big-endian numbers and length words
+constexpr uint32_t F2_BIG_ENDIAN = 1u << 1;      // big-endian numbers and length words
 constexpr uint32_t F2_PENDING_PROMPT = 1u << 2;  // record in the buffer goes out without a line end
 // Connection state (io/connect, io/close).
 constexpr uint32_t F2_BLOCKED_START = 1u << 5;    // blocked-form file: nothing written or read yet
 constexpr uint32_t F2_USEROPEN_ACTIVE = 1u << 6;  // the OPEN is calling its USEROPEN function
 constexpr uint32_t F2_TO_BE_FREED = 1u << 7;      // the closer's caller removes the LUB afterwards
-constexpr uint32_t F2_BLOCKED_RECORD = 1u << 9;   // blocked form: written records await the end byte
+constexpr uint32_t F2_BLOCKED_RECORD = 1u << 9;  // blocked form: written records await the end byte
 constexpr uint32_t F2_STD_SEMANTICS = 1u << 8;
-constexpr uint32_t F2_EOR_RETURN = 1u << 12;     // EOR= in the running statement
+constexpr uint32_t F2_EOR_RETURN = 1u << 12;  // EOR= in the running statement
 // Per-statement bits of formatted sequential statements (core/statement).
-constexpr uint32_t F2_STMT_BIT14 = 1u << 14;     // control-flag bit 22
-constexpr uint32_t F2_STMT_BIT15 = 1u << 15;     // control-flag bit 23
-constexpr uint32_t F2_REINTERPRET = 1u << 16;    // mismatched items used as another type
+constexpr uint32_t F2_STMT_BIT14 = 1u << 14;            // control-flag bit 22
+constexpr uint32_t F2_STMT_BIT15 = 1u << 15;            // control-flag bit 23
+constexpr uint32_t F2_REINTERPRET = 1u << 16;           // mismatched items used as another type
 constexpr uint32_t F2_NO_BLANK_BEFORE_CHAR = 1u << 21;  // list-directed output option
-constexpr uint32_t F2_AS_OPENED = 1u << 19;      // cleared when a record is written
+constexpr uint32_t F2_AS_OPENED = 1u << 19;             // cleared when a record is written
 constexpr uint32_t F2_QUIET_CONVERSION = 1u << 20;
 constexpr uint32_t F2_COMPAT = 1u << 27;         // compatibility option
 constexpr uint32_t F2_COMPAT_STATUS = 1u << 28;  // failures report the second status of a pair
@@ -67,13 +69,13 @@ constexpr uint32_t F2_COMPAT_STATUS = 1u << 28;  // failures report the second s
 constexpr uint32_t F3_DISP_DELETE = 1u << 0;
 constexpr uint32_t F3_DISP_PRINT = 1u << 1;
 constexpr uint32_t F3_DISP_SUBMIT = 1u << 2;
-constexpr uint32_t F3_SHARE_COMPAT = 1u << 3;   // COMPAT or DENYNONE
+constexpr uint32_t F3_SHARE_COMPAT = 1u << 3;  // COMPAT or DENYNONE
 constexpr uint32_t F3_SHARE_DENYRD = 1u << 4;
 constexpr uint32_t F3_SHARE_DENYRW = 1u << 5;
 constexpr uint32_t F3_SHARE_DENYWR = 1u << 6;
 constexpr uint32_t F3_SHARE_MASK = 0x78u;
-constexpr uint32_t F3_RECL_WORDS = 1u << 7;     // RECL counts 4-byte units
-constexpr uint32_t F3_REOPEN_CLOSING = 1u << 8; // closed by an OPEN of another file
+constexpr uint32_t F3_RECL_WORDS = 1u << 7;      // RECL counts 4-byte units
+constexpr uint32_t F3_REOPEN_CLOSING = 1u << 8;  // closed by an OPEN of another file
 constexpr uint32_t F3_NAME_PROMPT = 1u << 9;
 constexpr uint32_t F3_COMPAT = 1u << 10;
 constexpr uint32_t F3_COMPAT_UNFORMATTED = 1u << 11;
@@ -82,14 +84,21 @@ constexpr uint32_t F3_TRUE_IS_ONE = 1u << 14;
 
 // Record types.
 enum : uint8_t {
-  RT_UNDECIDED = 0, RT_FIXED = ZR_OPEN_RECORDTYPE_FIXED, RT_VARIABLE = ZR_OPEN_RECORDTYPE_VARIABLE,
-  RT_SEGMENTED = ZR_OPEN_RECORDTYPE_SEGMENTED, RT_VARIABLE4 = 4, RT_STREAM = ZR_OPEN_RECORDTYPE_STREAM,
-  RT_STREAM_LF = ZR_OPEN_RECORDTYPE_STREAM_LF, RT_STREAM_CR = ZR_OPEN_RECORDTYPE_STREAM_CR,
+  RT_UNDECIDED = 0,
+  RT_FIXED = ZR_OPEN_RECORDTYPE_FIXED,
+  RT_VARIABLE = ZR_OPEN_RECORDTYPE_VARIABLE,
+  RT_SEGMENTED = ZR_OPEN_RECORDTYPE_SEGMENTED,
+  RT_VARIABLE4 = 4,
+  RT_STREAM = ZR_OPEN_RECORDTYPE_STREAM,
+  RT_STREAM_LF = ZR_OPEN_RECORDTYPE_STREAM_LF,
+  RT_STREAM_CR = ZR_OPEN_RECORDTYPE_STREAM_CR,
 };
 // Carriage control.
 enum : uint8_t {
-  CC_UNDECIDED = 0, CC_FORTRAN = ZR_OPEN_CARRIAGECONTROL_FORTRAN,
-  CC_LIST = ZR_OPEN_CARRIAGECONTROL_LIST, CC_NONE = ZR_OPEN_CARRIAGECONTROL_NONE,
+  CC_UNDECIDED = 0,
+  CC_FORTRAN = ZR_OPEN_CARRIAGECONTROL_FORTRAN,
+  CC_LIST = ZR_OPEN_CARRIAGECONTROL_LIST,
+  CC_NONE = ZR_OPEN_CARRIAGECONTROL_NONE,
 };
 
 struct LUB {
@@ -99,31 +108,31 @@ struct LUB {
   // reset.
   const void* holder;
   RegistryEntry* held_entry;
-  LUB* next;                   // hash chain or anonymous stack
-  char* buffer_start;          // record buffer
-  char* current;               // next byte of the record to transfer
-  char* buffer_end;            // end of usable record space
-  char* record_start;          // first byte of the current record's data
-  char* high_water;            // furthest byte written in the record, or null
-  void* assoc_var;             // ASSOCIATEVARIABLE
-  FormatState* format_block;   // owned per-unit format state
-  FormatState* format_state;   // transfer state in use
-  char* file_name;             // heap copy, or an internal-file statement name
-  zr_word* stmt_block;         // caller's statement block while held
-  RegistryEntry* registry;     // file name registry entry
-  int32_t record_number;       // 1 at the initial point, INT32_MIN at end of file
+  LUB* next;                  // hash chain or anonymous stack
+  char* buffer_start;         // record buffer
+  char* current;              // next byte of the record to transfer
+  char* buffer_end;           // end of usable record space
+  char* record_start;         // first byte of the current record's data
+  char* high_water;           // furthest byte written in the record, or null
+  void* assoc_var;            // ASSOCIATEVARIABLE
+  FormatState* format_block;  // owned per-unit format state
+  FormatState* format_state;  // transfer state in use
+  char* file_name;            // heap copy, or an internal-file statement name
+  zr_word* stmt_block;        // caller's statement block while held
+  RegistryEntry* registry;    // file name registry entry
+  int32_t record_number;      // 1 at the initial point, INT32_MIN at end of file
   uint32_t max_record;
-  uint32_t handle;             // OS handle; 0 or 0xFFFFFFFF when none
+  uint32_t handle;  // OS handle; 0 or 0xFFFFFFFF when none
   uint32_t last_sys_error;
   uint32_t buffer_capacity;
-  uint32_t record_length;      // bytes per record including overhead
-  uint32_t recl;               // RECL in the user's units
+  uint32_t record_length;  // bytes per record including overhead
+  uint32_t recl;           // RECL in the user's units
   int32_t unit;
-  uint32_t file_kind;          // 1..11 from FORM and ACCESS
+  uint32_t file_kind;  // 1..11 from FORM and ACCESS
   uint32_t block_size;
-  int32_t device;              // device table code, -1 for an ordinary file
-  uint16_t ld_width;           // list-directed line width
-  int16_t name_length;         // nonzero when file_name is a heap copy
+  int32_t device;       // device table code, -1 for an ordinary file
+  uint16_t ld_width;    // list-directed line width
+  int16_t name_length;  // nonzero when file_name is a heap copy
   uint8_t record_type;
   uint8_t organization;
   uint8_t carriage_control;

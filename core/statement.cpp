@@ -10,10 +10,12 @@ namespace {
 
 // Bits that live only while a statement runs.
 constexpr uint32_t kStatementBits1 = F1_ERR_RETURN | F1_END_RETURN;
-constexpr uint32_t kStatementBits2 =
-    F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 | F2_STMT_BIT15 | F2_REINTERPRET;
+constexpr uint32_t kStatementBits2 = F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 |
+                                     F2_STMT_BIT15 | F2_REINTERPRET;
 
-inline uint32_t put_bit(uint32_t word, uint32_t bit, bool on) { return on ? word | bit : word & ~bit; }
+inline uint32_t put_bit(uint32_t word, uint32_t bit, bool on) {
+  return on ? word | bit : word & ~bit;
+}
 
 // Records of a unit that waited in the write buffer and could not be written
 // when another unit's statement sent them out: the loss is this unit's, and
@@ -26,8 +28,7 @@ bool reports_lost_writes(int kind) {
 
 }  // namespace
 
-LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind,
-                     int32_t* result) {
+LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind, int32_t* result) {
   zr_word slot = unit;
   status_t s = is_unit_word(unit) ? acquire_lub(static_cast<int32_t>(unit), &slot, block, kind)
                                   : kInvalidUnit;

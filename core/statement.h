@@ -43,8 +43,7 @@ namespace zr {
 // records waiting in the write buffer were lost while another unit's
 // statement wrote them out fails here with error 38, reported on the unit
 // like any failed write (not for CLOSE, INQUIRE and OPEN).
-LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind,
-                     int32_t* result);
+LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind, int32_t* result);
 
 // The per-statement bits of formatted sequential statements: control-flag
 // bits 22 and 23, and the reinterpretation of mismatched items.

@@ -208,15 +208,12 @@ status_t flush_pending_record(LUB* L, int kind) {
     return kOk;
   RegistryEntry* e = L->registry;
   switch (flush_rule(kind)) {
-    case FlushRule::Skip:
-      return kOk;
+    case FlushRule::Skip: return kOk;
     case FlushRule::SkipOwn:
       if (e->owner == L) return kOk;
       break;
-    case FlushRule::Impossible:
-      ZR_INTERNAL_ERROR();
-    case FlushRule::Flush:
-      break;
+    case FlushRule::Impossible: ZR_INTERNAL_ERROR();
+    case FlushRule::Flush: break;
   }
   LUB* O = e->owner;
   if (O == nullptr) {

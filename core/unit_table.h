@@ -29,14 +29,31 @@ namespace zr {
 // Statement kinds: the code of the statement that holds a unit, which also
 // selects the statement name in messages.
 enum StatementKind : int {
-  SK_CLOSE = 1, SK_WRITE = 2, SK_ENDFILE = 3, SK_INQUIRE = 4, SK_LOCKING = 5, SK_OPEN = 6,
-  SK_READ = 7, SK_REWIND = 8, SK_BACKSPACE = 9, SK_EOF = 10,
+  SK_CLOSE = 1,
+  SK_WRITE = 2,
+  SK_ENDFILE = 3,
+  SK_INQUIRE = 4,
+  SK_LOCKING = 5,
+  SK_OPEN = 6,
+  SK_READ = 7,
+  SK_REWIND = 8,
+  SK_BACKSPACE = 9,
+  SK_EOF = 10,
   // 11..17 name message contexts, not statements.
-  SK_DELETE = 19, SK_DEFINE_FILE = 20, SK_FIND = 21,
-  SK_REMOVE = 22,        // unit removal; also the portability commit and character input
-  SK_CHAR_READ = 25, SK_PAUSE = 28, SK_REWRITE = 31, SK_SEEK = 32, SK_HANDLE_QUERY = 33,
-  SK_FLUSH = 30, SK_STOP = 34, SK_POSITION_QUERY = 35, SK_UNLOCK = 37,
-  SK_WRITE_SEQ = 38,     // sequential formatted or list-directed WRITE; character write
+  SK_DELETE = 19,
+  SK_DEFINE_FILE = 20,
+  SK_FIND = 21,
+  SK_REMOVE = 22,  // unit removal; also the portability commit and character input
+  SK_CHAR_READ = 25,
+  SK_PAUSE = 28,
+  SK_REWRITE = 31,
+  SK_SEEK = 32,
+  SK_HANDLE_QUERY = 33,
+  SK_FLUSH = 30,
+  SK_STOP = 34,
+  SK_POSITION_QUERY = 35,
+  SK_UNLOCK = 37,
+  SK_WRITE_SEQ = 38,  // sequential formatted or list-directed WRITE; character write
 };
 
 constexpr int32_t kAnonymousUnit = ZR_UNIT_INTERNAL;

@@ -35,13 +35,13 @@
 namespace zr {
 
 enum ConvertKind : uint8_t {
-    CONVERT_IEEE = 0,
-    CONVERT_MOR_G = 1,
-    CONVERT_MOR_D = 2,
-    CONVERT_IBM = 3,
-    CONVERT_CRAY = 4,
-    CONVERT_FDX = 5,
-    CONVERT_FGX = 6,
+  CONVERT_IEEE = 0,
+  CONVERT_MOR_G = 1,
+  CONVERT_MOR_D = 2,
+  CONVERT_IBM = 3,
+  CONVERT_CRAY = 4,
+  CONVERT_FDX = 5,
+  CONVERT_FGX = 6,
 };
 
 enum class ConvertDirection : uint8_t { Output, Input };
@@ -53,8 +53,8 @@ constexpr int32_t CONVERT_NORMAL = 1;
 using ForeignConversion = int32_t (*)(const void* in, int32_t options, void* out);
 
 struct ItemConversion {
-    ForeignConversion routine;  // null: the value is not converted
-    bool reverse;               // the bytes of each piece are reversed
+  ForeignConversion routine;  // null: the value is not converted
+  bool reverse;               // the bytes of each piece are reversed
 };
 
 // The treatment of one item of the given type code (the item descriptor's)
@@ -66,8 +66,7 @@ inline bool changes_item(const ItemConversion& c) { return c.routine != nullptr 
 
 // Converts one piece of `size` bytes (at most 16) from `item` into `scratch`
 // for writing. Returns the routine's result, CONVERT_NORMAL when none ran.
-int32_t convert_item_output(const ItemConversion& c, const void* item, void* scratch,
-                            size_t size);
+int32_t convert_item_output(const ItemConversion& c, const void* item, void* scratch, size_t size);
 
 // Converts one piece of `size` bytes (at most 16) just read, in place.
 int32_t convert_item_input(const ItemConversion& c, void* item, size_t size);

@@ -14,29 +14,29 @@ namespace {
 constexpr int64_t kExponentCap = 1000000000000000;  // far beyond any field's reach
 
 inline bool is_white(unsigned c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 inline unsigned upper(unsigned c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 // Reads eight decimal digits at once when the eight bytes at p are all
 // digits: each step pairs neighbouring lanes (x 10, x 100, x 10000).
-inline bool eight_digits(const char *p, uint32_t &value) {
+inline bool eight_digits(const char* p, uint32_t& value) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
-    if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ull) & kHigh) != kZeros) return false;
-    x -= kZeros;
-    x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
-    x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
-    x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
-    value = static_cast<uint32_t>(x);
-    return true;
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+  if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ull) & kHigh) != kZeros) return false;
+  x -= kZeros;
+  x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
+  x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
+  x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
+  value = static_cast<uint32_t>(x);
+  return true;
 #else
-    (void)p;
-    (void)value;
-    return false;
+  (void)p;
+  (void)value;
+  return false;
 #endif
 }
 
@@ -44,301 +44,290 @@ inline bool eight_digits(const char *p, uint32_t &value) {
 enum class Action { kZero, kSkip, kPoint, kExponent, kWord, kEnd };
 
 inline Action mantissa_action(unsigned c, int32_t options) {
-    // The usual point and exponent letter first.
-    if (c == '.') {
-        if (options & kRealSkipPeriod) return Action::kSkip;
-        // Under the decimal-comma option an unskipped period is invalid.
-        return (options & kRealCommaIsPoint) ? Action::kEnd : Action::kPoint;
-    }
-    if ((c | 0x20) == 'e') return Action::kExponent;
-    switch (c) {
+  // The usual point and exponent letter first.
+  if (c == '.') {
+    if (options & kRealSkipPeriod) return Action::kSkip;
+    // Under the decimal-comma option an unskipped period is invalid.
+    return (options & kRealCommaIsPoint) ? Action::kEnd : Action::kPoint;
+  }
+  if ((c | 0x20) == 'e') return Action::kExponent;
+  switch (c) {
     case ' ':
-        if (options & kRealSkipBlank) return Action::kSkip;
-        return (options & kRealBlankIsZero) ? Action::kZero : Action::kEnd;
+      if (options & kRealSkipBlank) return Action::kSkip;
+      return (options & kRealBlankIsZero) ? Action::kZero : Action::kEnd;
     case '\t': return (options & kRealSkipTab) ? Action::kSkip : Action::kEnd;
     case '_': return (options & kRealSkipUnderscore) ? Action::kSkip : Action::kEnd;
     case ',':
-        if (options & kRealSkipComma) return Action::kSkip;
-        return (options & kRealCommaIsPoint) ? Action::kPoint : Action::kEnd;
-    case 'D': case 'd': case 'Q': case 'q':
-        return (options & kRealOnlyLetterE) ? Action::kEnd : Action::kExponent;
-    case '+': case '-':
-        return (options & kRealSignEndsNumber) ? Action::kEnd : Action::kExponent;
-    case 'I': case 'i': case 'N': case 'n':
-        return (options & kRealAcceptWords) ? Action::kWord : Action::kEnd;
-    default:
-        return Action::kEnd;
-    }
+      if (options & kRealSkipComma) return Action::kSkip;
+      return (options & kRealCommaIsPoint) ? Action::kPoint : Action::kEnd;
+    case 'D':
+    case 'd':
+    case 'Q':
+    case 'q': return (options & kRealOnlyLetterE) ? Action::kEnd : Action::kExponent;
+    case '+':
+    case '-': return (options & kRealSignEndsNumber) ? Action::kEnd : Action::kExponent;
+    case 'I':
+    case 'i':
+    case 'N':
+    case 'n': return (options & kRealAcceptWords) ? Action::kWord : Action::kEnd;
+    default: return Action::kEnd;
+  }
 }
 
 enum class WordMatch { kComplete, kShort, kDiffers };
 
 // Compares the text at p with the upper-case word, without case. On a
 // complete match p moves past the word.
-WordMatch match_word(const char *&p, const char *end, const char *word) {
-    const char *q = p;
-    for (; *word; ++word, ++q) {
-        if (q == end) return WordMatch::kShort;
-        if (upper(static_cast<unsigned char>(*q)) != static_cast<unsigned char>(*word))
-            return WordMatch::kDiffers;
-    }
-    p = q;
-    return WordMatch::kComplete;
+WordMatch match_word(const char*& p, const char* end, const char* word) {
+  const char* q = p;
+  for (; *word; ++word, ++q) {
+    if (q == end) return WordMatch::kShort;
+    if (upper(static_cast<unsigned char>(*q)) != static_cast<unsigned char>(*word))
+      return WordMatch::kDiffers;
+  }
+  p = q;
+  return WordMatch::kComplete;
 }
 
 }  // namespace
 
-int32_t real_input_scan(const char *text, int32_t length, int32_t k, int32_t d, int32_t options,
-                        RealScan &out) {
-    out = RealScan{};
-    const char *p = text;
-    const char *const end = text + length;
+int32_t real_input_scan(const char* text, int32_t length, int32_t k, int32_t d, int32_t options,
+                        RealScan& out) {
+  out = RealScan{};
+  const char* p = text;
+  const char* const end = text + length;
 
-    if (options & kRealSkipLeadingSpace)
-        while (p < end && is_white(static_cast<unsigned char>(*p))) ++p;
-    bool has_sign = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        out.negative = *p == '-';
-        has_sign = true;
-        ++p;
-    }
+  if (options & kRealSkipLeadingSpace)
+    while (p < end && is_white(static_cast<unsigned char>(*p))) ++p;
+  bool has_sign = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    out.negative = *p == '-';
+    has_sign = true;
+    ++p;
+  }
 
-    // A blank is skipped under its own bit; only without it can it be a zero.
-    const bool blank_zero = !(options & kRealSkipBlank) && (options & kRealBlankIsZero);
-    out.blank_is_zero = blank_zero;
+  // A blank is skipped under its own bit; only without it can it be a zero.
+  const bool blank_zero = !(options & kRealSkipBlank) && (options & kRealBlankIsZero);
+  out.blank_is_zero = blank_zero;
 
-    bool point = false;
-    int64_t after_point = 0;
-    int64_t leading_zeros = 0;
-    int64_t digits = 0;
-    uint64_t lead = 0;
-    bool tail_nonzero = false;
-    bool has_exponent = false;
-    bool exponent_negative = false;
-    bool word_read = false;
+  bool point = false;
+  int64_t after_point = 0;
+  int64_t leading_zeros = 0;
+  int64_t digits = 0;
+  uint64_t lead = 0;
+  bool tail_nonzero = false;
+  bool has_exponent = false;
+  bool exponent_negative = false;
+  bool word_read = false;
 
-    // Mantissa.
-    for (; p < end; ++p) {
-        if (digits != 0) {
-            // A run of plain digits after the first significant one: the
-            // bulk of most fields.
-            const char *run = p;
-            while (end - p >= 8 && digits <= 19 - 8) {
-                uint32_t eight;
-                if (!eight_digits(p, eight)) break;
-                lead = lead * 100000000 + eight;
-                digits += 8;
-                p += 8;
-            }
-            for (; p < end; ++p) {
-                unsigned v = static_cast<unsigned char>(*p) - '0';
-                if (v > 9) break;
-                if (digits < 19)
-                    lead = lead * 10 + v;
-                else if (v != 0)
-                    tail_nonzero = true;
-                ++digits;
-            }
-            if (point) after_point += p - run;
-            if (p == end) break;
-        }
-        const unsigned c = static_cast<unsigned char>(*p);
-        unsigned v = c - '0';
-        if (v > 9) {
-            bool done = false;
-            switch (mantissa_action(c, options)) {
-            case Action::kZero:
-                v = 0;
-                break;
-            case Action::kSkip:
-                continue;
-            case Action::kPoint:
-                if (point) {  // a second decimal point ends the number
-                    done = true;
-                    break;
-                }
-                point = true;
-                after_point = 0;
-                continue;
-            case Action::kExponent:
-                has_exponent = true;
-                exponent_negative = c == '-';
-                done = true;
-                break;
-            case Action::kWord: {
-                const bool infinity = upper(c) == 'I';
-                // "Infinity" may follow a sign, "NaN" may not; neither may
-                // follow a digit or a point.
-                if (point || digits != 0 || leading_zeros != 0 || (!infinity && has_sign)) {
-                    done = true;
-                    break;
-                }
-                WordMatch m = match_word(p, end, infinity ? "INFINITY" : "NAN");
-                if (m == WordMatch::kShort) {
-                    // The field ends inside the word: nothing is read, and
-                    // the field counts as consumed.
-                    out.negative = false;
-                    return kRealOk;
-                }
-                if (m == WordMatch::kComplete) {
-                    out.kind = infinity ? RealScan::kInfinity : RealScan::kNaN;
-                    word_read = true;
-                }
-                done = true;
-                break;
-            }
-            case Action::kEnd:
-                done = true;
-                break;
-            }
-            if (done) break;
-        }
-        // A digit (or a blank counting as zero).
-        if (point) ++after_point;
-        if (digits == 0) {
-            if (v == 0) {
-                ++leading_zeros;
-                continue;
-            }
-            out.first = p;
-        }
-        if (digits < 19)
-            lead = lead * 10 + v;
-        else if (v != 0)
-            tail_nonzero = true;
+  // Mantissa.
+  for (; p < end; ++p) {
+    if (digits != 0) {
+      // A run of plain digits after the first significant one: the
+      // bulk of most fields.
+      const char* run = p;
+      while (end - p >= 8 && digits <= 19 - 8) {
+        uint32_t eight;
+        if (!eight_digits(p, eight)) break;
+        lead = lead * 100000000 + eight;
+        digits += 8;
+        p += 8;
+      }
+      for (; p < end; ++p) {
+        unsigned v = static_cast<unsigned char>(*p) - '0';
+        if (v > 9) break;
+        if (digits < 19) lead = lead * 10 + v;
+        else if (v != 0) tail_nonzero = true;
         ++digits;
+      }
+      if (point) after_point += p - run;
+      if (p == end) break;
     }
-    out.last = p;
-
-    // Exponent: p is at its letter or sign.
-    int64_t exponent = 0;
-    if (has_exponent) {
-        bool sign_seen = *p == '+' || *p == '-';
-        for (++p; p < end; ++p) {
-            unsigned c = static_cast<unsigned char>(*p);
-            unsigned v = c - '0';
-            if (v <= 9 || (c == ' ' && blank_zero)) {
-                if (v > 9) v = 0;
-                // Saturating: a longer exponent cannot change which of
-                // overflow and underflow a field reaches.
-                if (exponent < kExponentCap) exponent = exponent * 10 + v;
-                continue;
-            }
-            bool skip = false;
-            switch (c) {
-            case ' ': skip = options & kRealSkipBlank; break;
-            case '\t': skip = options & kRealSkipTab; break;
-            case ',': skip = options & kRealSkipComma; break;
-            case '.': skip = options & kRealSkipPeriod; break;
-            case '_': skip = options & kRealSkipUnderscore; break;
-            case '+': case '-':
-                // One sign, before the first counted (nonzero-led) digit.
-                if (!sign_seen && exponent == 0) {
-                    sign_seen = true;
-                    exponent_negative = c == '-';
-                    skip = true;
-                }
-                break;
-            default: break;
-            }
-            if (!skip) break;
+    const unsigned c = static_cast<unsigned char>(*p);
+    unsigned v = c - '0';
+    if (v > 9) {
+      bool done = false;
+      switch (mantissa_action(c, options)) {
+        case Action::kZero: v = 0; break;
+        case Action::kSkip: continue;
+        case Action::kPoint:
+          if (point) {  // a second decimal point ends the number
+            done = true;
+            break;
+          }
+          point = true;
+          after_point = 0;
+          continue;
+        case Action::kExponent:
+          has_exponent = true;
+          exponent_negative = c == '-';
+          done = true;
+          break;
+        case Action::kWord: {
+          const bool infinity = upper(c) == 'I';
+          // "Infinity" may follow a sign, "NaN" may not; neither may
+          // follow a digit or a point.
+          if (point || digits != 0 || leading_zeros != 0 || (!infinity && has_sign)) {
+            done = true;
+            break;
+          }
+          WordMatch m = match_word(p, end, infinity ? "INFINITY" : "NAN");
+          if (m == WordMatch::kShort) {
+            // The field ends inside the word: nothing is read, and
+            // the field counts as consumed.
+            out.negative = false;
+            return kRealOk;
+          }
+          if (m == WordMatch::kComplete) {
+            out.kind = infinity ? RealScan::kInfinity : RealScan::kNaN;
+            word_read = true;
+          }
+          done = true;
+          break;
         }
+        case Action::kEnd: done = true; break;
+      }
+      if (done) break;
     }
-
-    if (p < end && (options & kRealTrailingIsError)) return kRealTrailing;
-    if (word_read) return kRealOk;
+    // A digit (or a blank counting as zero).
+    if (point) ++after_point;
     if (digits == 0) {
-        out.kind = RealScan::kZero;
-        out.negative = false;
-        return kRealOk;
+      if (v == 0) {
+        ++leading_zeros;
+        continue;
+      }
+      out.first = p;
     }
+    if (digits < 19) lead = lead * 10 + v;
+    else if (v != 0) tail_nonzero = true;
+    ++digits;
+  }
+  out.last = p;
 
-    int64_t scale;
-    if (has_exponent) {
-        scale = exponent_negative ? -exponent : exponent;
-        if (options & kRealScaleWithExponent) scale -= k;
-    } else {
-        scale = -int64_t(k);
+  // Exponent: p is at its letter or sign.
+  int64_t exponent = 0;
+  if (has_exponent) {
+    bool sign_seen = *p == '+' || *p == '-';
+    for (++p; p < end; ++p) {
+      unsigned c = static_cast<unsigned char>(*p);
+      unsigned v = c - '0';
+      if (v <= 9 || (c == ' ' && blank_zero)) {
+        if (v > 9) v = 0;
+        // Saturating: a longer exponent cannot change which of
+        // overflow and underflow a field reaches.
+        if (exponent < kExponentCap) exponent = exponent * 10 + v;
+        continue;
+      }
+      bool skip = false;
+      switch (c) {
+        case ' ': skip = options & kRealSkipBlank; break;
+        case '\t': skip = options & kRealSkipTab; break;
+        case ',': skip = options & kRealSkipComma; break;
+        case '.': skip = options & kRealSkipPeriod; break;
+        case '_': skip = options & kRealSkipUnderscore; break;
+        case '+':
+        case '-':
+          // One sign, before the first counted (nonzero-led) digit.
+          if (!sign_seen && exponent == 0) {
+            sign_seen = true;
+            exponent_negative = c == '-';
+            skip = true;
+          }
+          break;
+        default: break;
+      }
+      if (!skip) break;
     }
-    scale -= point ? after_point : int64_t(d);
+  }
 
-    out.kind = RealScan::kNumber;
-    out.lead = lead;
-    out.digits = digits;
-    out.tail_nonzero = tail_nonzero;
-    out.scale = scale;
+  if (p < end && (options & kRealTrailingIsError)) return kRealTrailing;
+  if (word_read) return kRealOk;
+  if (digits == 0) {
+    out.kind = RealScan::kZero;
+    out.negative = false;
     return kRealOk;
+  }
+
+  int64_t scale;
+  if (has_exponent) {
+    scale = exponent_negative ? -exponent : exponent;
+    if (options & kRealScaleWithExponent) scale -= k;
+  } else {
+    scale = -int64_t(k);
+  }
+  scale -= point ? after_point : int64_t(d);
+
+  out.kind = RealScan::kNumber;
+  out.lead = lead;
+  out.digits = digits;
+  out.tail_nonzero = tail_nonzero;
+  out.scale = scale;
+  return kRealOk;
 }
 
-int32_t real_input_convert(const char *text, int32_t length, int32_t k, int32_t d,
-                           int32_t options, const RealFormat &fmt, uint64_t &bits) {
-    bits = 0;
-    if (length < 0) return kRealBadLength;
-    if (length == 0) return kRealOk;
-    if (real_input_fast(text, length, k, d, options, fmt, bits)) return kRealOk;
+int32_t real_input_convert(const char* text, int32_t length, int32_t k, int32_t d, int32_t options,
+                           const RealFormat& fmt, uint64_t& bits) {
+  bits = 0;
+  if (length < 0) return kRealBadLength;
+  if (length == 0) return kRealOk;
+  if (real_input_fast(text, length, k, d, options, fmt, bits)) return kRealOk;
 
-    RealScan scan;
-    int32_t status = real_input_scan(text, length, k, d, options, scan);
-    if (status != kRealOk) return status;
+  RealScan scan;
+  int32_t status = real_input_scan(text, length, k, d, options, scan);
+  if (status != kRealOk) return status;
 
-    const uint64_t sign = scan.negative ? fmt.sign_bit : 0;
-    const uint64_t inf = real_inf_bits(fmt);
-    switch (scan.kind) {
-    case RealScan::kZero:
-        return kRealOk;
+  const uint64_t sign = scan.negative ? fmt.sign_bit : 0;
+  const uint64_t inf = real_inf_bits(fmt);
+  switch (scan.kind) {
+    case RealScan::kZero: return kRealOk;
     case RealScan::kInfinity:
-        bits = inf | sign;
-        return (options & kRealReportWords) ? kRealInfRead : kRealOk;
+      bits = inf | sign;
+      return (options & kRealReportWords) ? kRealInfRead : kRealOk;
     case RealScan::kNaN:
-        bits = fmt.nan_bits;
-        return (options & kRealReportWords) ? kRealNanRead : kRealOk;
-    case RealScan::kNumber:
-        break;
-    }
+      bits = fmt.nan_bits;
+      return (options & kRealReportWords) ? kRealNanRead : kRealOk;
+    case RealScan::kNumber: break;
+  }
 
-    RealRounding rounding = kRoundHalfEven;
-    constexpr int32_t kModes = kRealTruncate | kRealRoundUp | kRealRoundDown | kRealRoundAway;
-    if (!(options & kModes))
-        ;
-    else if (options & kRealTruncate)
-        rounding = kRoundCut;
-    else if (options & kRealRoundUp)
-        rounding = scan.negative ? kRoundCut : kRoundOut;
-    else if (options & kRealRoundDown)
-        rounding = scan.negative ? kRoundOut : kRoundCut;
-    else if (options & kRealRoundAway)
-        rounding = kRoundHalfAway;
-    uint64_t magnitude = real_input_assemble(scan, fmt, rounding);
-    if (magnitude == inf) {
-        status = (options & kRealReportOverflow) ? kRealOverflow : kRealOk;
-    } else if (magnitude < (uint64_t(1) << fmt.mant_bits)) {
-        // Zero or subnormal: the value has left the normal range.
-        if (options & kRealFlushSubnormal) magnitude = 0;
-        status = (options & kRealReportUnderflow) ? kRealUnderflow : kRealOk;
-    }
-    bits = magnitude | sign;
-    return status;
+  RealRounding rounding = kRoundHalfEven;
+  constexpr int32_t kModes = kRealTruncate | kRealRoundUp | kRealRoundDown | kRealRoundAway;
+  if (!(options & kModes))
+    ;
+  else if (options & kRealTruncate) rounding = kRoundCut;
+  else if (options & kRealRoundUp) rounding = scan.negative ? kRoundCut : kRoundOut;
+  else if (options & kRealRoundDown) rounding = scan.negative ? kRoundOut : kRoundCut;
+  else if (options & kRealRoundAway) rounding = kRoundHalfAway;
+  uint64_t magnitude = real_input_assemble(scan, fmt, rounding);
+  if (magnitude == inf) {
+    status = (options & kRealReportOverflow) ? kRealOverflow : kRealOk;
+  } else if (magnitude < (uint64_t(1) << fmt.mant_bits)) {
+    // Zero or subnormal: the value has left the normal range.
+    if (options & kRealFlushSubnormal) magnitude = 0;
+    status = (options & kRealReportUnderflow) ? kRealUnderflow : kRealOk;
+  }
+  bits = magnitude | sign;
+  return status;
 }
 
 }  // namespace zr
 
 using namespace zr;
 
-ZR_API int32_t cvt_text_to_ieee_s(const char *text, int32_t length, int32_t k, int32_t d,
-                                  int32_t options, float *result) {
-    uint64_t bits;
-    int32_t status = real_input_convert(text, length, k, d, options | kRealAlwaysOptions,
-                                        kRealSingle, bits);
-    uint32_t b32 = static_cast<uint32_t>(bits);
-    std::memcpy(result, &b32, sizeof b32);
-    return status == kRealOk ? 0 : 1;
+ZR_API int32_t cvt_text_to_ieee_s(const char* text, int32_t length, int32_t k, int32_t d,
+                                  int32_t options, float* result) {
+  uint64_t bits;
+  int32_t status = real_input_convert(text, length, k, d, options | kRealAlwaysOptions, kRealSingle,
+                                      bits);
+  uint32_t b32 = static_cast<uint32_t>(bits);
+  std::memcpy(result, &b32, sizeof b32);
+  return status == kRealOk ? 0 : 1;
 }
 
-ZR_API int32_t cvt_text_to_ieee_t(const char *text, int32_t length, int32_t k, int32_t d,
-                                  int32_t options, double *result) {
-    uint64_t bits;
-    int32_t status = real_input_convert(text, length, k, d, options | kRealAlwaysOptions,
-                                        kRealDouble, bits);
-    std::memcpy(result, &bits, sizeof bits);
-    return status == kRealOk ? 0 : 1;
+ZR_API int32_t cvt_text_to_ieee_t(const char* text, int32_t length, int32_t k, int32_t d,
+                                  int32_t options, double* result) {
+  uint64_t bits;
+  int32_t status = real_input_convert(text, length, k, d, options | kRealAlwaysOptions, kRealDouble,
+                                      bits);
+  std::memcpy(result, &bits, sizeof bits);
+  return status == kRealOk ? 0 : 1;
 }

@@ -18,8 +18,8 @@ namespace zr {
 // range; one that lies too near a rounding boundary to be decided from a
 // 128-bit product; and every option set that changes rounding or what a point
 // means.
-bool real_input_fast(const char *text, int32_t length, int32_t k, int32_t d, int32_t options,
-                     const RealFormat &fmt, uint64_t &bits);
+bool real_input_fast(const char* text, int32_t length, int32_t k, int32_t d, int32_t options,
+                     const RealFormat& fmt, uint64_t& bits);
 
 }  // namespace zr
 

@@ -13,9 +13,9 @@
 namespace zr {
 
 struct Pow10Entry {
-    uint64_t hi, lo;
-    int16_t t;  // binary exponent of the last significand bit
-    bool exact;
+  uint64_t hi, lo;
+  int16_t t;  // binary exponent of the last significand bit
+  bool exact;
 };
 
 constexpr int kPow10Min = -330;
@@ -27,43 +27,41 @@ namespace pow10_detail {
 // shift_exp; exact when no nonzero bit was cut off.
 template <int Cap>
 constexpr Pow10Entry top128(BigNum<Cap> n, int shift_exp) {
-    int len = n.bit_length();
-    bool lost = false;
-    if (len > 128)
-        lost = n.shift_right(len - 128);
-    else
-        n.shift_left(128 - len);
-    Pow10Entry e{};
-    e.hi = (static_cast<uint64_t>(n.limb[3]) << 32) | n.limb[2];
-    e.lo = (static_cast<uint64_t>(n.limb[1]) << 32) | n.limb[0];
-    e.t = static_cast<int16_t>(len - 128 + shift_exp);
-    e.exact = !lost;
-    return e;
+  int len = n.bit_length();
+  bool lost = false;
+  if (len > 128) lost = n.shift_right(len - 128);
+  else n.shift_left(128 - len);
+  Pow10Entry e{};
+  e.hi = (static_cast<uint64_t>(n.limb[3]) << 32) | n.limb[2];
+  e.lo = (static_cast<uint64_t>(n.limb[1]) << 32) | n.limb[0];
+  e.t = static_cast<int16_t>(len - 128 + shift_exp);
+  e.exact = !lost;
+  return e;
 }
 
 constexpr std::array<Pow10Entry, kPow10Max - kPow10Min + 1> make_table() {
-    std::array<Pow10Entry, kPow10Max - kPow10Min + 1> tab{};
-    // Non-negative powers: 10^j exactly, then cut to 128 bits.
-    BigNum<40> p;
-    p.set(1);
-    for (int j = 0; j <= kPow10Max; ++j) {
-        tab[j - kPow10Min] = top128(p, 0);
-        p.mul_small(10);
-    }
-    // Negative powers: floor(2^K / 10^j), by repeated division by 10 (the
-    // floor of a floor quotient is the floor of the whole quotient), then cut
-    // to 128 bits. K leaves well over 128 bits at the smallest power.
-    constexpr int K = 1280;
-    BigNum<42> q;
-    q.set(1);
-    q.shift_left(K);
-    for (int j = 1; j <= -kPow10Min; ++j) {
-        q.template div_small<10>();
-        Pow10Entry e = top128(q, -K);
-        e.exact = false;  // 10^-j is never a finite binary fraction
-        tab[-j - kPow10Min] = e;
-    }
-    return tab;
+  std::array<Pow10Entry, kPow10Max - kPow10Min + 1> tab{};
+  // Non-negative powers: 10^j exactly, then cut to 128 bits.
+  BigNum<40> p;
+  p.set(1);
+  for (int j = 0; j <= kPow10Max; ++j) {
+    tab[j - kPow10Min] = top128(p, 0);
+    p.mul_small(10);
+  }
+  // Negative powers: floor(2^K / 10^j), by repeated division by 10 (the
+  // floor of a floor quotient is the floor of the whole quotient), then cut
+  // to 128 bits. K leaves well over 128 bits at the smallest power.
+  constexpr int K = 1280;
+  BigNum<42> q;
+  q.set(1);
+  q.shift_left(K);
+  for (int j = 1; j <= -kPow10Min; ++j) {
+    q.template div_small<10>();
+    Pow10Entry e = top128(q, -K);
+    e.exact = false;  // 10^-j is never a finite binary fraction
+    tab[-j - kPow10Min] = e;
+  }
+  return tab;
 }
 
 }  // namespace pow10_detail

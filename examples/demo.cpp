@@ -93,9 +93,18 @@ Planet planets[4] = {
 // OPEN (unit, FILE=name, STATUS=status): a keyword list of 4-byte entries
 // (descriptor, keyword code, unused byte).
 int32_t open_file(int32_t unit, const char* name, const char* status) {
-  const char desc[] = {ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FILE, 0,
-                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_STATUS, 0,
-                       ZR_TYPE_END, 0, 0, 0};
+  const char desc[] = {ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_FILE,
+                       0,
+                       ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_STATUS,
+                       0,
+                       ZR_TYPE_END,
+                       0,
+                       0,
+                       0};
   zr_word addr[] = {zr_word(std::strlen(name)), reinterpret_cast<zr_word>(name),
                     zr_word(std::strlen(status)), reinterpret_cast<zr_word>(status)};
   zr_word block[ZR_BLOCK_WORDS] = {};
@@ -116,14 +125,17 @@ void write_table(int32_t unit, const Format& row) {
   zr_word block[ZR_BLOCK_WORDS] = {};
   for (int i = 0; i < 4; ++i) {
     Items it;
-    it.chars(planets[i].name, 8).scalar(ZR_TYPE_REAL8, &planets[i].au).scalar(ZR_TYPE_REAL8, &planets[i].years);
+    it.chars(planets[i].name, 8)
+        .scalar(ZR_TYPE_REAL8, &planets[i].au)
+        .scalar(ZR_TYPE_REAL8, &planets[i].years);
     it.scalar(ZR_TYPE_REAL8, &planets[i].mass);
     if (i == 3) {
       it.end();
     } else {
       it.desc.insert(it.desc.end(), {ZR_TYPE_END_CALL, 0});  // this call's items end here
     }
-    if (i == 0) for_write_seq_fmt(block, unit, 0, row.arg(), nullptr, it.desc.data(), it.addr.data());
+    if (i == 0)
+      for_write_seq_fmt(block, unit, 0, row.arg(), nullptr, it.desc.data(), it.addr.data());
     else for_write_seq_fmt_xmit(block, it.desc.data(), it.addr.data());
   }
 }
@@ -141,13 +153,28 @@ namespace unformatted_demo {
 int32_t open_unit(const char* convert) {
   static const char name[] = "demo_unformatted.dat";
   static const char form[] = "UNFORMATTED";
-  const char desc[] = {ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FILE, 0,
-                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_FORM, 0,
-                       ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_KEY_CONVERT, 0,
-                       ZR_TYPE_END, 0, 0, 0};
-  zr_word addr[] = {sizeof name - 1, reinterpret_cast<zr_word>(name),
-                    sizeof form - 1, reinterpret_cast<zr_word>(form),
-                    static_cast<zr_word>(std::strlen(convert)), reinterpret_cast<zr_word>(convert)};
+  const char desc[] = {ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_FILE,
+                       0,
+                       ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_FORM,
+                       0,
+                       ZR_TYPE_CHAR,
+                       ZR_FORM_LEN_ADDR,
+                       ZR_KEY_CONVERT,
+                       0,
+                       ZR_TYPE_END,
+                       0,
+                       0,
+                       0};
+  zr_word addr[] = {sizeof name - 1,
+                    reinterpret_cast<zr_word>(name),
+                    sizeof form - 1,
+                    reinterpret_cast<zr_word>(form),
+                    static_cast<zr_word>(std::strlen(convert)),
+                    reinterpret_cast<zr_word>(convert)};
   zr_word block[ZR_BLOCK_WORDS] = {0, 0};
   return for_open(block, 30, ZR_CF_ERR_RETURN, desc, addr);
 }
@@ -169,8 +196,7 @@ void run() {
   zr_word out[] = {reinterpret_cast<zr_word>(&n), sizeof x, reinterpret_cast<zr_word>(x)};
   zr_word in[] = {reinterpret_cast<zr_word>(&m), sizeof y, reinterpret_cast<zr_word>(y)};
   zr_word block[ZR_BLOCK_WORDS] = {0, 0};
-  if (open_unit("BIG_ENDIAN") != 0 ||
-      for_write_seq(block, 30, ZR_CF_ERR_RETURN, desc, out) != 0 ||
+  if (open_unit("BIG_ENDIAN") != 0 || for_write_seq(block, 30, ZR_CF_ERR_RETURN, desc, out) != 0 ||
       close_unit(false) != 0 || open_unit("BIG_ENDIAN") != 0 ||
       for_read_seq(block, 30, ZR_CF_ERR_RETURN, desc, in) != 0) {
     std::printf("unformatted round trip failed\n");
@@ -199,12 +225,15 @@ void run() {
 
   // Items: INTEGER(4), REAL(8), COMPLEX(4) and LOGICAL(4) by address, a
   // CHARACTER constant (length, address). PRINT is unit -1.
-  const char print_desc[] = {ZR_TYPE_INT4, ZR_FORM_ADDR, ZR_TYPE_REAL8, ZR_FORM_ADDR,
-                             ZR_TYPE_COMPLEX4, ZR_FORM_ADDR, ZR_TYPE_LOG4, ZR_FORM_ADDR,
-                             ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_TYPE_END, 0};
-  zr_word print_addr[] = {reinterpret_cast<zr_word>(&n), reinterpret_cast<zr_word>(&x),
-                          reinterpret_cast<zr_word>(z), reinterpret_cast<zr_word>(&flag),
-                          sizeof done - 1, reinterpret_cast<zr_word>(done)};
+  const char print_desc[] = {ZR_TYPE_INT4,     ZR_FORM_ADDR,     ZR_TYPE_REAL8, ZR_FORM_ADDR,
+                             ZR_TYPE_COMPLEX4, ZR_FORM_ADDR,     ZR_TYPE_LOG4,  ZR_FORM_ADDR,
+                             ZR_TYPE_CHAR,     ZR_FORM_LEN_ADDR, ZR_TYPE_END,   0};
+  zr_word print_addr[] = {reinterpret_cast<zr_word>(&n),
+                          reinterpret_cast<zr_word>(&x),
+                          reinterpret_cast<zr_word>(z),
+                          reinterpret_cast<zr_word>(&flag),
+                          sizeof done - 1,
+                          reinterpret_cast<zr_word>(done)};
   std::fflush(stdout);  // the library writes to the descriptor itself
   if (for_write_seq_lis(block, -1, ZR_CF_ERR_RETURN, print_desc, print_addr) != 0) {
     std::printf("list-directed PRINT failed\n");
@@ -216,11 +245,11 @@ void run() {
   double out = 3.5;
   int32_t seven = -7;
   const char line_desc[] = {ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_TYPE_REAL8, ZR_FORM_ADDR,
-                            ZR_TYPE_INT4, ZR_FORM_ADDR, ZR_TYPE_END, 0};
+                            ZR_TYPE_INT4, ZR_FORM_ADDR,     ZR_TYPE_END,   0};
   zr_word write_addr[] = {sizeof line, reinterpret_cast<zr_word>(line),
                           reinterpret_cast<zr_word>(&out), reinterpret_cast<zr_word>(&seven)};
-  zr_word read_addr[] = {sizeof line, reinterpret_cast<zr_word>(line), reinterpret_cast<zr_word>(&a),
-                         reinterpret_cast<zr_word>(&k)};
+  zr_word read_addr[] = {sizeof line, reinterpret_cast<zr_word>(line),
+                         reinterpret_cast<zr_word>(&a), reinterpret_cast<zr_word>(&k)};
   if (for_write_int_lis(block, ZR_CF_ERR_RETURN, line_desc, write_addr) != 0 ||
       for_read_int_lis(block, ZR_CF_ERR_RETURN, line_desc, read_addr) != 0) {
     std::printf("list-directed internal WRITE and READ failed\n");
@@ -235,13 +264,17 @@ void run() {
   // the last item (V) as it was.
   static const char text[] = "2*1.25, 'it''s', (1.5,-2.0) /";
   char s[6];
-  const char values_desc[] = {ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_TYPE_REAL8, ZR_FORM_ARRAY,
-                              ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR, ZR_TYPE_COMPLEX4, ZR_FORM_ADDR,
-                              ZR_TYPE_REAL8, ZR_FORM_ADDR, ZR_TYPE_END, 0};
-  zr_word values_addr[] = {sizeof text - 1, reinterpret_cast<zr_word>(text),
-                           sizeof b, reinterpret_cast<zr_word>(b),
-                           sizeof s, reinterpret_cast<zr_word>(s),
-                           reinterpret_cast<zr_word>(w), reinterpret_cast<zr_word>(&v)};
+  const char values_desc[] = {ZR_TYPE_CHAR,  ZR_FORM_LEN_ADDR, ZR_TYPE_REAL8,    ZR_FORM_ARRAY,
+                              ZR_TYPE_CHAR,  ZR_FORM_LEN_ADDR, ZR_TYPE_COMPLEX4, ZR_FORM_ADDR,
+                              ZR_TYPE_REAL8, ZR_FORM_ADDR,     ZR_TYPE_END,      0};
+  zr_word values_addr[] = {sizeof text - 1,
+                           reinterpret_cast<zr_word>(text),
+                           sizeof b,
+                           reinterpret_cast<zr_word>(b),
+                           sizeof s,
+                           reinterpret_cast<zr_word>(s),
+                           reinterpret_cast<zr_word>(w),
+                           reinterpret_cast<zr_word>(&v)};
   if (for_read_int_lis(block, ZR_CF_ERR_RETURN, values_desc, values_addr) != 0) {
     std::printf("list-directed READ failed\n");
     return;
@@ -267,7 +300,8 @@ int main(int argc, char** argv) {
   title_desc[ZR_RTFMT_TEXT] = reinterpret_cast<zr_word>(title_fmt);
   Items title;
   title.chars("Inner planets", 13).end();
-  for_write_seq_fmt(block, 6, ZR_CF_RUNTIME_FORMAT, title_desc, nullptr, title.desc.data(), title.addr.data());
+  for_write_seq_fmt(block, 6, ZR_CF_RUNTIME_FORMAT, title_desc, nullptr, title.desc.data(),
+                    title.addr.data());
 
   Format header;
   header.entry(ZR_FMT_X).text("Planet").entry(ZR_FMT_T, 1, 11).text("Distance/AU");
@@ -290,13 +324,18 @@ int main(int argc, char** argv) {
   open_file(10, "planets.txt", "OLD");
   for (Planet& p : planets) {
     Items it;
-    it.chars(p.name, 8).scalar(ZR_TYPE_REAL8, &p.au).scalar(ZR_TYPE_REAL8, &p.years).scalar(ZR_TYPE_REAL8, &p.mass).end();
+    it.chars(p.name, 8)
+        .scalar(ZR_TYPE_REAL8, &p.au)
+        .scalar(ZR_TYPE_REAL8, &p.years)
+        .scalar(ZR_TYPE_REAL8, &p.mass)
+        .end();
     for_read_seq_fmt(block, 10, 0, row.arg(), nullptr, it.desc.data(), it.addr.data());
   }
   char spare[8];
   Items past;
   past.chars(spare, 8).end();
-  int32_t ios = for_read_seq_fmt(block, 10, ZR_CF_ERR_RETURN, row.arg(), nullptr, past.desc.data(), past.addr.data());
+  int32_t ios = for_read_seq_fmt(block, 10, ZR_CF_ERR_RETURN, row.arg(), nullptr, past.desc.data(),
+                                 past.addr.data());
   close_file(10);
 
   Format back;
@@ -304,7 +343,10 @@ int main(int argc, char** argv) {
   back.entry(ZR_FMT_FWD, 1, 6, 3);
   back.text(" AU, then IOSTAT=").entry(ZR_FMT_IWM, 1, 2, 1).end();
   Items b2;
-  b2.chars(planets[3].name, 4).scalar(ZR_TYPE_REAL8, &planets[3].au).scalar(ZR_TYPE_INT4, &ios).end();
+  b2.chars(planets[3].name, 4)
+      .scalar(ZR_TYPE_REAL8, &planets[3].au)
+      .scalar(ZR_TYPE_INT4, &ios)
+      .end();
   for_write_seq_fmt(block, 6, 0, back.arg(), nullptr, b2.desc.data(), b2.addr.data());
 
   // Internal WRITE into a CHARACTER*40 variable: the variable comes first.
@@ -319,7 +361,8 @@ int main(int argc, char** argv) {
   while (used > 0 && line[used - 1] == ' ') --used;  // trim(line)
   Items show;
   show.chars(line, used).end();
-  for_write_seq_fmt(block, 6, ZR_CF_RUNTIME_FORMAT, title_desc, nullptr, show.desc.data(), show.addr.data());
+  for_write_seq_fmt(block, 6, ZR_CF_RUNTIME_FORMAT, title_desc, nullptr, show.desc.data(),
+                    show.addr.data());
 
   // Internal READ from a CHARACTER*12 constant.
   const char source[] = "  42  3.5  T";
@@ -328,14 +371,22 @@ int main(int argc, char** argv) {
   Format fields;
   fields.entry(ZR_FMT_IWM, 1, 4, 1).entry(ZR_FMT_FWD, 1, 5, 1).entry(ZR_FMT_LW, 1, 3).end();
   Items rd;
-  rd.chars(source, 12).scalar(ZR_TYPE_INT4, &n).scalar(ZR_TYPE_REAL4, &x).scalar(ZR_TYPE_LOG4, &flag).end();
+  rd.chars(source, 12)
+      .scalar(ZR_TYPE_INT4, &n)
+      .scalar(ZR_TYPE_REAL4, &x)
+      .scalar(ZR_TYPE_LOG4, &flag)
+      .end();
   for_read_int_fmt(block, 0, fields.arg(), nullptr, rd.desc.data(), rd.addr.data());
   Format got;
   got.text("Read '").entry(ZR_FMT_A).text("': n =").entry(ZR_FMT_IWM, 1, 3, 1);
   got.text(", x =").entry(ZR_FMT_FWD, 1, 4, 1);
   got.text(", flag = ").entry(ZR_FMT_LW, 1, 1).end();
   Items g2;
-  g2.chars(source, 12).scalar(ZR_TYPE_INT4, &n).scalar(ZR_TYPE_REAL4, &x).scalar(ZR_TYPE_LOG4, &flag).end();
+  g2.chars(source, 12)
+      .scalar(ZR_TYPE_INT4, &n)
+      .scalar(ZR_TYPE_REAL4, &x)
+      .scalar(ZR_TYPE_LOG4, &flag)
+      .end();
   for_write_seq_fmt(block, 6, 0, got.arg(), nullptr, g2.desc.data(), g2.addr.data());
 
   // "$" keeps the line open for the next WRITE.

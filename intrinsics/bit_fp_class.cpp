@@ -9,9 +9,16 @@ namespace zr {
 namespace {
 
 enum FpClass : int32_t {
-  kSignalingNaN = 0, kQuietNaN = 1, kPositiveInfinity = 2, kNegativeInfinity = 3,
-  kPositiveNormal = 4, kNegativeNormal = 5, kPositiveDenormal = 6, kNegativeDenormal = 7,
-  kPositiveZero = 8, kNegativeZero = 9,
+  kSignalingNaN = 0,
+  kQuietNaN = 1,
+  kPositiveInfinity = 2,
+  kNegativeInfinity = 3,
+  kPositiveNormal = 4,
+  kNegativeNormal = 5,
+  kPositiveDenormal = 6,
+  kNegativeDenormal = 7,
+  kPositiveZero = 8,
+  kNegativeZero = 9,
 };
 
 // The parts of a value: exponent all ones / all zeros, the fraction nonzero,
@@ -49,7 +56,8 @@ Parts parts_x(const void* x) {
   std::memcpy(w, x, 16);
   uint64_t e = (w[1] >> 48) & 0x7FFFu;
   uint64_t f_high = w[1] & 0xFFFFFFFFFFFFull;  // fraction bits 111..64
-  return {e == 0x7FFFu, e == 0, (f_high | w[0]) != 0, ((f_high >> 47) & 1u) != 0, (w[1] >> 63) != 0};
+  return {e == 0x7FFFu, e == 0, (f_high | w[0]) != 0, ((f_high >> 47) & 1u) != 0,
+          (w[1] >> 63) != 0};
 }
 
 int32_t is_nan(const Parts& p) { return p.exponent_ones && p.fraction_nonzero ? -1 : 0; }

@@ -9,11 +9,11 @@ namespace {
 
 // 2^n - 1 for n = 0 .. 32: the rightmost n bits.
 constexpr uint32_t kLowMask[33] = {
-    0x0u,        0x1u,        0x3u,        0x7u,        0xFu,        0x1Fu,       0x3Fu,
-    0x7Fu,       0xFFu,       0x1FFu,      0x3FFu,      0x7FFu,      0xFFFu,      0x1FFFu,
-    0x3FFFu,     0x7FFFu,     0xFFFFu,     0x1FFFFu,    0x3FFFFu,    0x7FFFFu,    0xFFFFFu,
-    0x1FFFFFu,   0x3FFFFFu,   0x7FFFFFu,   0xFFFFFFu,   0x1FFFFFFu,  0x3FFFFFFu,  0x7FFFFFFu,
-    0xFFFFFFFu,  0x1FFFFFFFu, 0x3FFFFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu};
+    0x0u,       0x1u,        0x3u,        0x7u,        0xFu,       0x1Fu,      0x3Fu,
+    0x7Fu,      0xFFu,       0x1FFu,      0x3FFu,      0x7FFu,     0xFFFu,     0x1FFFu,
+    0x3FFFu,    0x7FFFu,     0xFFFFu,     0x1FFFFu,    0x3FFFFu,   0x7FFFFu,   0xFFFFFu,
+    0x1FFFFFu,  0x3FFFFFu,   0x7FFFFFu,   0xFFFFFFu,   0x1FFFFFFu, 0x3FFFFFFu, 0x7FFFFFFu,
+    0xFFFFFFFu, 0x1FFFFFFFu, 0x3FFFFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu};
 
 template <typename T>
 constexpr int kBits = int(sizeof(T) * 8);
@@ -82,7 +82,8 @@ template <typename T>
 void mvbits(T from, T frompos, T len, T* to, T topos) {
   constexpr int B = kBits<T>;
   // A field that does not lie inside both values moves nothing.
-  if (len <= 0 || frompos < 0 || topos < 0 || int(frompos) + int(len) > B || int(topos) + int(len) > B)
+  if (len <= 0 || frompos < 0 || topos < 0 || int(frompos) + int(len) > B ||
+      int(topos) + int(len) > B)
     return;
   uint32_t field = (bits_of(from) >> frompos) & kLowMask[len];
   uint32_t mask = kLowMask[len] << topos;
@@ -94,16 +95,24 @@ void mvbits(T from, T frompos, T len, T* to, T topos) {
 
 using namespace zr;
 
-ZR_API int16_t for_iibits(const int16_t* i, const int16_t* pos, const int16_t* len) { return ibits(*i, *pos, *len); }
-ZR_API int32_t for_jibits(const int32_t* i, const int32_t* pos, const int32_t* len) { return ibits(*i, *pos, *len); }
+ZR_API int16_t for_iibits(const int16_t* i, const int16_t* pos, const int16_t* len) {
+  return ibits(*i, *pos, *len);
+}
+ZR_API int32_t for_jibits(const int32_t* i, const int32_t* pos, const int32_t* len) {
+  return ibits(*i, *pos, *len);
+}
 ZR_API int16_t for_iibset(const int16_t* i, const int16_t* pos) { return ibset(*i, *pos); }
 ZR_API int32_t for_jibset(const int32_t* i, const int32_t* pos) { return ibset(*i, *pos); }
 ZR_API int16_t for_iibclr(const int16_t* i, const int16_t* pos) { return ibclr(*i, *pos); }
 ZR_API int32_t for_jibclr(const int32_t* i, const int32_t* pos) { return ibclr(*i, *pos); }
 ZR_API int32_t for_bitest(const int16_t* i, const int16_t* pos) { return btest(*i, *pos) ? -1 : 0; }
 ZR_API int32_t for_bjtest(const int32_t* i, const int32_t* pos) { return btest(*i, *pos) ? -1 : 0; }
-ZR_API int32_t for_bitest_msf(const int16_t* i, const int16_t* pos) { return btest(*i, *pos) ? 1 : 0; }
-ZR_API int32_t for_bjtest_msf(const int32_t* i, const int32_t* pos) { return btest(*i, *pos) ? 1 : 0; }
+ZR_API int32_t for_bitest_msf(const int16_t* i, const int16_t* pos) {
+  return btest(*i, *pos) ? 1 : 0;
+}
+ZR_API int32_t for_bjtest_msf(const int32_t* i, const int32_t* pos) {
+  return btest(*i, *pos) ? 1 : 0;
+}
 ZR_API int16_t for_iishft(const int16_t* i, const int16_t* shift) { return ishft(*i, *shift); }
 ZR_API int32_t for_jishft(const int32_t* i, const int32_t* shift) { return ishft(*i, *shift); }
 
@@ -117,11 +126,11 @@ ZR_API int32_t ishftc(const int32_t* i, const int32_t* shift, const int32_t* siz
   return circular_shift(*i, *shift, *size);
 }
 
-ZR_API void for_imvbits(const int16_t* from, const int16_t* frompos, const int16_t* len, int16_t* to,
-                        const int16_t* topos) {
+ZR_API void for_imvbits(const int16_t* from, const int16_t* frompos, const int16_t* len,
+                        int16_t* to, const int16_t* topos) {
   mvbits(*from, *frompos, *len, to, *topos);
 }
-ZR_API void for_jmvbits(const int32_t* from, const int32_t* frompos, const int32_t* len, int32_t* to,
-                        const int32_t* topos) {
+ZR_API void for_jmvbits(const int32_t* from, const int32_t* frompos, const int32_t* len,
+                        int32_t* to, const int32_t* topos) {
   mvbits(*from, *frompos, *len, to, *topos);
 }

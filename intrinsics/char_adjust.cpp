@@ -20,7 +20,8 @@ zr_word leading_blanks(const char* s, zr_word n) {
 // Stores into the result the text s[from .. from+count) preceded by lead
 // blanks and followed by blanks up to the result's length. Overlap of the
 // result with the argument is allowed (X = ADJUSTL(X)).
-void place(char* result, zr_word result_len, zr_word lead, const char* s, zr_word from, zr_word count) {
+void place(char* result, zr_word result_len, zr_word lead, const char* s, zr_word from,
+           zr_word count) {
   if (result_len <= 0) return;
   if (lead > result_len) lead = result_len;
   if (count > result_len - lead) count = result_len - lead;
@@ -63,4 +64,6 @@ ZR_API int32_t for_len_trim(const char* string, zr_word string_len) {
 }
 
 // LEN needs only the length that comes with the string.
-ZR_API int32_t for_length(const char* /*string*/, zr_word string_len) { return int32_t(string_len); }
+ZR_API int32_t for_length(const char* /*string*/, zr_word string_len) {
+  return int32_t(string_len);
+}

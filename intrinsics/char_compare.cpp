@@ -50,18 +50,18 @@ int32_t c_logical(Relation r, const char* a, zr_word al, const char* b, zr_word 
 using namespace zr;
 
 // Each relation comes in four argument orders and result conventions.
-#define ZR_LEXICAL(name, rel)                                                                      \
-  ZR_API int32_t for_##name(const char* a, zr_word al, const char* b, zr_word bl) {                \
-    return fortran_logical(rel, a, al, b, bl);                                                     \
-  }                                                                                                \
-  ZR_API int32_t for_##name##_ssll(const char* a, const char* b, zr_word al, zr_word bl) {         \
-    return fortran_logical(rel, a, al, b, bl);                                                     \
-  }                                                                                                \
-  ZR_API int32_t for_##name##_msf_slsl(const char* a, zr_word al, const char* b, zr_word bl) {     \
-    return c_logical(rel, a, al, b, bl);                                                           \
-  }                                                                                                \
-  ZR_API int32_t for_##name##_msf_ssll(const char* a, const char* b, zr_word al, zr_word bl) {     \
-    return c_logical(rel, a, al, b, bl);                                                           \
+#define ZR_LEXICAL(name, rel)                                                                  \
+  ZR_API int32_t for_##name(const char* a, zr_word al, const char* b, zr_word bl) {            \
+    return fortran_logical(rel, a, al, b, bl);                                                 \
+  }                                                                                            \
+  ZR_API int32_t for_##name##_ssll(const char* a, const char* b, zr_word al, zr_word bl) {     \
+    return fortran_logical(rel, a, al, b, bl);                                                 \
+  }                                                                                            \
+  ZR_API int32_t for_##name##_msf_slsl(const char* a, zr_word al, const char* b, zr_word bl) { \
+    return c_logical(rel, a, al, b, bl);                                                       \
+  }                                                                                            \
+  ZR_API int32_t for_##name##_msf_ssll(const char* a, const char* b, zr_word al, zr_word bl) { \
+    return c_logical(rel, a, al, b, bl);                                                       \
   }
 
 ZR_LEXICAL(llt, LT)

@@ -8,7 +8,9 @@
 namespace zr {
 namespace {
 
-std::string_view view(const char* s, zr_word n) { return n > 0 ? std::string_view(s, size_t(n)) : std::string_view(); }
+std::string_view view(const char* s, zr_word n) {
+  return n > 0 ? std::string_view(s, size_t(n)) : std::string_view();
+}
 
 int32_t one_based(zr_word pos) { return pos < 0 ? 0 : int32_t(pos + 1); }
 
@@ -55,11 +57,13 @@ ZR_API int32_t for_index(const char* string, zr_word string_len, const char* sub
   return p == std::string_view::npos ? 0 : int32_t(p + 1);
 }
 
-ZR_API int32_t for_index_ssll(const char* string, const char* sub, zr_word string_len, zr_word sub_len) {
+ZR_API int32_t for_index_ssll(const char* string, const char* sub, zr_word string_len,
+                              zr_word sub_len) {
   return for_index(string, string_len, sub, sub_len);
 }
 
-ZR_API int32_t for_index_back(const char* string, zr_word string_len, const char* sub, zr_word sub_len) {
+ZR_API int32_t for_index_back(const char* string, zr_word string_len, const char* sub,
+                              zr_word sub_len) {
   zr_word n = string_len > 0 ? string_len : 0;
   if (sub_len <= 0) return int32_t(n + 1);
   if (sub_len > n) return 0;
@@ -67,25 +71,28 @@ ZR_API int32_t for_index_back(const char* string, zr_word string_len, const char
   return p < 0 ? 0 : int32_t(p + 1);
 }
 
-ZR_API int32_t for_f90_index(const char* string, zr_word string_len, const char* sub, zr_word sub_len,
-                             int32_t back) {
-  return back ? for_index_back(string, string_len, sub, sub_len) : for_index(string, string_len, sub, sub_len);
+ZR_API int32_t for_f90_index(const char* string, zr_word string_len, const char* sub,
+                             zr_word sub_len, int32_t back) {
+  return back ? for_index_back(string, string_len, sub, sub_len)
+              : for_index(string, string_len, sub, sub_len);
 }
 
-ZR_API int32_t for_f90_scan(const char* string, zr_word string_len, const char* set, zr_word set_len,
-                            int32_t back) {
+ZR_API int32_t for_f90_scan(const char* string, zr_word string_len, const char* set,
+                            zr_word set_len, int32_t back) {
   return scan(string, string_len, set, set_len, back != 0, true);
 }
 
-ZR_API int32_t for_scan_back(const char* string, zr_word string_len, const char* set, zr_word set_len) {
+ZR_API int32_t for_scan_back(const char* string, zr_word string_len, const char* set,
+                             zr_word set_len) {
   return scan(string, string_len, set, set_len, true, true);
 }
 
-ZR_API int32_t for_f90_verify(const char* string, zr_word string_len, const char* set, zr_word set_len,
-                              int32_t back) {
+ZR_API int32_t for_f90_verify(const char* string, zr_word string_len, const char* set,
+                              zr_word set_len, int32_t back) {
   return scan(string, string_len, set, set_len, back != 0, false);
 }
 
-ZR_API int32_t for_verify_back(const char* string, zr_word string_len, const char* set, zr_word set_len) {
+ZR_API int32_t for_verify_back(const char* string, zr_word string_len, const char* set,
+                               zr_word set_len) {
   return scan(string, string_len, set, set_len, true, false);
 }

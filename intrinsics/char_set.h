@@ -18,7 +18,8 @@ struct CharSet {
 
 // The 0-based position of the first (or with from_end the last) byte of s
 // that is in the set (member true) or not in it (member false); -1 if none.
-inline zr_word find_in_set(const char* s, zr_word n, const CharSet& set, bool member, bool from_end) {
+inline zr_word find_in_set(const char* s, zr_word n, const CharSet& set, bool member,
+                           bool from_end) {
   if (from_end) {
     for (zr_word i = n; i-- > 0;)
       if (set.has(uint8_t(s[i])) == member) return i;

@@ -35,12 +35,10 @@ ZR_API zr_dcomplex* dpdivdc(zr_dcomplex* result, double a, double b_re, double b
 ZR_API zr_complex* cdivc1(zr_complex* result, float a_re, float a_im, float b_re, float b_im) {
   return store(result, smith_divide<double>(a_re, a_im, b_re, b_im));
 }
-ZR_API zr_dcomplex* cdivdc1(zr_dcomplex* result, float a_re, float a_im, double b_re,
-                            double b_im) {
+ZR_API zr_dcomplex* cdivdc1(zr_dcomplex* result, float a_re, float a_im, double b_re, double b_im) {
   return cdivdc(result, a_re, a_im, b_re, b_im);
 }
-ZR_API zr_dcomplex* dcdivc1(zr_dcomplex* result, double a_re, double a_im, float b_re,
-                            float b_im) {
+ZR_API zr_dcomplex* dcdivc1(zr_dcomplex* result, double a_re, double a_im, float b_re, float b_im) {
   return dcdivc(result, a_re, a_im, b_re, b_im);
 }
 ZR_API zr_dcomplex* dcdivdc1(zr_dcomplex* result, double a_re, double a_im, double b_re,
@@ -97,28 +95,30 @@ ZR_API double dpowi(double base, int32_t exponent) {
 // ---- complex powers ---------------------------------------------------------------
 
 ZR_API zr_complex_value cpowi(float re, float im, int32_t exponent) {
-  return complex_value(
-      with_code(kMathCpow, [&] { return complex_integer_power({re, im}, exponent); }));
+  return complex_value(with_code(kMathCpow, [&] {
+    return complex_integer_power({re, im}, exponent);
+  }));
 }
 ZR_API zr_complex_value cpowc(float re, float im, float e_re, float e_im) {
-  return complex_value(
-      with_code(kMathCpow, [&] { return complex_power({re, im}, {e_re, e_im}); }));
+  return complex_value(with_code(kMathCpow, [&] { return complex_power({re, im}, {e_re, e_im}); }));
 }
 ZR_API zr_dcomplex* dcpowi(zr_dcomplex* result, double re, double im, int32_t exponent) {
-  return store(result,
-               with_code(kMathCpow, [&] { return complex_integer_power({re, im}, exponent); }));
+  return store(result, with_code(kMathCpow, [&] {
+                 return complex_integer_power({re, im}, exponent);
+               }));
 }
 ZR_API zr_dcomplex* dcpowd(zr_dcomplex* result, double re, double im, double exponent) {
-  return store(result,
-               with_code(kMathCpow, [&] { return complex_power({re, im}, {exponent, 0.0L}); }));
+  return store(result, with_code(kMathCpow, [&] {
+                 return complex_power({re, im}, {exponent, 0.0L});
+               }));
 }
 ZR_API zr_dcomplex* dcpowdc(zr_dcomplex* result, double re, double im, double e_re, double e_im) {
-  return store(result,
-               with_code(kMathCpow, [&] { return complex_power({re, im}, {e_re, e_im}); }));
+  return store(result, with_code(kMathCpow, [&] { return complex_power({re, im}, {e_re, e_im}); }));
 }
 ZR_API zr_dcomplex* dpowdc(zr_dcomplex* result, double base, double e_re, double e_im) {
-  return store(result,
-               with_code(kMathCpow, [&] { return complex_power({base, 0.0L}, {e_re, e_im}); }));
+  return store(result, with_code(kMathCpow, [&] {
+                 return complex_power({base, 0.0L}, {e_re, e_im});
+               }));
 }
 
 // The "1" forms: result through the pointer, with the form words set.
@@ -132,25 +132,25 @@ ZR_CPOW1(cpowd1, zr_dcomplex, (zr_dcomplex * result, float re, float im, double 
          XComplex({re, im}), XComplex({exponent, 0.0L}))
 ZR_CPOW1(cpowf1, zr_complex, (zr_complex * result, float re, float im, float exponent),
          XComplex({re, im}), XComplex({exponent, 0.0L}))
-ZR_CPOW1(cpowdc1, zr_dcomplex,
-         (zr_dcomplex * result, float re, float im, double e_re, double e_im),
+ZR_CPOW1(cpowdc1, zr_dcomplex, (zr_dcomplex * result, float re, float im, double e_re, double e_im),
          XComplex({re, im}), XComplex({e_re, e_im}))
-ZR_CPOW1(dcpowc1, zr_dcomplex,
-         (zr_dcomplex * result, double re, double im, float e_re, float e_im),
+ZR_CPOW1(dcpowc1, zr_dcomplex, (zr_dcomplex * result, double re, double im, float e_re, float e_im),
          XComplex({re, im}), XComplex({e_re, e_im}))
 ZR_CPOW1(dcpowdc1, zr_dcomplex,
-         (zr_dcomplex * result, double re, double im, double e_re, double e_im),
-         XComplex({re, im}), XComplex({e_re, e_im}))
+         (zr_dcomplex * result, double re, double im, double e_re, double e_im), XComplex({re, im}),
+         XComplex({e_re, e_im}))
 ZR_CPOW1(dpowc1, zr_dcomplex, (zr_dcomplex * result, double base, float e_re, float e_im),
          XComplex({base, 0.0L}), XComplex({e_re, e_im}))
 ZR_CPOW1(fpowc1, zr_complex, (zr_complex * result, float base, float e_re, float e_im),
          XComplex({base, 0.0L}), XComplex({e_re, e_im}))
 
 ZR_API zr_complex* cpowi1(zr_complex* result, float re, float im, int32_t exponent) {
-  return store(result, with_code_one_form(
-                           kMathCpow, [&] { return complex_integer_power({re, im}, exponent); }));
+  return store(result, with_code_one_form(kMathCpow, [&] {
+                 return complex_integer_power({re, im}, exponent);
+               }));
 }
 ZR_API zr_dcomplex* dcpowi1(zr_dcomplex* result, double re, double im, int32_t exponent) {
-  return store(result, with_code_one_form(
-                           kMathCpow, [&] { return complex_integer_power({re, im}, exponent); }));
+  return store(result, with_code_one_form(kMathCpow, [&] {
+                 return complex_integer_power({re, im}, exponent);
+               }));
 }

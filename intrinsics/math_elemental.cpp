@@ -58,30 +58,29 @@ ZR_API double atan2_d(const double* y, const double* x) {
 // COS, SIN, EXP, LOG and SQRT in all seven forms. The COMPLEX(4) forms
 // evaluate in double, the COMPLEX(8) forms in extended precision, the _c77
 // forms with the processor's instructions.
-#define ZR_COMPLEX_FORMS(f, real_code, complex_code, kernel)                          \
-  ZR_REAL_FORMS(f, real_code, std::f)                                                 \
-  ZR_API zr_complex_value f##_c(const zr_complex* z) {                                \
-    return complex_value(with_code(complex_code, [&] {                                \
-      return kernel<LibraryOps<double>, double>(z->re, z->im);                        \
-    }));                                                                              \
-  }                                                                                   \
-  ZR_API zr_dcomplex* f##_dc(zr_dcomplex* result, const zr_dcomplex* z) {             \
-    return store(result, with_code(complex_code, [&] {                                \
-      return kernel<LibraryOps<xreal>, xreal>(z->re, z->im);                          \
-    }));                                                                              \
-  }                                                                                   \
-  ZR_API zr_complex* f##_c1(zr_complex* result, const zr_complex* z) {                \
-    return store(result, with_code_one_form(complex_code, [&] {                       \
-      return kernel<LibraryOps<double>, double>(z->re, z->im);                        \
-    }));                                                                              \
-  }                                                                                   \
-  ZR_API zr_dcomplex* f##_dc1(zr_dcomplex* result, const zr_dcomplex* z) {            \
-    return store(result, with_code_one_form(complex_code, [&] {                       \
-      return kernel<LibraryOps<xreal>, xreal>(z->re, z->im);                          \
-    }));                                                                              \
-  }                                                                                   \
-  ZR_API zr_complex* f##_c77(zr_complex* result, const zr_complex* z) {               \
-    return store(result, kernel<ProcessorOps, xreal>(z->re, z->im));                 \
+#define ZR_COMPLEX_FORMS(f, real_code, complex_code, kernel)                              \
+  ZR_REAL_FORMS(f, real_code, std::f)                                                     \
+  ZR_API zr_complex_value f##_c(const zr_complex* z) {                                    \
+    return complex_value(with_code(                                                       \
+        complex_code, [&] { return kernel<LibraryOps<double>, double>(z->re, z->im); })); \
+  }                                                                                       \
+  ZR_API zr_dcomplex* f##_dc(zr_dcomplex* result, const zr_dcomplex* z) {                 \
+    return store(result, with_code(complex_code, [&] {                                    \
+                   return kernel<LibraryOps<xreal>, xreal>(z->re, z->im);                 \
+                 }));                                                                     \
+  }                                                                                       \
+  ZR_API zr_complex* f##_c1(zr_complex* result, const zr_complex* z) {                    \
+    return store(result, with_code_one_form(complex_code, [&] {                           \
+                   return kernel<LibraryOps<double>, double>(z->re, z->im);               \
+                 }));                                                                     \
+  }                                                                                       \
+  ZR_API zr_dcomplex* f##_dc1(zr_dcomplex* result, const zr_dcomplex* z) {                \
+    return store(result, with_code_one_form(complex_code, [&] {                           \
+                   return kernel<LibraryOps<xreal>, xreal>(z->re, z->im);                 \
+                 }));                                                                     \
+  }                                                                                       \
+  ZR_API zr_complex* f##_c77(zr_complex* result, const zr_complex* z) {                   \
+    return store(result, kernel<ProcessorOps, xreal>(z->re, z->im));                      \
   }
 
 ZR_COMPLEX_FORMS(cos, kMathCos, kMathCcos, complex_cos)

@@ -67,8 +67,8 @@ ZR_API int16_t _FIibits2(int16_t i, int32_t pos, int32_t len) { return bit_field
 ZR_API int32_t _FIibits4(int32_t i, int32_t pos, int32_t len) { return bit_field(i, pos, len); }
 
 // Degree functions: REAL(4) and REAL(8) arguments by value.
-#define ZR_FI_DEGREES(name, kernel)                                \
-  ZR_API long double _FI##name(float x) { return kernel(x); }     \
+#define ZR_FI_DEGREES(name, kernel)                           \
+  ZR_API long double _FI##name(float x) { return kernel(x); } \
   ZR_API long double _FId##name(double x) { return kernel(x); }
 ZR_FI_DEGREES(sind, fi_sind)
 ZR_FI_DEGREES(cosd, fi_cosd)
@@ -109,7 +109,8 @@ ZR_FII_COMPLEX(cexp, fi_cexp)
 ZR_FII_COMPLEX(clog, fi_clog)
 ZR_FII_COMPLEX(csqrt, fi_csqrt)
 
-ZR_API zr_xcomplex _FIIcpow(long double z_re, long double z_im, long double w_re, long double w_im) {
+ZR_API zr_xcomplex _FIIcpow(long double z_re, long double z_im, long double w_re,
+                            long double w_im) {
   return xcomplex(fi_cpow({z_re, z_im}, {w_re, w_im}));
 }
 

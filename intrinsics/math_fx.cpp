@@ -8,34 +8,31 @@ using namespace zr;
 using namespace zr::math;
 
 // Defines _FX<name> and makes _FXI<name> a second name of the same code.
-#define ZR_FX(ret, name, params, ...)         \
-  ZR_API ret _FX##name params { __VA_ARGS__ } \
-  ZR_API ret _FXI##name params __attribute__((alias("_FX" #name)));
+#define ZR_FX(ret, name, params, ...)                                   \
+  ZR_API ret _FX##name params{__VA_ARGS__} ZR_API ret _FXI##name params \
+      __attribute__((alias("_FX" #name)));
 
 // A real function in its REAL(4) and REAL(8) forms.
 #define ZR_FX_REAL(name, dname, kernel)                                     \
   ZR_FX(float, name, (const float* x), return round_to<float>(kernel(*x));) \
   ZR_FX(double, dname, (const double* x), return round_to<double>(kernel(*x));)
-#define ZR_FX_REAL2(name, dname, kernel)                                    \
-  ZR_FX(float, name, (const float* a, const float* b),                      \
-        return round_to<float>(kernel(*a, *b));)                            \
-  ZR_FX(double, dname, (const double* a, const double* b),                  \
-        return round_to<double>(kernel(*a, *b));)
+#define ZR_FX_REAL2(name, dname, kernel)                                                        \
+  ZR_FX(float, name, (const float* a, const float* b), return round_to<float>(kernel(*a, *b));) \
+  ZR_FX(double, dname, (const double* a, const double* b), return round_to<double>(kernel(*a, *b));)
 // A complex function in its COMPLEX(4) and COMPLEX(8) forms.
-#define ZR_FX_COMPLEX(name, dname, kernel)                                         \
-  ZR_FX(zr_complex*, name, (zr_complex * result, const zr_complex* z),            \
-        return store(result, kernel(z->re, z->im));)                               \
-  ZR_FX(zr_dcomplex*, dname, (zr_dcomplex * result, const zr_dcomplex* z),        \
+#define ZR_FX_COMPLEX(name, dname, kernel)                                 \
+  ZR_FX(zr_complex*, name, (zr_complex * result, const zr_complex* z),     \
+        return store(result, kernel(z->re, z->im));)                       \
+  ZR_FX(zr_dcomplex*, dname, (zr_dcomplex * result, const zr_dcomplex* z), \
         return store(result, kernel(z->re, z->im));)
 // An integer function of INTEGER(2) and INTEGER(4) arguments.
-#define ZR_FX_INT1(name, expr)                                                     \
+#define ZR_FX_INT1(name, expr)                                                    \
   ZR_FX(int16_t, name##2, (const int16_t* i), return static_cast<int16_t>(expr);) \
   ZR_FX(int32_t, name##4, (const int32_t* i), return static_cast<int32_t>(expr);)
-#define ZR_FX_INT2(name, p2, expr)                                                   \
-  ZR_FX(int16_t, name##2, (const int16_t* i, const int16_t* p2),                    \
-        return static_cast<int16_t>(expr);)                                          \
-  ZR_FX(int32_t, name##4, (const int32_t* i, const int32_t* p2),                    \
-        return static_cast<int32_t>(expr);)
+#define ZR_FX_INT2(name, p2, expr)                               \
+  ZR_FX(int16_t, name##2, (const int16_t* i, const int16_t* p2), \
+        return static_cast<int16_t>(expr);)                      \
+  ZR_FX(int32_t, name##4, (const int32_t* i, const int32_t* p2), return static_cast<int32_t>(expr);)
 
 namespace {
 
@@ -82,10 +79,10 @@ ZR_FX(float, AREAL, (const zr_complex* z), return z->re;)
 ZR_FX(double, DREAL, (const zr_dcomplex* z), return z->re;)
 ZR_FX(float, AIMAG, (const zr_complex* z), return z->im;)
 ZR_FX(double, DIMAG, (const zr_dcomplex* z), return z->im;)
-ZR_FX(zr_complex*, CONJG, (zr_complex * result, const zr_complex* z),
-      *result = {z->re, -z->im}; return result;)
-ZR_FX(zr_dcomplex*, DCONJG, (zr_dcomplex * result, const zr_dcomplex* z),
-      *result = {z->re, -z->im}; return result;)
+ZR_FX(zr_complex*, CONJG, (zr_complex * result, const zr_complex* z), *result = {z->re, -z->im};
+      return result;)
+ZR_FX(zr_dcomplex*, DCONJG, (zr_dcomplex * result, const zr_dcomplex* z), *result = {z->re, -z->im};
+      return result;)
 
 // ---- SIGN, DIM, DPROD, MOD ----------------------------------------------------
 
@@ -130,7 +127,7 @@ ZR_FX_REAL2(ATAN2D4, DATAN2D4, fi_atan2d)
 
 // ---- bit operations -------------------------------------------------------------
 
-ZR_FX_INT2(IAND, j, *i & *j)
+ZR_FX_INT2(IAND, j, *i&* j)
 ZR_FX_INT2(IOR, j, *i | *j)
 ZR_FX_INT2(IEOR, j, *i ^ *j)
 ZR_FX_INT1(NOT, ~*i)

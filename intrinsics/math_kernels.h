@@ -44,9 +44,7 @@ enum ArgumentError : int32_t {
 // The context code given with these reports (it does not appear in them).
 constexpr int32_t kErrorContext = 16;
 
-[[noreturn]] inline void argument_error(int32_t number) {
-  __FF_error(number - 540, kErrorContext);
-}
+[[noreturn]] inline void argument_error(int32_t number) { __FF_error(number - 540, kErrorContext); }
 
 // ---- bit patterns and conversions ----------------------------------------
 
@@ -234,10 +232,10 @@ I integer_modulo(I a, I p) {
 // ---- the extended-precision members ----------------------------------------
 
 // Each sets the current-intrinsic code around its library call.
-#define ZR_FI_UNARY(name, code, expr)       \
-  inline xreal fi_##name(xreal x) {         \
-    IntrinsicScope scope(code);             \
-    return expr;                            \
+#define ZR_FI_UNARY(name, code, expr) \
+  inline xreal fi_##name(xreal x) {   \
+    IntrinsicScope scope(code);       \
+    return expr;                      \
   }
 ZR_FI_UNARY(sin, kMathSin, std::sin(x))
 ZR_FI_UNARY(cos, kMathCos, std::cos(x))
@@ -316,9 +314,9 @@ constexpr xreal kRadiansPerDegreeLow = 9.776144252033726049940294e-23L;
 // rather than nearbyint, so that a rounding mode the program set cannot
 // move the rest beyond 45.)
 struct QuarterTurn {
-  int quarter;     // 0 .. 3
-  xreal degrees;   // -45 .. 45
-  bool negative;   // x < 0 or x is -0
+  int quarter;    // 0 .. 3
+  xreal degrees;  // -45 .. 45
+  bool negative;  // x < 0 or x is -0
 };
 inline QuarterTurn quarter_turn(xreal x) {
   xreal m = std::fabs(std::fmod(x, 360.0L));

@@ -167,12 +167,15 @@ using C8 = Complex<double>;
 
 }  // namespace
 
-#define ZR_REDUCTION(name, call) \
-  ZR_API void name(zr_word* result, const int32_t* rank, const zr_word* source, const int32_t* dim) { call; }
-#define ZR_MASKED(name, fn, T, size)                                                          \
-  ZR_API void name(zr_word* result, const int32_t* rank, const zr_word* source, const int32_t* dim, \
-                   const zr_word* mask) {                                                     \
-    fn<T>(result, rank, source, dim, Mask{mask, size});                                       \
+#define ZR_REDUCTION(name, call)                                                \
+  ZR_API void name(zr_word* result, const int32_t* rank, const zr_word* source, \
+                   const int32_t* dim) {                                        \
+    call;                                                                       \
+  }
+#define ZR_MASKED(name, fn, T, size)                                            \
+  ZR_API void name(zr_word* result, const int32_t* rank, const zr_word* source, \
+                   const int32_t* dim, const zr_word* mask) {                   \
+    fn<T>(result, rank, source, dim, Mask{mask, size});                         \
   }
 
 ZR_REDUCTION(dimsum_r, sum<float>(result, rank, source, dim))

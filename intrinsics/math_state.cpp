@@ -21,8 +21,8 @@ struct CodeName {
   const char* name;
 };
 constexpr CodeName kOwnNames[] = {
-    {kMathCotan, "cotan"}, {kMathSign, "sign"}, {kMathNint, "nint"},   {kMathDim, "dim"},
-    {kMathCabs, "cabs"},   {kMathCcos, "ccos"}, {kMathCsin, "csin"},   {kMathCexp, "cexp"},
+    {kMathCotan, "cotan"}, {kMathSign, "sign"},   {kMathNint, "nint"}, {kMathDim, "dim"},
+    {kMathCabs, "cabs"},   {kMathCcos, "ccos"},   {kMathCsin, "csin"}, {kMathCexp, "cexp"},
     {kMathClog, "clog"},   {kMathCsqrt, "csqrt"}, {kMathCpow, "cpow"},
 };
 
@@ -39,11 +39,21 @@ struct ErrorType {
   int32_t number;
 };
 constexpr ErrorType kErrorTypes[] = {
-    {1, "DOMAIN", 6201},        {2, "SING", 6202},           {3, "OVERFLOW", 6203},
-    {4, "UNDERFLOW", 6204},     {5, "TLOSS", 6205},          {6, "PLOSS", 6206},
-    {129, "invalid", 6101},     {130, "denormal", 6102},     {131, "divide by zero", 6103},
-    {132, "overflow", 6104},    {133, "underflow", 6105},    {134, "inexact", 6106},
-    {136, "square root", 6108}, {138, "stack overflow", 6110}, {139, "stack underflow", 6111},
+    {1, "DOMAIN", 6201},
+    {2, "SING", 6202},
+    {3, "OVERFLOW", 6203},
+    {4, "UNDERFLOW", 6204},
+    {5, "TLOSS", 6205},
+    {6, "PLOSS", 6206},
+    {129, "invalid", 6101},
+    {130, "denormal", 6102},
+    {131, "divide by zero", 6103},
+    {132, "overflow", 6104},
+    {133, "underflow", 6105},
+    {134, "inexact", 6106},
+    {136, "square root", 6108},
+    {138, "stack overflow", 6110},
+    {139, "stack underflow", 6111},
 };
 
 }  // namespace

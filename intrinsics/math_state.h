@@ -63,8 +63,7 @@ extern volatile int32_t g_intrinsic_form_size;
 // continued from as an underflow inside a mathematics routine is.
 class IntrinsicScope {
  public:
-  explicit IntrinsicScope(int32_t code, bool one_form = false)
-      : hold_(plat::hold_fp_exceptions()) {
+  explicit IntrinsicScope(int32_t code, bool one_form = false) : hold_(plat::hold_fp_exceptions()) {
     if (one_form) {
       g_intrinsic_form = -111;
       g_intrinsic_form_size = 4;

@@ -94,8 +94,12 @@ inline long double exp(long double x) {
 inline long double sin(long double x) { return std::sin(x); }
 inline long double cos(long double x) { return std::cos(x); }
 inline long double sqrt(long double x) { return std::sqrt(x); }
-inline long double ln(long double x) { return std::log2(x) * 0.693147180559945309417232121458176568L; }
-inline long double log10(long double x) { return std::log2(x) * 0.301029995663981195213738894724493027L; }
+inline long double ln(long double x) {
+  return std::log2(x) * 0.693147180559945309417232121458176568L;
+}
+inline long double log10(long double x) {
+  return std::log2(x) * 0.301029995663981195213738894724493027L;
+}
 inline long double ln1p(long double x) { return std::log1p(x); }
 inline long double atan2(long double y, long double x) { return std::atan2(y, x); }
 inline long double exp(long double x) { return std::exp(x); }

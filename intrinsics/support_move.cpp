@@ -20,7 +20,8 @@ ZR_API void _Kpl_Fill(void* dst, zr_word len, int32_t byte) {
 
 ZR_API void _Kpl_Zero(void* dst, zr_word len) { _Kpl_Fill(dst, len, 0); }
 
-ZR_API void _Kpl_String_Translate(char* dst, zr_word len, const char* src, const unsigned char* table) {
+ZR_API void _Kpl_String_Translate(char* dst, zr_word len, const char* src,
+                                  const unsigned char* table) {
   for (zr_word i = 0; i < len; ++i) dst[i] = char(table[static_cast<unsigned char>(src[i])]);
 }
 

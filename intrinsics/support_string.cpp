@@ -10,7 +10,9 @@
 namespace zr {
 namespace {
 
-std::string_view view(const char* s, zr_word n) { return n > 0 ? std::string_view(s, size_t(n)) : std::string_view(); }
+std::string_view view(const char* s, zr_word n) {
+  return n > 0 ? std::string_view(s, size_t(n)) : std::string_view();
+}
 
 zr_word position(size_t p) { return p == std::string_view::npos ? -1 : zr_word(p); }
 
@@ -117,23 +119,37 @@ ZR_API int32_t _Kpl_StringCompareLssSameLen(const char* a, zr_word len, const ch
   return truth(compare_same(a, len, b) < 0);
 }
 
-ZR_API zr_word _KplString_Index(const char*, zr_word, const char*, zr_word) ZR_KPL_TWIN(_Kpl_String_Index);
-ZR_API zr_word _KplString_Index_Char(const char*, zr_word, int32_t) ZR_KPL_TWIN(_Kpl_String_Index_Char);
-ZR_API zr_word _KplString_Search(const char*, zr_word, const char*, zr_word) ZR_KPL_TWIN(_Kpl_String_Search);
-ZR_API zr_word _KplString_Search_Char(const char*, zr_word, int32_t) ZR_KPL_TWIN(_Kpl_String_Search_Char);
-ZR_API zr_word _KplString_Verify(const char*, zr_word, const char*, zr_word) ZR_KPL_TWIN(_Kpl_String_Verify);
-ZR_API zr_word _KplStringSearchMask(const char*, zr_word, const unsigned char*) ZR_KPL_TWIN(_Kpl_StringSearchMask);
-ZR_API zr_word _KplStringVerifyMask(const char*, zr_word, const unsigned char*) ZR_KPL_TWIN(_Kpl_StringVerifyMask);
-ZR_API zr_word _KplStringVerifyChar(const char*, zr_word, int32_t) ZR_KPL_TWIN(_Kpl_StringVerifyChar);
-ZR_API int32_t _KplStringCompareEql(const char*, zr_word, const char*, zr_word) ZR_KPL_TWIN(_Kpl_StringCompareEql);
-ZR_API int32_t _KplStringCompareLeq(const char*, zr_word, const char*, zr_word) ZR_KPL_TWIN(_Kpl_StringCompareLeq);
-ZR_API int32_t _KplStringCompareLss(const char*, zr_word, const char*, zr_word) ZR_KPL_TWIN(_Kpl_StringCompareLss);
+ZR_API zr_word _KplString_Index(const char*, zr_word, const char*, zr_word)
+    ZR_KPL_TWIN(_Kpl_String_Index);
+ZR_API zr_word _KplString_Index_Char(const char*, zr_word, int32_t)
+    ZR_KPL_TWIN(_Kpl_String_Index_Char);
+ZR_API zr_word _KplString_Search(const char*, zr_word, const char*, zr_word)
+    ZR_KPL_TWIN(_Kpl_String_Search);
+ZR_API zr_word _KplString_Search_Char(const char*, zr_word, int32_t)
+    ZR_KPL_TWIN(_Kpl_String_Search_Char);
+ZR_API zr_word _KplString_Verify(const char*, zr_word, const char*, zr_word)
+    ZR_KPL_TWIN(_Kpl_String_Verify);
+ZR_API zr_word _KplStringSearchMask(const char*, zr_word, const unsigned char*)
+    ZR_KPL_TWIN(_Kpl_StringSearchMask);
+ZR_API zr_word _KplStringVerifyMask(const char*, zr_word, const unsigned char*)
+    ZR_KPL_TWIN(_Kpl_StringVerifyMask);
+ZR_API zr_word _KplStringVerifyChar(const char*, zr_word, int32_t)
+    ZR_KPL_TWIN(_Kpl_StringVerifyChar);
+ZR_API int32_t _KplStringCompareEql(const char*, zr_word, const char*, zr_word)
+    ZR_KPL_TWIN(_Kpl_StringCompareEql);
+ZR_API int32_t _KplStringCompareLeq(const char*, zr_word, const char*, zr_word)
+    ZR_KPL_TWIN(_Kpl_StringCompareLeq);
+ZR_API int32_t _KplStringCompareLss(const char*, zr_word, const char*, zr_word)
+    ZR_KPL_TWIN(_Kpl_StringCompareLss);
 ZR_API int32_t _KplStringCompareEqlPadded(const char*, zr_word, const char*, zr_word)
     ZR_KPL_TWIN(_Kpl_StringCompareEqlPadded);
 ZR_API int32_t _KplStringCompareLeqPadded(const char*, zr_word, const char*, zr_word)
     ZR_KPL_TWIN(_Kpl_StringCompareLeqPadded);
 ZR_API int32_t _KplStringCompareLssPadded(const char*, zr_word, const char*, zr_word)
     ZR_KPL_TWIN(_Kpl_StringCompareLssPadded);
-ZR_API int32_t _KplStringCompareEqlSameLen(const char*, zr_word, const char*) ZR_KPL_TWIN(_Kpl_StringCompareEqlSameLen);
-ZR_API int32_t _KplStringCompareLeqSameLen(const char*, zr_word, const char*) ZR_KPL_TWIN(_Kpl_StringCompareLeqSameLen);
-ZR_API int32_t _KplStringCompareLssSameLen(const char*, zr_word, const char*) ZR_KPL_TWIN(_Kpl_StringCompareLssSameLen);
+ZR_API int32_t _KplStringCompareEqlSameLen(const char*, zr_word, const char*)
+    ZR_KPL_TWIN(_Kpl_StringCompareEqlSameLen);
+ZR_API int32_t _KplStringCompareLeqSameLen(const char*, zr_word, const char*)
+    ZR_KPL_TWIN(_Kpl_StringCompareLeqSameLen);
+ZR_API int32_t _KplStringCompareLssSameLen(const char*, zr_word, const char*)
+    ZR_KPL_TWIN(_Kpl_StringCompareLssSameLen);

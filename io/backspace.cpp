@@ -96,8 +96,9 @@ status_t back_variable(LUB* L) {
     L->flags1 |= F1_RECORD_HELD;
     if (got < 4) return kBackspaceError;
   }
-  const uint64_t span =
-      uint64_t(load_length_word(L->read_ahead - 4, (L->flags2 & F2_BIG_ENDIAN) != 0)) + 8;
+  const uint64_t span = uint64_t(
+                            load_length_word(L->read_ahead - 4, (L->flags2 & F2_BIG_ENDIAN) != 0)) +
+                        8;
   if (span <= uint64_t(L->read_ahead - L->buffer_start)) {
     reread_from(L, L->read_ahead - span);
     return kOk;
@@ -125,10 +126,10 @@ status_t back_segmented(LUB* L) {
   if (target == 0) return kOk;
 
   const uint32_t cap = L->buffer_capacity;
-  int64_t base = 0;      // file offset of the buffer's first byte
-  uint32_t valid = 0;    // bytes of the file in the buffer
-  int64_t start = 0;     // the record being walked
-  int64_t at = 0;        // its next segment
+  int64_t base = 0;    // file offset of the buffer's first byte
+  uint32_t valid = 0;  // bytes of the file in the buffer
+  int64_t start = 0;   // the record being walked
+  int64_t at = 0;      // its next segment
   for (;;) {
     if (at + 4 > base + int64_t(valid)) {
       if (!load_buffer(L, at, cap, &valid)) return kBackspaceError;
@@ -201,11 +202,12 @@ status_t back_blocked(LUB* L, bool* moved) {
   const uint32_t cap = L->buffer_capacity;
   int64_t base = point;  // the buffer holds the file's bytes [base, base + valid)
   uint32_t valid = 0;
-  bool first = true;     // no trailer byte of the record met yet
+  bool first = true;  // no trailer byte of the record met yet
   while (point > 1) {
     if (point - 1 < base || point - 1 >= base + int64_t(valid)) {
       const int64_t from = point > int64_t(cap) ? point - cap : 0;
-      if (!load_buffer(L, from, static_cast<uint32_t>(point - from), &valid)) return kBackspaceError;
+      if (!load_buffer(L, from, static_cast<uint32_t>(point - from), &valid))
+        return kBackspaceError;
       base = from;
       if (point - 1 >= base + int64_t(valid)) return kBackspaceError;
     }

@@ -92,7 +92,7 @@ status_t decode_close_keywords(const char* desc, zr_word* values, int* dispositi
     status_t s = decode_keyword_item(&desc, &values, &item, &arr, &key);
     if (s) return s;
     if (item.type == TC_END || item.type == TC_END_CALL) return kOk;
-    if (key == ZR_KEY_IOMSG && item.type == TC_CHAR) continue;   // filled by for_close
+    if (key == ZR_KEY_IOMSG && item.type == TC_CHAR) continue;  // filled by for_close
     if (key != kKeyDispose) return kInvalidArgument;
     if (item.type == TC_CHAR) {
       int32_t code = 0;

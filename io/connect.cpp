@@ -38,14 +38,14 @@ struct Device {
   const char* path;
 };
 constexpr Device kDevices[] = {
-    {"CON", kDevConout, "/dev/tty"},     {"USER", kDevWindow, "/dev/tty"},
-    {"PRN", kDevByName, "/dev/lp0"},     {"COM1", kDevSerial, "/dev/ttyS0"},
-    {"COM2", kDevByName, "/dev/ttyS1"},  {"COM3", kDevByName, "/dev/ttyS2"},
-    {"COM4", kDevByName, "/dev/ttyS3"},  {"LPT1", kDevByName, "/dev/lp0"},
-    {"LPT2", kDevByName, "/dev/lp1"},    {"LPT3", kDevByName, "/dev/lp2"},
-    {"LPT4", kDevByName, "/dev/lp3"},    {"NUL", kDevNull, "/dev/null"},
-    {"AUX", kDevSerial, "/dev/ttyS0"},   {"ERR", kDevStderr, "/dev/tty"},
-    {"LINE", kDevSerial, "/dev/ttyS0"},  {"CONOUT$", kDevConout, "/dev/tty"},
+    {"CON", kDevConout, "/dev/tty"},    {"USER", kDevWindow, "/dev/tty"},
+    {"PRN", kDevByName, "/dev/lp0"},    {"COM1", kDevSerial, "/dev/ttyS0"},
+    {"COM2", kDevByName, "/dev/ttyS1"}, {"COM3", kDevByName, "/dev/ttyS2"},
+    {"COM4", kDevByName, "/dev/ttyS3"}, {"LPT1", kDevByName, "/dev/lp0"},
+    {"LPT2", kDevByName, "/dev/lp1"},   {"LPT3", kDevByName, "/dev/lp2"},
+    {"LPT4", kDevByName, "/dev/lp3"},   {"NUL", kDevNull, "/dev/null"},
+    {"AUX", kDevSerial, "/dev/ttyS0"},  {"ERR", kDevStderr, "/dev/tty"},
+    {"LINE", kDevSerial, "/dev/ttyS0"}, {"CONOUT$", kDevConout, "/dev/tty"},
     {"CONIN$", kDevConin, "/dev/tty"},
 };
 static_assert(sizeof kDevices / sizeof kDevices[0] == 17);
@@ -126,12 +126,18 @@ int g_next_arg = 1;
 // Maps the system error of a failed open to its status.
 status_t open_failure_status(const LUB* L, uint32_t err) {
   switch (err) {
-    case 2: case 3: return pick_status(L, kFileNotFound, kFileNotFoundCompat);
+    case 2:
+    case 3: return pick_status(L, kFileNotFound, kFileNotFoundCompat);
     case 4: return pick_status(L, kOpenFailure, kOpenFailureCompat);
-    case 5: case 19: return pick_status(L, kPermissionDenied, kAccessNotAllowed);
-    case 15: case 20: return kNoSuchDevice;
-    case 80: case 183: return pick_status(L, kFileExists, kFileExistsCompat);
-    case 123: case 161: case 206: return kNameError;
+    case 5:
+    case 19: return pick_status(L, kPermissionDenied, kAccessNotAllowed);
+    case 15:
+    case 20: return kNoSuchDevice;
+    case 80:
+    case 183: return pick_status(L, kFileExists, kFileExistsCompat);
+    case 123:
+    case 161:
+    case 206: return kNameError;
     default: return kOpenFailure;
   }
 }
@@ -460,7 +466,8 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
   uint32_t n;
   switch (L->record_type) {
     case RT_FIXED: n = L->record_length; break;
-    case RT_VARIABLE: case RT_VARIABLE4: n = 9; break;
+    case RT_VARIABLE:
+    case RT_VARIABLE4: n = 9; break;
     case RT_SEGMENTED: n = 4; break;
     case RT_STREAM: n = 1; break;
     case RT_STREAM_CR: n = L->carriage_control == CC_LIST ? 3 : 2; break;
@@ -489,12 +496,9 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
         for (uint32_t i = 1; mark && i < n; ++i) mark = buf[i] == fill;
         break;
       }
-      case RT_VARIABLE: case RT_VARIABLE4:
-        mark = length_word(L, buf + 5) == 1 && buf[4] == kEofMarkByte;
-        break;
-      case RT_SEGMENTED:
-        mark = buf[0] == 1 && buf[1] == 0 && buf[2] == kEofMarkByte;
-        break;
+      case RT_VARIABLE:
+      case RT_VARIABLE4: mark = length_word(L, buf + 5) == 1 && buf[4] == kEofMarkByte; break;
+      case RT_SEGMENTED: mark = buf[0] == 1 && buf[1] == 0 && buf[2] == kEofMarkByte; break;
       case RT_STREAM_LF:
         if (buf[n - 2] == kEofMarkByte && buf[n - 1] == '\n') {
           mark = true;
@@ -503,9 +507,7 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
           mark = n == 3 && buf[0] == kEofMarkByte && buf[1] == '\r' && buf[2] == '\n';
         }
         break;
-      default:
-        mark = buf[0] == kEofMarkByte;
-        break;
+      default: mark = buf[0] == kEofMarkByte; break;
     }
   }
   if (!s) {
@@ -540,9 +542,7 @@ status_t position_at_connection(const OpenRequest& r, LUB* L) {
       }
       return skip_back_over_eof_mark(L, size);
     }
-    default:
-      L->flags2 |= F2_AS_OPENED;
-      return kOk;
+    default: L->flags2 |= F2_AS_OPENED; return kOk;
   }
 }
 
@@ -679,7 +679,8 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
       // unless the program asked for a particular access.
       const int32_t act = r.action ? r.action : r.mode;
       const bool asked = classic || (L->flags1 & (F1_READ_ONLY | F1_WRITE_ONLY)) ||
-                         act == ACTION_READ || act == ACTION_WRITE || (cmp && act == ACTION_READWRITE);
+                         act == ACTION_READ || act == ACTION_WRITE ||
+                         (cmp && act == ACTION_READWRITE);
       const uint32_t err = plat::last_error();
       if (!asked && (err == plat::ERR_ACCESS_DENIED || err == plat::ERR_WRITE_PROTECT || cmp)) {
         h = open_once(plat::ACCESS_READ);
@@ -719,11 +720,12 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
     if (L->record_type == RT_FIXED) {
       L->carriage_control = (cmp && formatted && direct) ? CC_LIST : CC_NONE;
     } else if (!cmp) {
-      L->carriage_control = (formatted && type == plat::TYPE_CHAR && classic) ? CC_FORTRAN : CC_LIST;
+      L->carriage_control = (formatted && type == plat::TYPE_CHAR && classic) ? CC_FORTRAN
+                                                                              : CC_LIST;
     } else {
-      L->carriage_control =
-          (L->file_kind == FK_TERMINAL || (formatted && type == plat::TYPE_CHAR)) ? CC_FORTRAN
-                                                                                  : CC_LIST;
+      L->carriage_control = (L->file_kind == FK_TERMINAL || (formatted && type == plat::TYPE_CHAR))
+                                ? CC_FORTRAN
+                                : CC_LIST;
     }
   }
 

@@ -20,13 +20,13 @@ constexpr size_t kFileNameBuffer = 257;
 // Device codes of the device table; an ordinary file is kDevNone.
 enum : int32_t {
   kDevNone = -1,
-  kDevConin = 0,     // standard input
-  kDevConout = 1,    // standard output
-  kDevStderr = 2,    // standard error
-  kDevByName = -2,   // a device opened under its own name
+  kDevConin = 0,    // standard input
+  kDevConout = 1,   // standard output
+  kDevStderr = 2,   // standard error
+  kDevByName = -2,  // a device opened under its own name
   kDevNull = -3,
-  kDevSerial = -4,   // serial line, opened as "COM1"
-  kDevWindow = -6,   // treated as the console
+  kDevSerial = -4,  // serial line, opened as "COM1"
+  kDevWindow = -6,  // treated as the console
 };
 
 // Connects the unconnected LUB L as the open request says. The option bits

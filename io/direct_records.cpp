@@ -145,19 +145,23 @@ status_t update_associated_variable(LUB* L, int64_t v) {
   const int type = L->assoc_type;
   if (type < TC_INT1 || type > TC_LOG8) return kInvalidArgument;
   switch (type) {
-    case TC_INT1: case TC_UINT1: case TC_LOG1: {
+    case TC_INT1:
+    case TC_UINT1:
+    case TC_LOG1: {
       int8_t x = int8_t(v);
       std::memcpy(L->assoc_var, &x, 1);
       break;
     }
-    case TC_INT2: case TC_UINT2: case TC_LOG2: {
+    case TC_INT2:
+    case TC_UINT2:
+    case TC_LOG2: {
       int16_t x = int16_t(v);
       std::memcpy(L->assoc_var, &x, 2);
       break;
     }
-    case TC_INT8: case TC_UINT8: case TC_LOG8:
-      std::memcpy(L->assoc_var, &v, 8);
-      break;
+    case TC_INT8:
+    case TC_UINT8:
+    case TC_LOG8: std::memcpy(L->assoc_var, &v, 8); break;
     default: {
       int32_t x = int32_t(v);
       std::memcpy(L->assoc_var, &x, 4);

@@ -25,7 +25,9 @@ bool has_leading_blank(const LUB* L);
 status_t check_record_number(const LUB* L, int64_t r);
 
 // The file offset of record n.
-inline int64_t record_offset(const LUB* L, int64_t n) { return (n - 1) * int64_t(L->record_length); }
+inline int64_t record_offset(const LUB* L, int64_t n) {
+  return (n - 1) * int64_t(L->record_length);
+}
 
 // The connection checks of a direct READ or WRITE on a connected unit:
 // keyed access (message 258), a unit not connected for direct access (554),

@@ -20,18 +20,18 @@ namespace zr {
 constexpr uint32_t kRegistryChains = 521;
 
 struct RegistryEntry {
-  RegistryEntry* next;      // neighbours in the chain, ascending by name
+  RegistryEntry* next;  // neighbours in the chain, ascending by name
   RegistryEntry* previous;
-  char* file_name;          // heap copy of the key, NUL-terminated
-  LUB* owner;               // the unit whose output record is held open, if any
-  LUB* last_writer;         // last unit that wrote a FORTRAN carriage-control record
+  char* file_name;   // heap copy of the key, NUL-terminated
+  LUB* owner;        // the unit whose output record is held open, if any
+  LUB* last_writer;  // last unit that wrote a FORTRAN carriage-control record
   uint32_t chain_index;
-  uint32_t ref_count;       // formatted units connected to the name
-  uint8_t cr_mark;          // last FORTRAN record ended with a carriage return; its line feed is owed
-  uint8_t open_line_mark;   // last record was written without a line end; a line feed is owed
-  uint8_t pending_record;   // the owner's record is held open in its buffer
-  uint8_t reposition;       // a READ moved the shared file; the next WRITE synchronises first
-  uint8_t line_start;       // the console cursor is known to be at the start of a line
+  uint32_t ref_count;  // formatted units connected to the name
+  uint8_t cr_mark;     // last FORTRAN record ended with a carriage return; its line feed is owed
+  uint8_t open_line_mark;  // last record was written without a line end; a line feed is owed
+  uint8_t pending_record;  // the owner's record is held open in its buffer
+  uint8_t reposition;      // a READ moved the shared file; the next WRITE synchronises first
+  uint8_t line_start;      // the console cursor is known to be at the start of a line
   // Held by the statements of the entry's units; one thread may hold it
   // through several of its units at once (I/O on another unit of the same
   // file from within a statement).

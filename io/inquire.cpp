@@ -28,20 +28,49 @@ constexpr char kNo[] = "NO";
 
 // Specifier codes of the keyword list.
 enum : int {
-  Q_ACCESS = ZR_KEY_ACCESS, Q_BLANK = ZR_KEY_BLANK, Q_CARRIAGECONTROL = ZR_KEY_CARRIAGECONTROL,
-  Q_DEFAULTFILE = ZR_KEY_DEFAULTFILE, Q_FILE = ZR_KEY_FILE, Q_FORM = ZR_KEY_FORM,
-  Q_ORGANIZATION = ZR_KEY_ORGANIZATION, Q_RECL = ZR_KEY_RECL, Q_RECORDTYPE = ZR_KEY_RECORDTYPE,
-  Q_EXIST = ZR_KEY_EXIST, Q_NAMED = ZR_KEY_NAMED, Q_NEXTREC = ZR_KEY_NEXTREC,
-  Q_NUMBER = ZR_KEY_NUMBER, Q_OPENED = ZR_KEY_OPENED, Q_DIRECT = ZR_KEY_DIRECT,
-  Q_FORMATTED = ZR_KEY_FORMATTED, Q_KEYED = ZR_KEY_KEYED, Q_NAME = ZR_KEY_NAME,
-  Q_SEQUENTIAL = ZR_KEY_SEQUENTIAL, Q_UNFORMATTED = ZR_KEY_UNFORMATTED,
-  Q_BLOCKSIZE = ZR_KEY_BLOCKSIZE, Q_CONVERT = ZR_KEY_CONVERT, Q_ACTION = ZR_KEY_ACTION,
-  Q_DELIM = ZR_KEY_DELIM, Q_PAD = ZR_KEY_PAD, Q_POSITION = ZR_KEY_POSITION, Q_READ = ZR_KEY_READ,
-  Q_READWRITE = ZR_KEY_READWRITE, Q_WRITE = ZR_KEY_WRITE, Q_IOFOCUS = ZR_KEY_IOFOCUS,
-  Q_MODE = ZR_KEY_MODE, Q_SHARE = ZR_KEY_SHARE, Q_BINARY = ZR_KEY_BINARY,
-  Q_DECIMAL = ZR_KEY_DECIMAL, Q_ROUND = ZR_KEY_ROUND, Q_SIGN = ZR_KEY_SIGN,
-  Q_ENCODING = ZR_KEY_ENCODING, Q_ASYNCHRONOUS = ZR_KEY_ASYNCHRONOUS, Q_IOMSG = ZR_KEY_IOMSG,
-  Q_STREAM = ZR_KEY_STREAM, Q_POS = ZR_KEY_POS, Q_SIZE = ZR_KEY_SIZE, Q_PENDING = ZR_KEY_PENDING,
+  Q_ACCESS = ZR_KEY_ACCESS,
+  Q_BLANK = ZR_KEY_BLANK,
+  Q_CARRIAGECONTROL = ZR_KEY_CARRIAGECONTROL,
+  Q_DEFAULTFILE = ZR_KEY_DEFAULTFILE,
+  Q_FILE = ZR_KEY_FILE,
+  Q_FORM = ZR_KEY_FORM,
+  Q_ORGANIZATION = ZR_KEY_ORGANIZATION,
+  Q_RECL = ZR_KEY_RECL,
+  Q_RECORDTYPE = ZR_KEY_RECORDTYPE,
+  Q_EXIST = ZR_KEY_EXIST,
+  Q_NAMED = ZR_KEY_NAMED,
+  Q_NEXTREC = ZR_KEY_NEXTREC,
+  Q_NUMBER = ZR_KEY_NUMBER,
+  Q_OPENED = ZR_KEY_OPENED,
+  Q_DIRECT = ZR_KEY_DIRECT,
+  Q_FORMATTED = ZR_KEY_FORMATTED,
+  Q_KEYED = ZR_KEY_KEYED,
+  Q_NAME = ZR_KEY_NAME,
+  Q_SEQUENTIAL = ZR_KEY_SEQUENTIAL,
+  Q_UNFORMATTED = ZR_KEY_UNFORMATTED,
+  Q_BLOCKSIZE = ZR_KEY_BLOCKSIZE,
+  Q_CONVERT = ZR_KEY_CONVERT,
+  Q_ACTION = ZR_KEY_ACTION,
+  Q_DELIM = ZR_KEY_DELIM,
+  Q_PAD = ZR_KEY_PAD,
+  Q_POSITION = ZR_KEY_POSITION,
+  Q_READ = ZR_KEY_READ,
+  Q_READWRITE = ZR_KEY_READWRITE,
+  Q_WRITE = ZR_KEY_WRITE,
+  Q_IOFOCUS = ZR_KEY_IOFOCUS,
+  Q_MODE = ZR_KEY_MODE,
+  Q_SHARE = ZR_KEY_SHARE,
+  Q_BINARY = ZR_KEY_BINARY,
+  Q_DECIMAL = ZR_KEY_DECIMAL,
+  Q_ROUND = ZR_KEY_ROUND,
+  Q_SIGN = ZR_KEY_SIGN,
+  Q_ENCODING = ZR_KEY_ENCODING,
+  Q_ASYNCHRONOUS = ZR_KEY_ASYNCHRONOUS,
+  Q_IOMSG = ZR_KEY_IOMSG,
+  Q_STREAM = ZR_KEY_STREAM,
+  Q_POS = ZR_KEY_POS,
+  Q_SIZE = ZR_KEY_SIZE,
+  Q_PENDING = ZR_KEY_PENDING,
   Q_ID = ZR_KEY_ID,
 };
 constexpr int kLastCode = ZR_KEY_ID;
@@ -60,10 +89,13 @@ constexpr auto kKinds = [] {
   struct {
     Kind k[kLastCode + 1];
   } t{};
-  for (int c : {Q_ACCESS, Q_BLANK, Q_CARRIAGECONTROL, Q_FORM, Q_ORGANIZATION, Q_RECORDTYPE,
-                Q_DIRECT, Q_FORMATTED, Q_KEYED, Q_NAME, Q_SEQUENTIAL, Q_UNFORMATTED, Q_CONVERT,
-                Q_ACTION, Q_DELIM, Q_PAD, Q_POSITION, Q_READ, Q_READWRITE, Q_WRITE, Q_MODE,
-                Q_SHARE, Q_BINARY, Q_DECIMAL, Q_ROUND, Q_SIGN, Q_ENCODING, Q_ASYNCHRONOUS,
+  for (int c : {Q_ACCESS,       Q_BLANK,      Q_CARRIAGECONTROL, Q_FORM,
+                Q_ORGANIZATION, Q_RECORDTYPE, Q_DIRECT,          Q_FORMATTED,
+                Q_KEYED,        Q_NAME,       Q_SEQUENTIAL,      Q_UNFORMATTED,
+                Q_CONVERT,      Q_ACTION,     Q_DELIM,           Q_PAD,
+                Q_POSITION,     Q_READ,       Q_READWRITE,       Q_WRITE,
+                Q_MODE,         Q_SHARE,      Q_BINARY,          Q_DECIMAL,
+                Q_ROUND,        Q_SIGN,       Q_ENCODING,        Q_ASYNCHRONOUS,
                 Q_STREAM})
     t.k[c] = Kind::Character;
   for (int c : {Q_RECL, Q_NEXTREC, Q_NUMBER, Q_BLOCKSIZE, Q_POS, Q_SIZE}) t.k[c] = Kind::Integer;
@@ -117,9 +149,9 @@ enum class Where : uint8_t { NoUnit, NotConnected, Connected };
 
 struct Context {
   Where where;
-  const LUB* L;          // the unit involved, or null
-  uint32_t control;      // the statement's control-flag word
-  int32_t unit;          // the unit number of the statement
+  const LUB* L;      // the unit involved, or null
+  uint32_t control;  // the statement's control-flag word
+  int32_t unit;      // the unit number of the statement
   bool by_file;
   bool exist;
   const char* resolved;  // INQUIRE by file with FILE=: the resolved name
@@ -173,8 +205,8 @@ const char* share_text(const LUB* L) {
 
 const char* convert_text(const LUB* L) {
   if (!(L->flags1 & F1_CONVERT)) return keyword_text(Specifier::Convert, CONV_NATIVE);
-  static constexpr int32_t kByKind[] = {0, CONV_MORG, CONV_MORD, CONV_IBM, CONV_CRAY, CONV_FDX,
-                                        CONV_FGX};
+  static constexpr int32_t kByKind[] = {0,         CONV_MORG, CONV_MORD, CONV_IBM,
+                                        CONV_CRAY, CONV_FDX,  CONV_FGX};
   if (L->convert_kind == CK_IEEE) {
     const bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
     return keyword_text(Specifier::Convert, big ? CONV_BIG_ENDIAN : CONV_LITTLE_ENDIAN);
@@ -199,9 +231,7 @@ status_t text_answer(int code, const Context& c, const char** out) {
   const char* u = statement_std(c) ? kUndefined : kUnknown;
   const char* a = kUnknown;
   switch (code) {
-    case Q_ACCESS:
-      a = conn ? keyword_text(Specifier::Access, access_code(L)) : u;
-      break;
+    case Q_ACCESS: a = conn ? keyword_text(Specifier::Access, access_code(L)) : u; break;
     case Q_FORM:
       if (!conn) a = u;
       else if (L->flags1 & F1_FORMATTED) a = keyword_text(Specifier::Form, FORM_FORMATTED);
@@ -212,8 +242,9 @@ status_t text_answer(int code, const Context& c, const char** out) {
       break;
     case Q_BLANK:
       if (!conn || !(L->flags1 & F1_FORMATTED)) a = u;
-      else a = keyword_text(Specifier::Blank, (L->flags1 & F1_BLANK_NULL) ? int32_t{BLANK_NULL}
-                                                                          : int32_t{BLANK_ZERO});
+      else
+        a = keyword_text(Specifier::Blank,
+                         (L->flags1 & F1_BLANK_NULL) ? int32_t{BLANK_NULL} : int32_t{BLANK_ZERO});
       break;
     case Q_CARRIAGECONTROL:
       if (c.where == Where::NoUnit) a = statement_compat(c) ? kUndefined : kUnknown;
@@ -261,9 +292,7 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_BINARY:
       if (conn) a = yes_no(L->flags1 & F1_BINARY);
       break;
-    case Q_ACTION:
-      a = conn ? keyword_text(Specifier::Action, action_code(L)) : kUndefined;
-      break;
+    case Q_ACTION: a = conn ? keyword_text(Specifier::Action, action_code(L)) : kUndefined; break;
     case Q_MODE:
       if (conn) a = keyword_text(Specifier::Action, action_code(L));
       break;
@@ -287,12 +316,8 @@ status_t text_answer(int code, const Context& c, const char** out) {
         }
       }
       break;
-    case Q_PAD:
-      a = yes_no(!conn || (L->flags1 & F1_PAD));
-      break;
-    case Q_POSITION:
-      a = conn ? position_text(L) : kUndefined;
-      break;
+    case Q_PAD: a = yes_no(!conn || (L->flags1 & F1_PAD)); break;
+    case Q_POSITION: a = conn ? position_text(L) : kUndefined; break;
     case Q_SHARE:
       if (conn) a = share_text(L);
       break;
@@ -323,8 +348,7 @@ status_t text_answer(int code, const Context& c, const char** out) {
       else if (c.where == Where::NoUnit && c.resolved) a = c.resolved;
       else a = "";
       break;
-    default:
-      ZR_INTERNAL_ERROR();
+    default: ZR_INTERNAL_ERROR();
   }
   *out = a;
   return kOk;
@@ -375,8 +399,7 @@ status_t number_answer(int code, const Context& c, int64_t* out) {
       if (conn) return kIofocus;
       *out = 0;
       break;
-    default:
-      ZR_INTERNAL_ERROR();
+    default: ZR_INTERNAL_ERROR();
   }
   return kOk;
 }
@@ -395,9 +418,21 @@ void store_text(const Item& it, const char* text) {
 // (8 bytes sign-extended).
 void store_number(const Item& it, int64_t v) {
   switch (type_info(it.type).size) {
-    case 1: { int8_t x = static_cast<int8_t>(v); std::memcpy(it.data, &x, 1); break; }
-    case 2: { int16_t x = static_cast<int16_t>(v); std::memcpy(it.data, &x, 2); break; }
-    case 4: { int32_t x = static_cast<int32_t>(v); std::memcpy(it.data, &x, 4); break; }
+    case 1: {
+      int8_t x = static_cast<int8_t>(v);
+      std::memcpy(it.data, &x, 1);
+      break;
+    }
+    case 2: {
+      int16_t x = static_cast<int16_t>(v);
+      std::memcpy(it.data, &x, 2);
+      break;
+    }
+    case 4: {
+      int32_t x = static_cast<int32_t>(v);
+      std::memcpy(it.data, &x, 4);
+      break;
+    }
     case 8: std::memcpy(it.data, &v, 8); break;
     default: break;
   }
@@ -512,8 +547,8 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
         c.exist = plat::file_exists(resolved) || is_device_name(resolved);
       }
     }
-  } else if (is_unit_word(unit) && ((u >= kMinUnit && u <= kMaxUnit) ||
-                                     (is_new_unit(u) && find_lub(u) != nullptr))) {
+  } else if (is_unit_word(unit) &&
+             ((u >= kMinUnit && u <= kMaxUnit) || (is_new_unit(u) && find_lub(u) != nullptr))) {
     int32_t result = 0;
     L = begin_statement(block, u, flags, SK_INQUIRE, &result);
     if (!L) return result;

@@ -24,14 +24,14 @@ namespace {
 
 // How a keyword's value is taken.
 enum class Value : uint8_t {
-  None,       // not a keyword of OPEN
-  Table,      // keyword value table (character) or the code itself (integer)
-  Integer,    // integer value
-  Text,       // character value, or a NUL-terminated string
-  VarAddr,    // the value is the variable's address
-  VarItem,    // the item is the variable
-  Function,   // the item's address is a function
-  Variable,   // NEWUNIT=, IOMSG=: a variable that receives a result
+  None,      // not a keyword of OPEN
+  Table,     // keyword value table (character) or the code itself (integer)
+  Integer,   // integer value
+  Text,      // character value, or a NUL-terminated string
+  VarAddr,   // the value is the variable's address
+  VarItem,   // the item is the variable
+  Function,  // the item's address is a function
+  Variable,  // NEWUNIT=, IOMSG=: a variable that receives a result
 };
 
 // Which text field a Value::Text keyword fills.
@@ -93,8 +93,8 @@ constexpr auto kKeywords = [] {
   table(ZR_KEY_DELIM, Specifier::Delim, &R::delim);
   table(ZR_KEY_PAD, Specifier::Pad, &R::pad);
   table(ZR_KEY_POSITION, Specifier::Position, &R::position);
-  integer(kKeyReclBytes, &R::recl);                        // also sets recl_in_bytes
-  integer(kKeyIofocus, &R::iofocus);                       // also sets iofocus_given
+  integer(kKeyReclBytes, &R::recl);                 // also sets recl_in_bytes
+  integer(kKeyIofocus, &R::iofocus);                // also sets iofocus_given
   table(ZR_KEY_MODE, Specifier::Action, &R::mode);  // MODE reads ACTION's values
   table(ZR_KEY_SHARE, Specifier::Share, &R::share);
   text(ZR_KEY_TITLE, TextField::Title);
@@ -113,9 +113,21 @@ constexpr auto kKeywords = [] {
 int32_t integer_value(const Item& it) {
   const TypeInfo& ti = type_info(it.type);
   switch (ti.size) {
-    case 1: { int8_t v; std::memcpy(&v, it.data, 1); return v; }
-    case 2: { int16_t v; std::memcpy(&v, it.data, 2); return v; }
-    default: { int32_t v; std::memcpy(&v, it.data, 4); return v; }
+    case 1: {
+      int8_t v;
+      std::memcpy(&v, it.data, 1);
+      return v;
+    }
+    case 2: {
+      int16_t v;
+      std::memcpy(&v, it.data, 2);
+      return v;
+    }
+    default: {
+      int32_t v;
+      std::memcpy(&v, it.data, 4);
+      return v;
+    }
   }
 }
 
@@ -140,10 +152,22 @@ void find_result_variables(const char* desc, zr_word* addr, OpenResults* out) {
 
 void store_integer(const Item& it, int64_t v) {
   switch (type_info(it.type).size) {
-    case 1: { int8_t x = static_cast<int8_t>(v); std::memcpy(it.data, &x, 1); break; }
-    case 2: { int16_t x = static_cast<int16_t>(v); std::memcpy(it.data, &x, 2); break; }
+    case 1: {
+      int8_t x = static_cast<int8_t>(v);
+      std::memcpy(it.data, &x, 1);
+      break;
+    }
+    case 2: {
+      int16_t x = static_cast<int16_t>(v);
+      std::memcpy(it.data, &x, 2);
+      break;
+    }
     case 8: std::memcpy(it.data, &v, 8); break;
-    default: { int32_t x = static_cast<int32_t>(v); std::memcpy(it.data, &x, 4); break; }
+    default: {
+      int32_t x = static_cast<int32_t>(v);
+      std::memcpy(it.data, &x, 4);
+      break;
+    }
   }
 }
 
@@ -184,9 +208,18 @@ status_t decode_keyword_list(const char* desc, zr_word* addr, OpenRequest* r) {
         const zr_word n = static_cast<zr_word>(chars ? static_cast<size_t>(it.length)
                                                      : std::strlen(text));
         switch (k.text) {
-          case TextField::File: r->file = text; r->file_len = n; break;
-          case TextField::DefaultFile: r->defaultfile = text; r->defaultfile_len = n; break;
-          case TextField::Title: r->title = text; r->title_len = n; break;
+          case TextField::File:
+            r->file = text;
+            r->file_len = n;
+            break;
+          case TextField::DefaultFile:
+            r->defaultfile = text;
+            r->defaultfile_len = n;
+            break;
+          case TextField::Title:
+            r->title = text;
+            r->title_len = n;
+            break;
           case TextField::None: break;
         }
         break;
@@ -199,9 +232,7 @@ status_t decode_keyword_list(const char* desc, zr_word* addr, OpenRequest* r) {
         r->assoc_var = it.data;
         r->assoc_type = it.type;
         break;
-      case Value::Function:
-        r->useropen = reinterpret_cast<UserOpenFn>(it.data);
-        break;
+      case Value::Function: r->useropen = reinterpret_cast<UserOpenFn>(it.data); break;
       case Value::Variable:
         // NEWUNIT= must name an integer variable and IOMSG= a CHARACTER one.
         if (code == ZR_KEY_NEWUNIT && (it.type < TC_INT1 || it.type > TC_UINT8))
@@ -240,8 +271,7 @@ Compare compare_with_connection(const OpenRequest* r, LUB* L, uint32_t flags, st
   uint32_t std_h = 0;
   status_t s = resolve_file_name(L, static_cast<uint32_t>(r->status), r->file,
                                  static_cast<size_t>(r->file_len), r->defaultfile,
-                                 static_cast<size_t>(r->defaultfile_len), name, &must_open,
-                                 &std_h);
+                                 static_cast<size_t>(r->defaultfile_len), name, &must_open, &std_h);
   if (s) {
     *st = s;
     return Compare::Failed;
@@ -298,8 +328,9 @@ Compare compare_with_connection(const OpenRequest* r, LUB* L, uint32_t flags, st
     return Compare::Failed;
   }
   // The settings are checked before any of them changes.
-  if (static_cast<uint32_t>(r->blank) > BLANK_NULL || static_cast<uint32_t>(r->delim) > DELIM_QUOTE ||
-      static_cast<uint32_t>(r->pad) > PAD_YES || static_cast<uint32_t>(r->decimal) > DECIMAL_COMMA ||
+  if (static_cast<uint32_t>(r->blank) > BLANK_NULL ||
+      static_cast<uint32_t>(r->delim) > DELIM_QUOTE || static_cast<uint32_t>(r->pad) > PAD_YES ||
+      static_cast<uint32_t>(r->decimal) > DECIMAL_COMMA ||
       static_cast<uint32_t>(r->round) > ROUND_PROCESSOR_MODE ||
       static_cast<uint32_t>(r->sign) > SIGN_PROCESSOR) {
     *st = kInvalidArgument;
@@ -360,7 +391,8 @@ int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc
   // same-file OPEN must not undo its conversion settings, say); they are
   // taken from this statement when it connects the unit.
   const bool connected = (L->flags1 & F1_CONNECTED) != 0;
-  if (L->flags1 & F1_DEFINED) return report_unit_failure(ACT_RELEASE, kDuplicateSpec, kDuplicateSpec, L);
+  if (L->flags1 & F1_DEFINED)
+    return report_unit_failure(ACT_RELEASE, kDuplicateSpec, kDuplicateSpec, L);
   if (!connected) record_connection_options(L, flags, true);
 
   OpenRequest req{};
@@ -437,4 +469,3 @@ ZR_API int32_t for_open(zr_word* block, zr_word unit, uint32_t flags, const char
   if (res.newunit.data) return with_iomsg(open_new_unit(block, flags, desc, addr, res), iomsg);
   return with_iomsg(open_unit(block, unit, flags, desc, addr), iomsg);
 }
-

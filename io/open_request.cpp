@@ -23,30 +23,42 @@ struct KeywordRow {
   int32_t code;
 };
 
-constexpr KeywordRow kAccessRows[] = {
-    {"SEQUENTIAL", ACC_SEQUENTIAL}, {"DIRECT", ACC_DIRECT}, {"APPEND", ACC_APPEND},
-    {"KEYED", ACC_KEYED}, {"STREAM", ACC_STREAM}};
+constexpr KeywordRow kAccessRows[] = {{"SEQUENTIAL", ACC_SEQUENTIAL},
+                                      {"DIRECT", ACC_DIRECT},
+                                      {"APPEND", ACC_APPEND},
+                                      {"KEYED", ACC_KEYED},
+                                      {"STREAM", ACC_STREAM}};
 constexpr KeywordRow kBlankRows[] = {{"ZERO", BLANK_ZERO}, {"NULL", BLANK_NULL}};
 constexpr KeywordRow kCarriageRows[] = {
     {"FORTRAN", CARR_FORTRAN}, {"LIST", CARR_LIST}, {"NONE", CARR_NONE}};
-constexpr KeywordRow kDisposeRows[] = {
-    {"SAVE", DISP_KEEP}, {"KEEP", DISP_KEEP}, {"DELETE", DISP_DELETE}, {"PRINT", DISP_PRINT},
-    {"SUBMIT", DISP_SUBMIT}, {"PRINT/DELETE", DISP_PRINT_DELETE},
-    {"SUBMIT/DELETE", DISP_SUBMIT_DELETE}};
+constexpr KeywordRow kDisposeRows[] = {{"SAVE", DISP_KEEP},
+                                       {"KEEP", DISP_KEEP},
+                                       {"DELETE", DISP_DELETE},
+                                       {"PRINT", DISP_PRINT},
+                                       {"SUBMIT", DISP_SUBMIT},
+                                       {"PRINT/DELETE", DISP_PRINT_DELETE},
+                                       {"SUBMIT/DELETE", DISP_SUBMIT_DELETE}};
 constexpr KeywordRow kFormRows[] = {
     {"FORMATTED", FORM_FORMATTED}, {"UNFORMATTED", FORM_UNFORMATTED}, {"BINARY", FORM_BINARY}};
 constexpr KeywordRow kOrganizationRows[] = {
     {"SEQUENTIAL", ORG_SEQUENTIAL}, {"RELATIVE", ORG_RELATIVE}, {"INDEXED", ORG_INDEXED}};
-constexpr KeywordRow kRecordTypeRows[] = {
-    {"FIXED", RT_FIXED}, {"VARIABLE", RT_VARIABLE}, {"SEGMENTED", RT_SEGMENTED},
-    {"STREAM", RT_STREAM}, {"STREAM_LF", RT_STREAM_LF}, {"STREAM_CR", RT_STREAM_CR}};
-constexpr KeywordRow kStatusRows[] = {
-    {"OLD", STAT_OLD}, {"NEW", STAT_NEW}, {"SCRATCH", STAT_SCRATCH}, {"UNKNOWN", STAT_UNKNOWN},
-    {"REPLACE", STAT_REPLACE}};
-constexpr KeywordRow kConvertRows[] = {
-    {"BIG_ENDIAN", CONV_BIG_ENDIAN}, {"LITTLE_ENDIAN", CONV_LITTLE_ENDIAN}, {"MORD", CONV_MORD},
-    {"MORG", CONV_MORG}, {"IBM", CONV_IBM}, {"CRAY", CONV_CRAY}, {"FDX", CONV_FDX},
-    {"FGX", CONV_FGX}, {"NATIVE", CONV_NATIVE}};
+constexpr KeywordRow kRecordTypeRows[] = {{"FIXED", RT_FIXED},         {"VARIABLE", RT_VARIABLE},
+                                          {"SEGMENTED", RT_SEGMENTED}, {"STREAM", RT_STREAM},
+                                          {"STREAM_LF", RT_STREAM_LF}, {"STREAM_CR", RT_STREAM_CR}};
+constexpr KeywordRow kStatusRows[] = {{"OLD", STAT_OLD},
+                                      {"NEW", STAT_NEW},
+                                      {"SCRATCH", STAT_SCRATCH},
+                                      {"UNKNOWN", STAT_UNKNOWN},
+                                      {"REPLACE", STAT_REPLACE}};
+constexpr KeywordRow kConvertRows[] = {{"BIG_ENDIAN", CONV_BIG_ENDIAN},
+                                       {"LITTLE_ENDIAN", CONV_LITTLE_ENDIAN},
+                                       {"MORD", CONV_MORD},
+                                       {"MORG", CONV_MORG},
+                                       {"IBM", CONV_IBM},
+                                       {"CRAY", CONV_CRAY},
+                                       {"FDX", CONV_FDX},
+                                       {"FGX", CONV_FGX},
+                                       {"NATIVE", CONV_NATIVE}};
 constexpr KeywordRow kActionRows[] = {
     {"READ", ACTION_READ}, {"READWRITE", ACTION_READWRITE}, {"WRITE", ACTION_WRITE}};
 constexpr KeywordRow kDelimRows[] = {
@@ -54,14 +66,18 @@ constexpr KeywordRow kDelimRows[] = {
 constexpr KeywordRow kPadRows[] = {{"NO", PAD_NO}, {"YES", PAD_YES}};
 constexpr KeywordRow kPositionRows[] = {
     {"APPEND", POS_APPEND}, {"ASIS", POS_ASIS}, {"REWIND", POS_REWIND}};
-constexpr KeywordRow kShareRows[] = {
-    {"COMPAT", SHR_COMPAT}, {"DENYNONE", SHR_DENYNONE}, {"DENYRD", SHR_DENYRD},
-    {"DENYRW", SHR_DENYRW}, {"DENYWR", SHR_DENYWR}};
+constexpr KeywordRow kShareRows[] = {{"COMPAT", SHR_COMPAT},
+                                     {"DENYNONE", SHR_DENYNONE},
+                                     {"DENYRD", SHR_DENYRD},
+                                     {"DENYRW", SHR_DENYRW},
+                                     {"DENYWR", SHR_DENYWR}};
 constexpr KeywordRow kDecimalRows[] = {{"POINT", DECIMAL_POINT}, {"COMMA", DECIMAL_COMMA}};
-constexpr KeywordRow kRoundRows[] = {
-    {"UP", ROUND_UP_MODE}, {"DOWN", ROUND_DOWN_MODE}, {"ZERO", ROUND_ZERO_MODE},
-    {"NEAREST", ROUND_NEAREST_MODE}, {"COMPATIBLE", ROUND_COMPATIBLE_MODE},
-    {"PROCESSOR_DEFINED", ROUND_PROCESSOR_MODE}};
+constexpr KeywordRow kRoundRows[] = {{"UP", ROUND_UP_MODE},
+                                     {"DOWN", ROUND_DOWN_MODE},
+                                     {"ZERO", ROUND_ZERO_MODE},
+                                     {"NEAREST", ROUND_NEAREST_MODE},
+                                     {"COMPATIBLE", ROUND_COMPATIBLE_MODE},
+                                     {"PROCESSOR_DEFINED", ROUND_PROCESSOR_MODE}};
 constexpr KeywordRow kSignRows[] = {
     {"PLUS", SIGN_PLUS}, {"SUPPRESS", SIGN_SUPPRESS}, {"PROCESSOR_DEFINED", SIGN_PROCESSOR}};
 // UTF-8 files are read and written byte for byte, as the default encoding is.
@@ -70,10 +86,10 @@ constexpr KeywordRow kAsynchronousRows[] = {{"NO", ASYNC_NO}, {"YES", ASYNC_YES}
 
 // Indexed by Specifier.
 constexpr std::span<const KeywordRow> kTables[] = {
-    kAccessRows, kBlankRows, kCarriageRows, kDisposeRows, kFormRows, kOrganizationRows,
-    kRecordTypeRows, kStatusRows, kConvertRows, kActionRows, kDelimRows, kPadRows,
-    kPositionRows, kShareRows, kDecimalRows, kRoundRows, kSignRows, kEncodingRows,
-    kAsynchronousRows};
+    kAccessRows,       kBlankRows,      kCarriageRows, kDisposeRows,     kFormRows,
+    kOrganizationRows, kRecordTypeRows, kStatusRows,   kConvertRows,     kActionRows,
+    kDelimRows,        kPadRows,        kPositionRows, kShareRows,       kDecimalRows,
+    kRoundRows,        kSignRows,       kEncodingRows, kAsynchronousRows};
 static_assert(std::size(kTables) == static_cast<size_t>(Specifier::Asynchronous) + 1);
 
 constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -88,10 +104,10 @@ struct ConvertEnv {
 };
 
 constexpr ConvertEnv kConvertEnv[] = {
-    {"NATIVE", false, false, CK_IEEE}, {"LITTLE_ENDIAN", false, false, CK_IEEE},
+    {"NATIVE", false, false, CK_IEEE},   {"LITTLE_ENDIAN", false, false, CK_IEEE},
     {"BIG_ENDIAN", true, true, CK_IEEE}, {"MORD", true, false, CK_MORD},
-    {"MORG", true, false, CK_MORG},     {"FDX", true, false, CK_FDX},
-    {"FGX", true, false, CK_FGX},       {"IBM", true, true, CK_IBM},
+    {"MORG", true, false, CK_MORG},      {"FDX", true, false, CK_FDX},
+    {"FGX", true, false, CK_FGX},        {"IBM", true, true, CK_IBM},
     {"CRAY", true, true, CK_CRAY}};
 
 // ---- Defaults of an absent RECL ---------------------------------------------
@@ -100,7 +116,7 @@ struct ReclDefault {
   uint32_t record_length;
   uint32_t recl;
 };
-constexpr ReclDefault kReclBinary = {1024, 65536};   // binary and compatible unformatted
+constexpr ReclDefault kReclBinary = {1024, 65536};  // binary and compatible unformatted
 constexpr ReclDefault kReclCompatFormatted = {1024, 1024};
 constexpr ReclDefault kReclUnformatted = {2048, 510};
 constexpr ReclDefault kReclFormatted = {133, 132};
@@ -121,8 +137,7 @@ uint32_t form_flag_of(int32_t form, int32_t access, const LUB* L) {
   uint32_t unformatted = (L->flags3 & F3_BLOCKED) && !stream ? F1_COMPAT_FORM : F1_UNFORMATTED;
   switch (form) {
     case 0:
-      return (access == ACC_DIRECT || access == ACC_KEYED || stream) ? unformatted
-                                                                     : F1_FORMATTED;
+      return (access == ACC_DIRECT || access == ACC_KEYED || stream) ? unformatted : F1_FORMATTED;
     case FORM_FORMATTED: return F1_FORMATTED;
     case FORM_UNFORMATTED: return unformatted;
     case FORM_BINARY_ALT:
@@ -214,8 +229,8 @@ status_t apply_record_length(const OpenRequest* r, LUB* L) {
   uint64_t bytes = static_cast<uint64_t>(r->recl) * (words ? 4 : 1);
   switch (L->record_type) {
     case RT_VARIABLE:
-    case RT_VARIABLE4: bytes += 8; break;   // leading and trailing length words
-    case RT_SEGMENTED: bytes += 4; break;   // one segment control word
+    case RT_VARIABLE4: bytes += 8; break;  // leading and trailing length words
+    case RT_SEGMENTED: bytes += 4; break;  // one segment control word
     case RT_STREAM_LF:
     case RT_STREAM_CR:
       if (L->carriage_control == CC_NONE) bytes += 1;
@@ -369,7 +384,7 @@ uint32_t file_kind_of(uint32_t form_flag, int32_t access) {
 
 uint32_t request_file_kind(const OpenRequest* req, const LUB* L) {
   int32_t access = req->access == ACC_DIRECT || req->access == ACC_KEYED ? req->access
-                                                                          : ACC_SEQUENTIAL;
+                                                                         : ACC_SEQUENTIAL;
   uint32_t form = form_flag_of(req->form, access, L);
   return file_kind_of(form ? form : F1_FORMATTED, access);
 }
@@ -413,7 +428,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   } else if (rt == RT_FIXED || rt == RT_VARIABLE4 || !formatted) {
     L->carriage_control = CC_NONE;
   } else {
-    L->carriage_control = CC_UNDECIDED;   // settled by the connection once the file type is known
+    L->carriage_control = CC_UNDECIDED;  // settled by the connection once the file type is known
   }
 
   // 8. ORGANIZATION.
@@ -507,15 +522,36 @@ status_t apply_convert(const OpenRequest* r, LUB* L) {
   const bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
   switch (r->convert) {
     case CONV_BIG_ENDIAN: set(true, true); break;
-    case CONV_LITTLE_ENDIAN: set(false, false); L->convert_kind = CK_IEEE; break;
-    case CONV_MORD: set(true, big); L->convert_kind = CK_MORD; break;
-    case CONV_MORG: set(true, big); L->convert_kind = CK_MORG; break;
-    case CONV_IBM: set(true, true); L->convert_kind = CK_IBM; break;
-    case CONV_CRAY: set(true, true); L->convert_kind = CK_CRAY; break;
-    case CONV_FDX: set(true, big); L->convert_kind = CK_FDX; break;
-    case CONV_FGX: set(true, big); L->convert_kind = CK_FGX; break;
+    case CONV_LITTLE_ENDIAN:
+      set(false, false);
+      L->convert_kind = CK_IEEE;
+      break;
+    case CONV_MORD:
+      set(true, big);
+      L->convert_kind = CK_MORD;
+      break;
+    case CONV_MORG:
+      set(true, big);
+      L->convert_kind = CK_MORG;
+      break;
+    case CONV_IBM:
+      set(true, true);
+      L->convert_kind = CK_IBM;
+      break;
+    case CONV_CRAY:
+      set(true, true);
+      L->convert_kind = CK_CRAY;
+      break;
+    case CONV_FDX:
+      set(true, big);
+      L->convert_kind = CK_FDX;
+      break;
+    case CONV_FGX:
+      set(true, big);
+      L->convert_kind = CK_FGX;
+      break;
     case CONV_NATIVE: set(false, big); break;
-    default: break;   // absent: the program's compiled default stays
+    default: break;  // absent: the program's compiled default stays
   }
 
   char name[32];

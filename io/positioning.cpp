@@ -110,7 +110,8 @@ ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags) {
   if (!is_sequential(L) && !compat_direct)
     return report_unit_failure(ACT_RELEASE, kRewindError, kRewindError, L);
 
-  if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kRewindError, kRewindError, L);
+  if (sync_position(L, 0) != kOk)
+    return report_unit_failure(ACT_RELEASE, kRewindError, kRewindError, L);
   if (L->flags2 & F2_BLOCKED_RECORD) {
     status_t s = finish_blocked_output(L);
     if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -149,14 +150,16 @@ ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
   const bool classic = (L->flags1 & F1_CLASSIC) != 0;
   if (!classic || L->organization == ORG_RELATIVE || L->stream_access) {
     // The file ends where the unit stands; no record is written.
-    if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
+    if (sync_position(L, 0) != kOk)
+      return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
     if (!plat::truncate_file(L->handle)) {
       L->last_sys_error = plat::last_error();
       return report_unit_failure(ACT_RELEASE, kEndfileError, kEndfileError, L);
     }
     L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
   } else {
-    if (sync_position(L, 0) != kOk) return report_unit_failure(ACT_RELEASE, kWriteError, kWriteError, L);
+    if (sync_position(L, 0) != kOk)
+      return report_unit_failure(ACT_RELEASE, kWriteError, kWriteError, L);
     status_t s = formatted ? write_formatted_mark(L) : write_unformatted_mark(L);
     if (already_reported(s)) return reported_result(s);
     if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -177,7 +180,8 @@ ZR_API int32_t for_eof(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, flags, SK_EOF, &result);
   if (!L) return result;
-  if (!(L->flags1 & F1_CONNECTED)) return report_unit_failure(ACT_RELEASE, kUnknownUnit, kUnknownUnit, L);
+  if (!(L->flags1 & F1_CONNECTED))
+    return report_unit_failure(ACT_RELEASE, kUnknownUnit, kUnknownUnit, L);
   if (L->file_kind == FK_TERMINAL)
     return report_unit_failure(ACT_RELEASE, kEofOnTerminal, kEofOnTerminal, L);
 

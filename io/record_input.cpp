@@ -68,9 +68,8 @@ void end_of_file_mark(LUB* L) {
 // An unformatted FIXED record that exactly fills the statement's single
 // item is read into the item's storage without passing through the buffer.
 bool straight_to_item(const LUB* L) {
-  return !is_formatted(L) && L->item_direct && L->read_ahead_count == 0 &&
-         L->item_address && L->item_size == L->record_length &&
-         L->item_size == L->buffer_capacity;
+  return !is_formatted(L) && L->item_direct && L->read_ahead_count == 0 && L->item_address &&
+         L->item_size == L->record_length && L->item_size == L->buffer_capacity;
 }
 
 status_t read_straight(LUB* L) {
@@ -278,8 +277,7 @@ status_t read_terminated(LUB* L) {
   // terminator ends its last line anyway (a last line without a line end,
   // console input ended without Enter). No byte is added to the buffer, so
   // that the read-ahead count stays exactly what the file position is ahead.
-  const bool complete_short =
-      (L->flags2 & F2_COMPAT) && (is_formatted(L) || L->file_kind == 1);
+  const bool complete_short = (L->flags2 & F2_COMPAT) && (is_formatted(L) || L->file_kind == 1);
   for (;;) {
     uint32_t room = L->buffer_capacity - L->read_ahead_count;
     if (room == 0) {
@@ -368,8 +366,8 @@ status_t finish_record_parts(LUB* L) {
     if (st != kOk) return st;
     if (L->read_ahead_count < 4) return kReadError;
   }
-  const uint32_t trailing =
-      load_length_word(reinterpret_cast<const unsigned char*>(L->read_ahead), big_endian_words(L));
+  const uint32_t trailing = load_length_word(reinterpret_cast<const unsigned char*>(L->read_ahead),
+                                             big_endian_words(L));
   // The unit stands after the record, its trailing word just behind it in
   // the buffer (where BACKSPACE looks for it).
   L->read_ahead += 4;
@@ -409,13 +407,9 @@ status_t read_record(LUB* L) {
     case RT_FIXED:
     case RT_VARIABLE:
     case RT_VARIABLE4:
-    case RT_SEGMENTED:
-      st = read_counted(L);
-      break;
+    case RT_SEGMENTED: st = read_counted(L); break;
     case RT_STREAM_LF:
-    case RT_STREAM_CR:
-      st = read_terminated(L);
-      break;
+    case RT_STREAM_CR: st = read_terminated(L); break;
     default:  // STREAM, undecided
       st = read_stream(L);
       break;

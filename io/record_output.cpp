@@ -102,28 +102,24 @@ enum Outcome : int { OUT_ENDED, OUT_OPEN, OUT_CONSOLE_SETTLED };
 // [owed, compatibility off], [owed, on], [not owed, off], [not owed, on].
 struct FortranRow {
   const char* prefix[4];
-  bool cr;          // a carriage return follows the text
+  bool cr;  // a carriage return follows the text
   Outcome outcome;
 };
 
 constexpr FortranRow kGeneralRule[6] = {
-    {{"\n", "\n", "", ""}, true, OUT_ENDED},                           // blank, others
-    {{"\n\n", "\n\r\n", "\n", "\r\n"}, true, OUT_ENDED},               // 0
-    {{"\f", "\n\f\r \r", "\f", "\f\r \r"}, true, OUT_ENDED},           // 1
-    {{"", "", "", ""}, true, OUT_ENDED},                               // +
-    {{"\n", "\n", "", ""}, false, OUT_OPEN},                           // $
-    {{"", "", "", ""}, false, OUT_OPEN},                               // zero byte
+    {{"\n", "\n", "", ""}, true, OUT_ENDED},                  // blank, others
+    {{"\n\n", "\n\r\n", "\n", "\r\n"}, true, OUT_ENDED},      // 0
+    {{"\f", "\n\f\r \r", "\f", "\f\r \r"}, true, OUT_ENDED},  // 1
+    {{"", "", "", ""}, true, OUT_ENDED},                      // +
+    {{"\n", "\n", "", ""}, false, OUT_OPEN},                  // $
+    {{"", "", "", ""}, false, OUT_OPEN},                      // zero byte
 };
 
 // A record written while one is held on the console: the held text is
 // already on the screen, so nothing but the owed line feeds goes in front.
 constexpr const char* kHeldOnConsole[6][4] = {
-    {"\n", "\n", "", ""},
-    {"\n\n", "\n\r\n", "", ""},
-    {"\f", "\n\f\r \r", "", ""},
-    {"", "", "", ""},
-    {"\n", "\n", "", ""},
-    {"", "", "", ""},
+    {"\n", "\n", "", ""}, {"\n\n", "\n\r\n", "", ""}, {"\f", "\n\f\r \r", "", ""},
+    {"", "", "", ""},     {"\n", "\n", "", ""},       {"", "", "", ""},
 };
 
 status_t put_fortran(LUB* L, uint32_t n) {
@@ -212,8 +208,8 @@ status_t put_list(LUB* L, uint32_t n) {
     e->cr_mark = 0;
     e->open_line_mark = 0;
   }
-  bool no_lf = compat_formatted_direct(L) || L->record_type == RT_STREAM_LF ||
-               pending_prompt(L) || (pending && console);
+  bool no_lf = compat_formatted_direct(L) || L->record_type == RT_STREAM_LF || pending_prompt(L) ||
+               (pending && console);
   if (!no_lf) L->buffer_start[n++] = kLF;
   L->flags2 &= ~F2_PENDING_PROMPT;
   if (console && e) e->line_start = pending ? 1 : 0;
@@ -286,11 +282,8 @@ status_t start_output_record(LUB* L) {
       end = b + rl - 4;
       break;
     case RT_STREAM_LF:
-    case RT_STREAM_CR:
-      end = b + rl - 1;
-      break;
-    case RT_SEGMENTED:
-      return kInconsistentRecordType;
+    case RT_STREAM_CR: end = b + rl - 1; break;
+    case RT_SEGMENTED: return kInconsistentRecordType;
     default:  // STREAM, undecided
       break;
   }
@@ -377,12 +370,9 @@ status_t put_record(LUB* L) {
   }
 
   switch (L->carriage_control) {
-    case CC_FORTRAN:
-      return put_fortran(L, n);
-    case CC_LIST:
-      return put_list(L, n);
-    default:
-      return put_none(L, n);
+    case CC_FORTRAN: return put_fortran(L, n);
+    case CC_LIST: return put_list(L, n);
+    default: return put_none(L, n);
   }
 }
 
@@ -411,9 +401,8 @@ status_t write_direct_record(LUB* L) {
 status_t sync_position(LUB* L, int64_t delta) {
   bool held = (L->flags1 & F1_RECORD_HELD) != 0;
   if (!held && delta == 0) return kOk;
-  int64_t ahead = (held && L->record_type == RT_STREAM)
-                      ? int64_t(L->buffer_end - L->current)
-                      : int64_t(L->read_ahead_count);
+  int64_t ahead = (held && L->record_type == RT_STREAM) ? int64_t(L->buffer_end - L->current)
+                                                        : int64_t(L->read_ahead_count);
   if (L->flags1 & F1_DISK_FILE) {
     if (plat::seek_file(L->handle, delta - ahead, 1) < 0) return write_failed(L);
   }

@@ -33,9 +33,21 @@ int64_t held_output(const LUB* L) {
 int64_t integer_at(const Item& it) {
   switch (type_info(it.type).size) {
     case 1: return *static_cast<const int8_t*>(it.data);
-    case 2: { int16_t v; __builtin_memcpy(&v, it.data, 2); return v; }
-    case 8: { int64_t v; __builtin_memcpy(&v, it.data, 8); return v; }
-    default: { int32_t v; __builtin_memcpy(&v, it.data, 4); return v; }
+    case 2: {
+      int16_t v;
+      __builtin_memcpy(&v, it.data, 2);
+      return v;
+    }
+    case 8: {
+      int64_t v;
+      __builtin_memcpy(&v, it.data, 8);
+      return v;
+    }
+    default: {
+      int32_t v;
+      __builtin_memcpy(&v, it.data, 4);
+      return v;
+    }
   }
 }
 

@@ -16,13 +16,13 @@ struct ErrnoCode {
   uint32_t code;
 };
 constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, ERR_FILE_NOT_FOUND},   {ENOTDIR, ERR_PATH_NOT_FOUND},
-    {EMFILE, ERR_TOO_MANY_OPEN},    {ENFILE, ERR_TOO_MANY_OPEN},
-    {EACCES, ERR_ACCESS_DENIED},    {EPERM, ERR_ACCESS_DENIED},
-    {EISDIR, ERR_ACCESS_DENIED},    {EBADF, ERR_INVALID_HANDLE},
-    {EROFS, ERR_WRITE_PROTECT},     {ENODEV, ERR_BAD_UNIT},
-    {ENXIO, ERR_BAD_UNIT},          {EEXIST, ERR_FILE_EXISTS},
-    {ENOSPC, ERR_DISK_FULL},        {ENAMETOOLONG, ERR_FILENAME_TOO_LONG},
+    {ENOENT, ERR_FILE_NOT_FOUND}, {ENOTDIR, ERR_PATH_NOT_FOUND},
+    {EMFILE, ERR_TOO_MANY_OPEN},  {ENFILE, ERR_TOO_MANY_OPEN},
+    {EACCES, ERR_ACCESS_DENIED},  {EPERM, ERR_ACCESS_DENIED},
+    {EISDIR, ERR_ACCESS_DENIED},  {EBADF, ERR_INVALID_HANDLE},
+    {EROFS, ERR_WRITE_PROTECT},   {ENODEV, ERR_BAD_UNIT},
+    {ENXIO, ERR_BAD_UNIT},        {EEXIST, ERR_FILE_EXISTS},
+    {ENOSPC, ERR_DISK_FULL},      {ENAMETOOLONG, ERR_FILENAME_TOO_LONG},
     {EPIPE, ERR_BROKEN_PIPE},
 };
 
@@ -35,7 +35,8 @@ int errno_for_code(uint32_t code) {
   if (code & kErrnoCodeBit) return static_cast<int>(code & ~kErrnoCodeBit);
   switch (code) {
     case ERR_SHARING_VIOLATION: return EAGAIN;
-    case ERR_INVALID_NAME: case ERR_INVALID_PARAMETER: return EINVAL;
+    case ERR_INVALID_NAME:
+    case ERR_INVALID_PARAMETER: return EINVAL;
     default: break;
   }
   for (const ErrnoCode& m : kErrnoCodes) {

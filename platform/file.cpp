@@ -67,9 +67,9 @@ struct FdState {
   std::atomic<bool> shares_file;  // another known descriptor is open on the same file
   dev_t dev;                      // the file of a descriptor of kind KIND_BUFFERED
   ino_t ino;
-  uint32_t lost_error;            // bytes of this descriptor failed to go out: the error
+  uint32_t lost_error;  // bytes of this descriptor failed to go out: the error
   int lost_errno;
-  char* pending;                  // the waiting bytes (kWriteBehind), once needed
+  char* pending;  // the waiting bytes (kWriteBehind), once needed
   uint32_t pending_used;
 };
 FdState g_fd[kMaxKnownFd];
@@ -324,7 +324,10 @@ handle_t open_file(const char* name, uint32_t access, uint32_t share, uint32_t c
   bool truncate = false;
   switch (creation) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT; truncate = true; break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT;
+      truncate = true;
+      break;
     case OPEN_EXISTING: break;
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     default: set_last_error(ERR_INVALID_PARAMETER); return kInvalidHandle;

@@ -19,10 +19,21 @@ enum : uint32_t { CREATE_NEW = 1, CREATE_ALWAYS = 2, OPEN_EXISTING = 3, OPEN_ALW
 
 // Win32 error numbers the modules test.
 enum : uint32_t {
-  ERR_FILE_NOT_FOUND = 2, ERR_PATH_NOT_FOUND = 3, ERR_TOO_MANY_OPEN = 4, ERR_ACCESS_DENIED = 5,
-  ERR_INVALID_HANDLE = 6, ERR_WRITE_PROTECT = 19, ERR_BAD_UNIT = 20, ERR_SHARING_VIOLATION = 32,
-  ERR_HANDLE_EOF = 38, ERR_FILE_EXISTS = 80, ERR_INVALID_PARAMETER = 87, ERR_BROKEN_PIPE = 109,
-  ERR_DISK_FULL = 112, ERR_INVALID_NAME = 123, ERR_FILENAME_TOO_LONG = 206,
+  ERR_FILE_NOT_FOUND = 2,
+  ERR_PATH_NOT_FOUND = 3,
+  ERR_TOO_MANY_OPEN = 4,
+  ERR_ACCESS_DENIED = 5,
+  ERR_INVALID_HANDLE = 6,
+  ERR_WRITE_PROTECT = 19,
+  ERR_BAD_UNIT = 20,
+  ERR_SHARING_VIOLATION = 32,
+  ERR_HANDLE_EOF = 38,
+  ERR_FILE_EXISTS = 80,
+  ERR_INVALID_PARAMETER = 87,
+  ERR_BROKEN_PIPE = 109,
+  ERR_DISK_FULL = 112,
+  ERR_INVALID_NAME = 123,
+  ERR_FILENAME_TOO_LONG = 206,
 };
 // An errno without a code of its own in the table above is kept as this bit
 // plus the errno value, so that it never collides with a code of the table.
@@ -76,11 +87,11 @@ bool take_write_failure(handle_t h);
 // whence: 0 begin, 1 current, 2 end. Returns the new offset or -1.
 int64_t seek_file(handle_t h, int64_t offset, int whence);
 int64_t file_size(handle_t h);
-bool truncate_file(handle_t h);   // at the current offset
-bool flush_file(handle_t h);      // a terminal or pipe has nothing to flush: success
+bool truncate_file(handle_t h);  // at the current offset
+bool flush_file(handle_t h);     // a terminal or pipe has nothing to flush: success
 bool close_file(handle_t h);
 uint32_t file_type(handle_t h);
-handle_t std_handle(int which);   // 0 input, 1 output, 2 error
+handle_t std_handle(int which);  // 0 input, 1 output, 2 error
 // Wraps a file descriptor (USEROPEN) as a handle.
 handle_t handle_from_fd(int fd);
 int fd_of(handle_t h);

@@ -114,8 +114,7 @@ void park_thread() {
   for (;;) pause();
 }
 
-bool run_program(const char* const* argv, bool wait, int* exit_status,
-                 const char* remove_after) {
+bool run_program(const char* const* argv, bool wait, int* exit_status, const char* remove_after) {
   if (!argv || !argv[0]) return fail(EINVAL);
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return fail(errno);

@@ -31,7 +31,10 @@ struct ConsoleSignal {
   int event;
 };
 constexpr ConsoleSignal kConsoleSignals[] = {
-    {SIGINT, 0}, {SIGQUIT, 1}, {SIGHUP, 2}, {SIGTERM, 6},
+    {SIGINT, 0},
+    {SIGQUIT, 1},
+    {SIGHUP, 2},
+    {SIGTERM, 6},
 };
 
 struct FpeCode {
@@ -78,8 +81,8 @@ constexpr uintptr_t kGuardGap = 2 * 1024 * 1024;
 // The resumed instruction being stepped over.
 struct Step {
   bool active;
-  uint32_t unmask;    // MXCSR mask bits to clear again
-  uint32_t ftz;       // MXCSR flush bit as it was
+  uint32_t unmask;  // MXCSR mask bits to clear again
+  uint32_t ftz;     // MXCSR flush bit as it was
   struct sigaction previous;
 };
 Step g_step;
@@ -89,8 +92,12 @@ Step g_step;
 ucontext_t* as_context(void* p) { return static_cast<ucontext_t*>(p); }
 
 #if defined(__x86_64__)
-uintptr_t context_ip(ucontext_t* u) { return static_cast<uintptr_t>(u->uc_mcontext.gregs[REG_RIP]); }
-uintptr_t context_sp(ucontext_t* u) { return static_cast<uintptr_t>(u->uc_mcontext.gregs[REG_RSP]); }
+uintptr_t context_ip(ucontext_t* u) {
+  return static_cast<uintptr_t>(u->uc_mcontext.gregs[REG_RIP]);
+}
+uintptr_t context_sp(ucontext_t* u) {
+  return static_cast<uintptr_t>(u->uc_mcontext.gregs[REG_RSP]);
+}
 greg_t& context_flags(ucontext_t* u) { return u->uc_mcontext.gregs[REG_EFL]; }
 uint32_t* context_mxcsr(ucontext_t* u) {
   return u->uc_mcontext.fpregs ? &u->uc_mcontext.fpregs->mxcsr : nullptr;
@@ -105,8 +112,12 @@ void set_context_x87_status(ucontext_t* u, uint32_t sw) {
   u->uc_mcontext.fpregs->swd = static_cast<uint16_t>(sw);
 }
 #else
-uintptr_t context_ip(ucontext_t* u) { return static_cast<uintptr_t>(u->uc_mcontext.gregs[REG_EIP]); }
-uintptr_t context_sp(ucontext_t* u) { return static_cast<uintptr_t>(u->uc_mcontext.gregs[REG_UESP]); }
+uintptr_t context_ip(ucontext_t* u) {
+  return static_cast<uintptr_t>(u->uc_mcontext.gregs[REG_EIP]);
+}
+uintptr_t context_sp(ucontext_t* u) {
+  return static_cast<uintptr_t>(u->uc_mcontext.gregs[REG_UESP]);
+}
 greg_t& context_flags(ucontext_t* u) { return u->uc_mcontext.gregs[REG_EFL]; }
 // The saved state starts with the x87 environment; when its marker word
 // (the upper half of the last legacy field) is 0, the SSE image follows,
@@ -170,9 +181,8 @@ uint32_t fault_code(int sig, const siginfo_t* si, ucontext_t* u) {
       return si->si_code == BUS_ADRERR || si->si_code == BUS_OBJERR ? kInPageError : kMisalignment;
     case SIGILL:
       return si->si_code == ILL_PRVOPC || si->si_code == ILL_PRVREG ? kPrivilegedInstruction
-                                                                     : kIllegalInstruction;
-    default:
-      return fpe_code(si, u);
+                                                                    : kIllegalInstruction;
+    default: return fpe_code(si, u);
   }
 }
 
@@ -303,7 +313,8 @@ void note_stack_limit() {
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
   void* addr = nullptr;
   size_t size = 0;
-  if (pthread_attr_getstack(&attr, &addr, &size) == 0) g_stack_low = reinterpret_cast<uintptr_t>(addr);
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0)
+    g_stack_low = reinterpret_cast<uintptr_t>(addr);
   pthread_attr_destroy(&attr);
 }
 

@@ -20,10 +20,10 @@
 namespace zr::plat {
 
 struct Fault {
-  uint32_t code;          // exception code
-  void* address;          // the instruction
-  uintptr_t data_address; // the address an access fault was about
-  void* context;          // the interrupted machine context
+  uint32_t code;           // exception code
+  void* address;           // the instruction
+  uintptr_t data_address;  // the address an access fault was about
+  void* context;           // the interrupted machine context
 };
 
 // What happens after the fault handler has seen a fault.

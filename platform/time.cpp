@@ -83,7 +83,9 @@ bool set_local_time(const CivilTime& t) {
 bool process_times(uint64_t* hundred_ns) {
   rusage ru{};
   if (getrusage(RUSAGE_SELF, &ru) != 0) return false;
-  auto units = [](const timeval& tv) { return uint64_t(tv.tv_sec) * 10000000u + uint64_t(tv.tv_usec) * 10u; };
+  auto units = [](const timeval& tv) {
+    return uint64_t(tv.tv_sec) * 10000000u + uint64_t(tv.tv_usec) * 10u;
+  };
   *hundred_ns = units(ru.ru_utime) + units(ru.ru_stime);
   return true;
 }

@@ -72,9 +72,9 @@ ZR_API int32_t FULLPATHQQ(const char* name, zr_word name_length, char* pathbuf,
   return put_text(pathbuf, pathbuf_length, path, n);
 }
 
-ZR_API int32_t SPLITPATHQQ(const char* path, zr_word path_length, char* drive,
-                           zr_word drive_length, char* dir, zr_word dir_length, char* name,
-                           zr_word name_length, char* ext, zr_word ext_length) {
+ZR_API int32_t SPLITPATHQQ(const char* path, zr_word path_length, char* drive, zr_word drive_length,
+                           char* dir, zr_word dir_length, char* name, zr_word name_length,
+                           char* ext, zr_word ext_length) {
   CString arg(path, path_length);
   if (!arg.ok()) return 0;
   char full[kMaxPath];

@@ -46,10 +46,8 @@ struct ElementType {
   Compare compare;
 };
 constexpr ElementType kElementTypes[] = {
-    {ZR_SRT_REAL4, 4, compare_real<float>},
-    {ZR_SRT_REAL8, 8, compare_real<double>},
-    {ZR_SRT_CHARACTER1, 1, compare_signed_byte},
-    {ZR_SRT_INTEGER2, 2, compare_integer<int16_t>},
+    {ZR_SRT_REAL4, 4, compare_real<float>},         {ZR_SRT_REAL8, 8, compare_real<double>},
+    {ZR_SRT_CHARACTER1, 1, compare_signed_byte},    {ZR_SRT_INTEGER2, 2, compare_integer<int16_t>},
     {ZR_SRT_INTEGER4, 4, compare_integer<int32_t>},
 };
 constexpr int32_t kLongestCharacter = 0xFFFF;

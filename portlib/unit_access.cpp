@@ -334,8 +334,7 @@ ZR_API int32_t __msportlib_d_fseek(int32_t unit, long offset, int32_t origin) {
     // The record number of a direct-access unit is the next record's.
     if (!sequential(L) && L->record_length > 0)
       L->record_number = static_cast<int32_t>(pos / L->record_length + 1);
-    else
-      L->record_number = kRecordUnknown;
+    else L->record_number = kRecordUnknown;
   }
   release_lub(unit);
   if (pos < 0) return failed(kFailed, static_cast<uint32_t>(plat::last_errno()));

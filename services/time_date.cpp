@@ -82,14 +82,16 @@ ZR_API void for_date_and_time(char* date, zr_word date_len, char* time, zr_word 
       store_text(zone, zone_len, "", 0);
     } else {
       int32_t m = offset < 0 ? -offset : offset;
-      int n = std::snprintf(text, sizeof text, "%c%2.2d%2.2d", offset > 0 ? '+' : '-', m / 60, m % 60);
+      int n = std::snprintf(text, sizeof text, "%c%2.2d%2.2d", offset > 0 ? '+' : '-', m / 60,
+                            m % 60);
       store_text(zone, zone_len, text, n);
     }
   }
   if (values) {
-    int64_t v[8] = {local.year, local.month, local.day,
-                    offset == kZoneUnavailable ? negative_huge(kind) : offset,
-                    local.hour, local.minute, local.second, ms};
+    int64_t v[8] = {local.year,   local.month,
+                    local.day,    offset == kZoneUnavailable ? negative_huge(kind) : offset,
+                    local.hour,   local.minute,
+                    local.second, ms};
     for (int i = 0; i < 8; ++i) store_value(values, kind, i, v[i]);
   }
 }

@@ -43,7 +43,8 @@ int32_t zone_offset_minutes(const plat::CivilTime& local, const plat::CivilTime&
   int32_t utc_day = utc.day_of_year;
   if (local.year < utc.year) utc_day = local.day_of_year + 1;
   else if (local.year > utc.year) utc_day = local.day_of_year - 1;
-  return ((local.day_of_year - utc_day) * 24 + local.hour - utc.hour) * 60 + local.minute - utc.minute;
+  return ((local.day_of_year - utc_day) * 24 + local.hour - utc.hour) * 60 + local.minute -
+         utc.minute;
 }
 
 }  // namespace zr

@@ -80,7 +80,8 @@ LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, boo
   record_formatted_sequential_bits(L, flags);
   if (!(L->flags1 & F1_CONNECTED)) {
     record_connection_options(L, flags, false);
-    if (status_t s = implicit_open(L, ACC_DIRECT, output ? STAT_UNKNOWN : STAT_OLD, FORM_FORMATTED)) {
+    if (status_t s = implicit_open(L, ACC_DIRECT, output ? STAT_UNKNOWN : STAT_OLD,
+                                   FORM_FORMATTED)) {
       *result = report_unit_failure(ACT_RESET, s, s, L);
       return nullptr;
     }

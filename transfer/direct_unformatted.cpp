@@ -130,10 +130,8 @@ int32_t write_items(LUB* L, const char* desc, zr_word* addr) {
         if (item.type == TC_END) return finish_write(L);
         return fail(L, kInvalidArgument);  // code 63 carries no item
       case TypeClass::StructBegin:
-      case TypeClass::StructEnd:
-        continue;
-      default:
-        break;
+      case TypeClass::StructEnd: continue;
+      default: break;
     }
     if (is_array_form(arr.form) && item.length == 0) L->unf_flags |= UF_LAST_ITEM_EMPTY;
     else L->unf_flags &= ~UF_LAST_ITEM_EMPTY;
@@ -215,10 +213,8 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
         if (item.type == TC_END) return finish_read(L);
         return fail(L, kInvalidArgument);
       case TypeClass::StructBegin:
-      case TypeClass::StructEnd:
-        continue;
-      default:
-        break;
+      case TypeClass::StructEnd: continue;
+      default: break;
     }
     if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
       if (status_t s = read_pending_record(L, item, arr, last_in_list(desc))) return fail(L, s);
@@ -239,8 +235,7 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
 // unformatted transfers, its checks, and the record number.
 LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
                   int32_t* result) {
-  LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ,
-                           result);
+  LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ, result);
   if (!L) return nullptr;
   L->unf_flags = 0;
   if (!(L->flags1 & F1_CONNECTED)) {

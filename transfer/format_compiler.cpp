@@ -87,8 +87,8 @@ class Compiler {
   int depth_ = 0;
   // The pending descriptor.
   uint8_t code_ = 0;
-  int numbers_ = 0;     // 1 repeat settled, 2 after w, 3 after d, 4 after e
-  int field_ = 0;       // 0 reading w, 1 reading d, 2 reading e
+  int numbers_ = 0;  // 1 repeat settled, 2 after w, 3 after d, 4 after e
+  int field_ = 0;    // 0 reading w, 1 reading d, 2 reading e
   int32_t repeat_ = 1, w_ = 0, d_ = 0, e_ = 0;
   // The number being read.
   int64_t num_ = 0;
@@ -130,9 +130,16 @@ class Compiler {
   void store_field() {
     if (!have_num_) return;
     int32_t v = take_number(0);
-    if (field_ == 0) { w_ = v; numbers_ = 2; }
-    else if (field_ == 1) { d_ = v; numbers_ = 3; }
-    else { e_ = v; numbers_ = 4; }
+    if (field_ == 0) {
+      w_ = v;
+      numbers_ = 2;
+    } else if (field_ == 1) {
+      d_ = v;
+      numbers_ = 3;
+    } else {
+      e_ = v;
+      numbers_ = 4;
+    }
   }
 
   // Writes the pending descriptor; a count of numbers that does not fit it
@@ -145,31 +152,54 @@ class Compiler {
     code_ = 0;
     auto clamp8 = [](int32_t v) { return uint8_t(v); };
     switch (code) {
-      case EC_A: return n == 1 ? emit(EC_A) : n == 2 ? out_.long_entry(EC_AW, repeat_, w_, 0, 0) : kMismatch;
-      case EC_L: return n == 1 ? emit(EC_L) : n == 2 ? out_.long_entry(EC_LW, repeat_, w_, 0, 0) : kMismatch;
-      case EC_D: case EC_F: {
+      case EC_A:
+        return n == 1 ? emit(EC_A) : n == 2 ? out_.long_entry(EC_AW, repeat_, w_, 0, 0) : kMismatch;
+      case EC_L:
+        return n == 1 ? emit(EC_L) : n == 2 ? out_.long_entry(EC_LW, repeat_, w_, 0, 0) : kMismatch;
+      case EC_D:
+      case EC_F: {
         uint8_t with = code == EC_D ? EC_DWD : EC_FWD;
-        return n == 1 ? emit(code) : n == 3 ? out_.long_entry(with, repeat_, w_, clamp8(d_), 0) : kMismatch;
+        return n == 1   ? emit(code)
+               : n == 3 ? out_.long_entry(with, repeat_, w_, clamp8(d_), 0)
+                        : kMismatch;
       }
-      case EC_E: case EC_G: case EC_EN: case EC_ES: {
-        uint8_t with = code == EC_E ? EC_EWD : code == EC_G ? EC_GWD : code == EC_EN ? EC_ENWD : EC_ESWD;
+      case EC_E:
+      case EC_G:
+      case EC_EN:
+      case EC_ES: {
+        uint8_t with = code == EC_E    ? EC_EWD
+                       : code == EC_G  ? EC_GWD
+                       : code == EC_EN ? EC_ENWD
+                                       : EC_ESWD;
         // G0 alone: the value chooses its width and digits.
         if (code == EC_G && n == 2 && w_ == 0) return out_.long_entry(EC_G0, repeat_, 0, 0, 0);
-        return n == 1 ? emit(code) : n == 3 ? out_.long_entry(with, repeat_, w_, clamp8(d_), 0) : kMismatch;
+        return n == 1   ? emit(code)
+               : n == 3 ? out_.long_entry(with, repeat_, w_, clamp8(d_), 0)
+                        : kMismatch;
       }
-      case EC_EWDE: case EC_GWDE: case EC_ENWDE: case EC_ESWDE:
+      case EC_EWDE:
+      case EC_GWDE:
+      case EC_ENWDE:
+      case EC_ESWDE:
         // A width of zero leaves the exponent digits to the value as well.
         if (code == EC_GWDE && w_ == 0) return kMismatch;
         return n == 4 ? out_.long_entry(code, repeat_, w_, clamp8(d_), clamp8(e_)) : kMismatch;
-      case EC_I: case EC_O: case EC_Z: case EC_B: {
-        uint8_t with = code == EC_I ? EC_IWM : code == EC_O ? EC_OWM : code == EC_Z ? EC_ZWM : EC_BWM;
+      case EC_I:
+      case EC_O:
+      case EC_Z:
+      case EC_B: {
+        uint8_t with = code == EC_I   ? EC_IWM
+                       : code == EC_O ? EC_OWM
+                       : code == EC_Z ? EC_ZWM
+                                      : EC_BWM;
         if (n == 1) return emit(code);
         if (n == 2) return out_.long_entry(with, repeat_, w_, 1, 0);
         if (n == 3) return out_.long_entry(with, repeat_, w_, clamp8(d_), 0);
         return kMismatch;
       }
-      case EC_T: case EC_TL: case EC_TR:
-        return n == 2 ? out_.long_entry(code, 1, w_, 0, 0) : kMismatch;
+      case EC_T:
+      case EC_TL:
+      case EC_TR: return n == 2 ? out_.long_entry(code, 1, w_, 0, 0) : kMismatch;
     }
     return kMismatch;
   }
@@ -227,7 +257,10 @@ class Compiler {
       if (c == 'E' && field_ == 1 && have_num_ &&
           (code_ == EC_E || code_ == EC_G || code_ == EC_EN || code_ == EC_ES)) {
         store_field();
-        code_ = code_ == EC_E ? EC_EWDE : code_ == EC_G ? EC_GWDE : code_ == EC_EN ? EC_ENWDE : EC_ESWDE;
+        code_ = code_ == EC_E    ? EC_EWDE
+                : code_ == EC_G  ? EC_GWDE
+                : code_ == EC_EN ? EC_ENWDE
+                                 : EC_ESWDE;
         field_ = 2;
         return kOk;
       }
@@ -250,7 +283,9 @@ class Compiler {
         }
         return out_.long_entry(EC_SLASH, take_number(0), 0, 0, 0);
       }
-      case '$': case '\\': case ':': {
+      case '$':
+      case '\\':
+      case ':': {
         if (status_t s = complete()) return s;
         if (have_num_) return kFormatSyntax;
         return out_.long_entry(c == ':' ? EC_COLON : EC_DOLLAR, 1, 0, 0, 0);
@@ -279,8 +314,8 @@ class Compiler {
         --depth_;
         return out_.long_entry(EC_GROUP_END, 1, 0, 0, 0);
       }
-      case '\'': case '"':
-        return quoted(c);
+      case '\'':
+      case '"': return quoted(c);
       case '*': {
         // An unlimited group: directly inside the outer parentheses, with
         // no count before it, and the last item of the format.
@@ -361,16 +396,14 @@ class Compiler {
         }
         return begin_descriptor(code, false);
       }
-      case 'X':
-        return out_.long_entry(EC_X, take_number(1), 0, 0, 0);
+      case 'X': return out_.long_entry(EC_X, take_number(1), 0, 0, 0);
       case 'P': {
         int32_t scale = take_number(0);
         if (sign_ < 0) scale = -scale;
         sign_ = 0;
         return out_.long_entry(EC_P, 1, scale, 0, 0);
       }
-      case 'H':
-        return hollerith();
+      case 'H': return hollerith();
     }
     return kFormatSyntax;
   }

@@ -147,7 +147,8 @@ status_t next_descriptor(LUB* L) {
   for (;;) {
     const uint8_t* here = fs->current;
     Entry en;
-    if (!decode_entry(here, en) || en.code == EC_INVALID || (en.code >= EC_COUNT && !is_later_code(en.code)))
+    if (!decode_entry(here, en) || en.code == EC_INVALID ||
+        (en.code >= EC_COUNT && !is_later_code(en.code)))
       return kFormatSyntax;
     if (en.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E)) {
       bool first = !(fs->flags & FS_VARIABLE_SEEN);
@@ -213,19 +214,31 @@ status_t next_descriptor(LUB* L) {
           fs->current = fs->format_start + fs->group_loop[fs->depth - 1];
         }
         continue;
-      case EC_BN: case EC_BZ:
+      case EC_BN:
+      case EC_BZ:
         fs->flags = (fs->flags & ~kBlankModes) | (en.code == EC_BN ? FS_BN : FS_BZ);
         continue;
-      case EC_SP: case EC_SS: case EC_S:
-        fs->flags = (fs->flags & ~kSignModes) | (en.code == EC_SP ? FS_SP : en.code == EC_SS ? FS_SS : FS_S);
+      case EC_SP:
+      case EC_SS:
+      case EC_S:
+        fs->flags = (fs->flags & ~kSignModes) | (en.code == EC_SP   ? FS_SP
+                                                 : en.code == EC_SS ? FS_SS
+                                                                    : FS_S);
         continue;
-      case EC_DC: case EC_DP:
+      case EC_DC:
+      case EC_DP:
         fs->flags = (fs->flags & ~FS_DECIMAL_COMMA) | (en.code == EC_DC ? FS_DECIMAL_COMMA : 0);
         continue;
-      case EC_RU: case EC_RD: case EC_RZ: case EC_RN: case EC_RC: case EC_RP: {
-        static constexpr RoundMode kModes[] = {ROUND_UP, ROUND_DOWN, ROUND_ZERO, ROUND_NEAREST,
-                                               ROUND_COMPATIBLE, ROUND_PROCESSOR};
-        fs->flags = (fs->flags & ~FS_ROUND_MASK) | (uint32_t(kModes[en.code - EC_RU]) << FS_ROUND_SHIFT);
+      case EC_RU:
+      case EC_RD:
+      case EC_RZ:
+      case EC_RN:
+      case EC_RC:
+      case EC_RP: {
+        static constexpr RoundMode kModes[] = {ROUND_UP,      ROUND_DOWN,       ROUND_ZERO,
+                                               ROUND_NEAREST, ROUND_COMPATIBLE, ROUND_PROCESSOR};
+        fs->flags = (fs->flags & ~FS_ROUND_MASK) |
+                    (uint32_t(kModes[en.code - EC_RU]) << FS_ROUND_SHIFT);
         continue;
       }
       case EC_P:
@@ -241,16 +254,17 @@ status_t next_descriptor(LUB* L) {
       case EC_T:
         if (status_t s = move_to_column(L, en.w)) return s;
         continue;
-      case EC_TL:
-        move_back(L, en.w);
-        continue;
+      case EC_TL: move_back(L, en.w); continue;
       case EC_LITERAL:
         fs->literal = en.text;
         fs->w = en.length;
         fs->repeat = 1;
         fs->code = EC_LITERAL;
         break;
-      case EC_Q: case EC_DOLLAR: case EC_COLON: case EC_SLASH:
+      case EC_Q:
+      case EC_DOLLAR:
+      case EC_COLON:
+      case EC_SLASH:
         fs->code = en.code;
         fs->repeat = en.repeat;
         fs->w = en.w;
@@ -263,10 +277,15 @@ status_t next_descriptor(LUB* L) {
         if (!(en.var_flags & VX_D)) fs->d = en.d;
         fs->e = en.e;
         switch (en.code) {
-          case EC_I: case EC_L: case EC_O: case EC_Z: case EC_B:
-          case EC_IW: case EC_OW: case EC_ZW: case EC_BW:
-            fs->d = 1;
-            break;
+          case EC_I:
+          case EC_L:
+          case EC_O:
+          case EC_Z:
+          case EC_B:
+          case EC_IW:
+          case EC_OW:
+          case EC_ZW:
+          case EC_BW: fs->d = 1; break;
         }
         break;
     }

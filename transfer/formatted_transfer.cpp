@@ -57,7 +57,8 @@ bool is_scalar_data(const char* desc) {
     Item it;
     ArrayRecord a;
     // A faulty item is left for the real decode to report.
-    if (t == TC_END63 || decode_item(&c.desc, &c.addr, &it, &a) != kOk) return {Next::Data, skipped};
+    if (t == TC_END63 || decode_item(&c.desc, &c.addr, &it, &a) != kOk)
+      return {Next::Data, skipped};
     if (t == TC_STRUCT_BEGIN || t == TC_STRUCT_END) continue;
     if (is_array_form(a.form) && it.length == 0) {
       skipped = true;
@@ -142,7 +143,8 @@ status_t make_room(LUB* L, int32_t n) {
   FormatState* fs = L->format_state;
   const int32_t bound = minimal_field_bound(fs, it);
   char small[512];
-  char* scratch = bound <= int32_t(sizeof small) ? small : static_cast<char*>(std::malloc(size_t(bound)));
+  char* scratch = bound <= int32_t(sizeof small) ? small
+                                                 : static_cast<char*>(std::malloc(size_t(bound)));
   if (scratch == nullptr) return kNoMemory;
   int32_t w = 0;
   status_t s = item_output_minimal(L, it, scratch, &w);
@@ -162,7 +164,8 @@ status_t make_room(LUB* L, int32_t n) {
 }
 
 // Inlined into the transfer loop, as the hot path wants.
-[[gnu::always_inline]] inline status_t output_field(LUB* L, FormattedStatement& st, const EditItem& it) {
+[[gnu::always_inline]] inline status_t output_field(LUB* L, FormattedStatement& st,
+                                                    const EditItem& it) {
   FormatState* fs = L->format_state;
   int32_t w = fs->w > 0 ? fs->w : 0;
   if (w == 0 && minimal_width(fs, it.type)) return output_minimal(L, st, it);
@@ -293,9 +296,21 @@ void input_literal(LUB* L, FormattedStatement& st) {
 
 void store_integer(void* p, int type, int64_t v) {
   switch (type_info(type).size) {
-    case 1: { int8_t x = int8_t(v); std::memcpy(p, &x, 1); break; }
-    case 2: { int16_t x = int16_t(v); std::memcpy(p, &x, 2); break; }
-    case 4: { int32_t x = int32_t(v); std::memcpy(p, &x, 4); break; }
+    case 1: {
+      int8_t x = int8_t(v);
+      std::memcpy(p, &x, 1);
+      break;
+    }
+    case 2: {
+      int16_t x = int16_t(v);
+      std::memcpy(p, &x, 2);
+      break;
+    }
+    case 4: {
+      int32_t x = int32_t(v);
+      std::memcpy(p, &x, 4);
+      break;
+    }
     case 8: std::memcpy(p, &v, 8); break;
     default: break;
   }
@@ -328,12 +343,14 @@ status_t next_record(LUB* L, FormattedStatement& st) {
 // descriptor) is left to the general walk. False, with nothing done, in
 // any other state.
 bool scalar_continuation(const FormatState* fs, const FormattedStatement& st, Call c) {
-  if (!st.descriptor_pending || !st.prepared || st.second_part || st.walk.remaining > 0) return false;
+  if (!st.descriptor_pending || !st.prepared || st.second_part || st.walk.remaining > 0)
+    return false;
   if (!is_data_code(fs->code)) return false;
   const int t = type_at(c.desc);
   return t == st.item.type && c.desc[1] == st.arr.form &&
-         (st.arr.form == AF_ADDR || st.arr.form == AF_ADDR10) && type_at(c.desc + 2) == TC_END_CALL &&
-         type_info(t).cls == TypeClass::Data && !is_complex_type(t);
+         (st.arr.form == AF_ADDR || st.arr.form == AF_ADDR10) &&
+         type_at(c.desc + 2) == TC_END_CALL && type_info(t).cls == TypeClass::Data &&
+         !is_complex_type(t);
 }
 
 }  // namespace

@@ -20,8 +20,7 @@ namespace zr::fmt {
 // is a compiled format, or with runtime a run-time format descriptor that
 // is compiled here (and released by release_format). vars is the table of
 // variable format expression arguments.
-status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word* vars,
-                         bool input);
+status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word* vars, bool input);
 void release_format(LUB* L);
 
 // Reads the ADVANCE= value (control flag CF_ADVANCE) and notes the SIZE=

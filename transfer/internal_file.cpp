@@ -59,13 +59,41 @@ void copy_file(const Item& it, const ArrayRecord& arr, char* work, size_t bytes,
 int64_t integer_value(const Item& it) {
   const void* p = it.data;
   switch (it.type) {
-    case TC_INT1: { int8_t v; std::memcpy(&v, p, 1); return v; }
-    case TC_UINT1: { uint8_t v; std::memcpy(&v, p, 1); return v; }
-    case TC_INT2: { int16_t v; std::memcpy(&v, p, 2); return v; }
-    case TC_UINT2: { uint16_t v; std::memcpy(&v, p, 2); return v; }
-    case TC_INT4: { int32_t v; std::memcpy(&v, p, 4); return v; }
-    case TC_UINT4: { uint32_t v; std::memcpy(&v, p, 4); return v; }
-    default: { int64_t v; std::memcpy(&v, p, 8); return v; }
+    case TC_INT1: {
+      int8_t v;
+      std::memcpy(&v, p, 1);
+      return v;
+    }
+    case TC_UINT1: {
+      uint8_t v;
+      std::memcpy(&v, p, 1);
+      return v;
+    }
+    case TC_INT2: {
+      int16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case TC_UINT2: {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case TC_INT4: {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    case TC_UINT4: {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    default: {
+      int64_t v;
+      std::memcpy(&v, p, 8);
+      return v;
+    }
   }
 }
 
@@ -138,9 +166,9 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
   st.strict = flags & CF_STD_SEMANTICS;
   bool encode;
   if (status_t s = open_internal_file(L, &desc, &addr, &encode)) return fail_statement(L, s);
-  L->file_name = const_cast<char*>(encode ? (input ? "DECODE" : "ENCODE")
-                                          : (input ? "Internal Formatted Read"
-                                                   : "Internal Formatted Write"));
+  L->file_name = const_cast<char*>(
+      encode ? (input ? "DECODE" : "ENCODE")
+             : (input ? "Internal Formatted Read" : "Internal Formatted Write"));
   if (input) {
     fs->flags |= (flags & CF_CLASSIC) ? FS_BZ : FS_BN;
     fs->excess_mode = true;
@@ -164,7 +192,8 @@ void finish_internal_file(LUB* L) {
   FormattedStatement& st = state(L);
   if (st.work == nullptr) return;
   if (!st.input)
-    copy_file(st.file_item, st.file_arr, st.work, size_t(st.records) * size_t(st.record_length), false);
+    copy_file(st.file_item, st.file_arr, st.work, size_t(st.records) * size_t(st.record_length),
+              false);
   std::free(st.work);
   st.work = nullptr;
   L->buffer_start = L->current = L->buffer_end = L->record_start = L->high_water = nullptr;

@@ -31,11 +31,22 @@ struct RealType {
 
 constexpr RealType real_type(int t) {
   switch (t) {
-    case 26: case 27: case 28: case 29: case 30: return {P_SINGLE, NATIVE};
-    case 25: case 31: return {P_SINGLE, MOR_F};
-    case 40: case 41: case 44: case 48: case 49: return {P_DOUBLE, NATIVE};
-    case 42: case 45: return {P_DOUBLE, MOR_D};
-    case 43: case 46: return {P_DOUBLE, MOR_G};
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30: return {P_SINGLE, NATIVE};
+    case 25:
+    case 31: return {P_SINGLE, MOR_F};
+    case 40:
+    case 41:
+    case 44:
+    case 48:
+    case 49: return {P_DOUBLE, NATIVE};
+    case 42:
+    case 45: return {P_DOUBLE, MOR_D};
+    case 43:
+    case 46: return {P_DOUBLE, MOR_G};
     default: return {P_NONE, NATIVE};
   }
 }
@@ -51,9 +62,19 @@ int real_size_class(int t) {
 // Width of I (and G on non-reals) by integer size.
 int32_t integer_width(int t) {
   switch (t) {
-    case 5: case 6: case 7: case 8: case 14: case 15: return 7;
-    case 9: case 10: case 13: case 16: return 12;
-    case 11: case 12: case 17: return 23;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 14:
+    case 15: return 7;
+    case 9:
+    case 10:
+    case 13:
+    case 16: return 12;
+    case 11:
+    case 12:
+    case 17: return 23;
     default: return 12;
   }
 }
@@ -61,11 +82,38 @@ int32_t integer_width(int t) {
 // Storage bytes of the radix descriptors.
 int32_t storage_bytes(int t, int32_t length) {
   switch (t) {
-    case 5: case 6: case 14: return 1;
-    case 7: case 8: case 15: return 2;
-    case 9: case 10: case 13: case 16: case 25: case 26: case 27: case 28: case 29: case 30: case 31: return 4;
-    case 11: case 12: case 17: case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49: return 8;
-    case 56: case 57: return length;
+    case 5:
+    case 6:
+    case 14: return 1;
+    case 7:
+    case 8:
+    case 15: return 2;
+    case 9:
+    case 10:
+    case 13:
+    case 16:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31: return 4;
+    case 11:
+    case 12:
+    case 17:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 49: return 8;
+    case 56:
+    case 57: return length;
     default: return length > 0 ? length : 4;
   }
 }
@@ -90,12 +138,24 @@ int32_t radix_width(uint8_t code, int t, int32_t length, bool input) {
 
 bool real_code(uint8_t c) {
   switch (c) {
-    case EC_D: case EC_E: case EC_F: case EC_EN: case EC_ES: case EC_G:
-    case EC_DWD: case EC_EWD: case EC_EWDE: case EC_FWD: case EC_GWD: case EC_GWDE:
-    case EC_ENWD: case EC_ENWDE: case EC_ESWD: case EC_ESWDE: case EC_G0:
-      return true;
-    default:
-      return false;
+    case EC_D:
+    case EC_E:
+    case EC_F:
+    case EC_EN:
+    case EC_ES:
+    case EC_G:
+    case EC_DWD:
+    case EC_EWD:
+    case EC_EWDE:
+    case EC_FWD:
+    case EC_GWD:
+    case EC_GWDE:
+    case EC_ENWD:
+    case EC_ENWDE:
+    case EC_ESWD:
+    case EC_ESWDE:
+    case EC_G0: return true;
+    default: return false;
   }
 }
 bool g_code(uint8_t c) { return c == EC_G || c == EC_GWD || c == EC_GWDE || c == EC_G0; }
@@ -109,21 +169,65 @@ int radix_of(uint8_t c) {
 
 int64_t load_signed(const void* p, int t) {
   switch (t) {
-    case 5: case 14: { int8_t v; std::memcpy(&v, p, 1); return v; }
-    case 6: { uint8_t v; std::memcpy(&v, p, 1); return v; }
-    case 7: case 15: { int16_t v; std::memcpy(&v, p, 2); return v; }
-    case 8: { uint16_t v; std::memcpy(&v, p, 2); return v; }
-    case 9: case 13: case 16: { int32_t v; std::memcpy(&v, p, 4); return v; }
-    case 10: { uint32_t v; std::memcpy(&v, p, 4); return v; }
-    default: { int64_t v; std::memcpy(&v, p, 8); return v; }
+    case 5:
+    case 14: {
+      int8_t v;
+      std::memcpy(&v, p, 1);
+      return v;
+    }
+    case 6: {
+      uint8_t v;
+      std::memcpy(&v, p, 1);
+      return v;
+    }
+    case 7:
+    case 15: {
+      int16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case 8: {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case 9:
+    case 13:
+    case 16: {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    case 10: {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    default: {
+      int64_t v;
+      std::memcpy(&v, p, 8);
+      return v;
+    }
   }
 }
 
 void store_integer(void* p, int t, int64_t v) {
   switch (storage_bytes(t, 0)) {
-    case 1: { int8_t x = int8_t(v); std::memcpy(p, &x, 1); break; }
-    case 2: { int16_t x = int16_t(v); std::memcpy(p, &x, 2); break; }
-    case 4: { int32_t x = int32_t(v); std::memcpy(p, &x, 4); break; }
+    case 1: {
+      int8_t x = int8_t(v);
+      std::memcpy(p, &x, 1);
+      break;
+    }
+    case 2: {
+      int16_t x = int16_t(v);
+      std::memcpy(p, &x, 2);
+      break;
+    }
+    case 4: {
+      int32_t x = int32_t(v);
+      std::memcpy(p, &x, 4);
+      break;
+    }
     default: std::memcpy(p, &v, 8); break;
   }
 }
@@ -164,8 +268,10 @@ void store_real(const EditItem& it, float f, double d) {
 
 // The conversions' option bits for the decimal and rounding modes, by
 // rounding mode (RoundMode) and direction.
-constexpr int32_t kRoundOutput[8] = {0, RO_ROUND_UP, RO_ROUND_DOWN, RO_ROUND_ZERO, RO_ROUND_EVEN, 0, 0, 0};
-constexpr int32_t kRoundInput[8] = {0, kRealRoundUp, kRealRoundDown, kRealTruncate, 0, kRealRoundAway, 0, 0};
+constexpr int32_t kRoundOutput[8] = {
+    0, RO_ROUND_UP, RO_ROUND_DOWN, RO_ROUND_ZERO, RO_ROUND_EVEN, 0, 0, 0};
+constexpr int32_t kRoundInput[8] = {
+    0, kRealRoundUp, kRealRoundDown, kRealTruncate, 0, kRealRoundAway, 0, 0};
 constexpr uint32_t kModeFlags = FS_DECIMAL_COMMA | FS_ROUND_MASK;
 
 int32_t output_modes(uint32_t flags) {
@@ -186,8 +292,7 @@ status_t real_output(LUB* L, const EditItem& it, char* field, int32_t options, i
     r = cvt_ieee_s_to_text(&f, fs->w, fs->scale, fs->d, limit, fs->e, options, field);
   else if (p == P_DOUBLE)
     r = cvt_ieee_t_to_text(&d, fs->w, fs->scale, fs->d, limit, fs->e, options, field);
-  else
-    return kTypeMismatch;
+  else return kTypeMismatch;
   return output_result(r);
 }
 
@@ -210,10 +315,13 @@ status_t prepare_descriptor(LUB* L, EditItem& it, bool input) {
     it.type = t;
   }
   switch (c) {
-    case EC_A:
-      fs->w = it.length;
-      return kOk;
-    case EC_D: case EC_E: case EC_F: case EC_EN: case EC_ES: case EC_G: {
+    case EC_A: fs->w = it.length; return kOk;
+    case EC_D:
+    case EC_E:
+    case EC_F:
+    case EC_EN:
+    case EC_ES:
+    case EC_G: {
       int k = real_size_class(t);
       if (k >= 0) {
         static constexpr int16_t kW[3] = {15, 25, 42}, kD[3] = {7, 16, 33}, kE[3] = {2, 2, 3};
@@ -239,17 +347,12 @@ status_t prepare_descriptor(LUB* L, EditItem& it, bool input) {
       else if (is_character_type(t)) fs->w = it.length;
       break;
     }
-    case EC_I:
-      fs->w = integer_width(t);
-      break;
-    case EC_L:
-      fs->w = 2;
-      break;
-    case EC_O: case EC_Z: case EC_B:
-      fs->w = radix_width(c, t, it.length, input);
-      break;
-    default:
-      break;
+    case EC_I: fs->w = integer_width(t); break;
+    case EC_L: fs->w = 2; break;
+    case EC_O:
+    case EC_Z:
+    case EC_B: fs->w = radix_width(c, t, it.length, input); break;
+    default: break;
   }
   if (real_code(c) && !g_code(c) && !is_real_type(t)) return kTypeMismatch;
   if ((i_code(c) || l_code(c)) && !is_integer_type(t) && !is_logical_type(t)) return kTypeMismatch;
@@ -261,11 +364,18 @@ status_t prepare_descriptor(LUB* L, EditItem& it, bool input) {
 bool minimal_width(const FormatState* fs, int type) {
   if (fs->w != 0 || !(is_integer_type(type) || is_real_type(type))) return false;
   switch (fs->code) {
-    case EC_IW: case EC_IWM: case EC_OW: case EC_OWM: case EC_ZW: case EC_ZWM:
-    case EC_BW: case EC_BWM: case EC_FWD: case EC_GWD: case EC_G0:
-      return true;
-    default:
-      return false;
+    case EC_IW:
+    case EC_IWM:
+    case EC_OW:
+    case EC_OWM:
+    case EC_ZW:
+    case EC_ZWM:
+    case EC_BW:
+    case EC_BWM:
+    case EC_FWD:
+    case EC_GWD:
+    case EC_G0: return true;
+    default: return false;
   }
 }
 
@@ -349,9 +459,10 @@ status_t item_output_editing(LUB* L, const EditItem& it, char* field) {
     else if (is_character_type(t)) c = EC_AW;
   }
   switch (c) {
-    case EC_Q:
-      return kOk;
-    case EC_A: case EC_LITERAL: case EC_AW: {
+    case EC_Q: return kOk;
+    case EC_A:
+    case EC_LITERAL:
+    case EC_AW: {
       const char* src = static_cast<const char*>(it.addr);
       if (w > it.length) {
         std::memset(field, ' ', size_t(w - it.length));
@@ -361,39 +472,80 @@ status_t item_output_editing(LUB* L, const EditItem& it, char* field) {
       }
       return kOk;
     }
-    case EC_I: case EC_IW: case EC_IWM: {
+    case EC_I:
+    case EC_IW:
+    case EC_IWM: {
       int32_t m = g_code(fs->code) ? 1 : fs->d;
       int32_t opt = sp ? 16 : 0;
       switch (t) {
-        case 5: case 7: case 9: case 13: case 14: case 15: case 16:
-          return output_result(cvt_integer_to_text(int32_t(load_signed(it.addr, t)), w, m, opt, field));
-        case 6: case 8: case 10:
-          return output_result(cvt_unsigned_to_text(uint32_t(load_signed(it.addr, t)), w, 10, m, field));
-        case 11: case 17:
+        case 5:
+        case 7:
+        case 9:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+          return output_result(
+              cvt_integer_to_text(int32_t(load_signed(it.addr, t)), w, m, opt, field));
+        case 6:
+        case 8:
+        case 10:
+          return output_result(
+              cvt_unsigned_to_text(uint32_t(load_signed(it.addr, t)), w, 10, m, field));
+        case 11:
+        case 17:
           return output_result(cvt_integer64_to_text(load_signed(it.addr, t), w, m, opt, field));
         case 12:
-          return output_result(cvt_unsigned64_to_text(uint64_t(load_signed(it.addr, t)), w, 10, m, field));
-        default:
-          return kTypeMismatch;
+          return output_result(
+              cvt_unsigned64_to_text(uint64_t(load_signed(it.addr, t)), w, 10, m, field));
+        default: return kTypeMismatch;
       }
     }
-    case EC_L: case EC_LW: {
+    case EC_L:
+    case EC_LW: {
       if (!is_integer_type(t) && !is_logical_type(t)) return kTypeMismatch;
       int32_t opt = (L->flags3 & F3_TRUE_IS_ONE) ? 0x4000800 : 0x4000000;
-      if (storage_bytes(t, 0) == 8) return output_result(cvt_boolean64_to_text(load_signed(it.addr, t), w, opt, field));
+      if (storage_bytes(t, 0) == 8)
+        return output_result(cvt_boolean64_to_text(load_signed(it.addr, t), w, opt, field));
       return output_result(cvt_boolean_to_text(int32_t(load_signed(it.addr, t)), w, opt, field));
     }
-    case EC_O: case EC_OW: case EC_OWM: case EC_Z: case EC_ZW: case EC_ZWM:
-    case EC_B: case EC_BW: case EC_BWM: {
+    case EC_O:
+    case EC_OW:
+    case EC_OWM:
+    case EC_Z:
+    case EC_ZW:
+    case EC_ZWM:
+    case EC_B:
+    case EC_BW:
+    case EC_BWM: {
       int radix = radix_of(c);
       int32_t m = fs->d;
       switch (t) {
-        case 11: case 12: case 17:
-          return output_result(cvt_data64_to_text(it.addr, w, 8, radix, m, field));
-        case 5: case 6: case 14: case 7: case 8: case 15: case 9: case 10: case 16:
-        case 26: case 27: case 28: case 29: case 30:
-        case 40: case 41: case 44: case 48: case 49: case 56:
-          return output_result(cvt_data_to_text(it.addr, w, storage_bytes(t, it.length), radix, m, field));
+        case 11:
+        case 12:
+        case 17: return output_result(cvt_data64_to_text(it.addr, w, 8, radix, m, field));
+        case 5:
+        case 6:
+        case 14:
+        case 7:
+        case 8:
+        case 15:
+        case 9:
+        case 10:
+        case 16:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 30:
+        case 40:
+        case 41:
+        case 44:
+        case 48:
+        case 49:
+        case 56:
+          return output_result(
+              cvt_data_to_text(it.addr, w, storage_bytes(t, it.length), radix, m, field));
         default: {
           uint32_t v;
           std::memcpy(&v, it.addr, 4);
@@ -401,26 +553,43 @@ status_t item_output_editing(LUB* L, const EditItem& it, char* field) {
         }
       }
     }
-    case EC_F: case EC_FWD: {
+    case EC_F:
+    case EC_FWD: {
       int32_t opt = 2 | (sp ? 16 : 0) | ((fs->flags & FS_MINIMAL) ? 256 : 0);
       return real_output(L, it, field, opt, w);
     }
-    case EC_D: case EC_DWD: case EC_E: case EC_EWD: case EC_EWDE:
-    case EC_EN: case EC_ENWD: case EC_ENWDE: case EC_ES: case EC_ESWD: case EC_ESWDE: {
+    case EC_D:
+    case EC_DWD:
+    case EC_E:
+    case EC_EWD:
+    case EC_EWDE:
+    case EC_EN:
+    case EC_ENWD:
+    case EC_ENWDE:
+    case EC_ES:
+    case EC_ESWD:
+    case EC_ESWDE: {
       int32_t opt;
       switch (c) {
-        case EC_D: case EC_DWD: opt = 5; break;
-        case EC_E: case EC_EWD: opt = 1; break;
+        case EC_D:
+        case EC_DWD: opt = 5; break;
+        case EC_E:
+        case EC_EWD: opt = 1; break;
         case EC_EWDE: opt = 65; break;
-        case EC_EN: case EC_ENWD: opt = 512; break;
+        case EC_EN:
+        case EC_ENWD: opt = 512; break;
         case EC_ENWDE: opt = 576; break;
-        case EC_ES: case EC_ESWD: opt = 1024; break;
+        case EC_ES:
+        case EC_ESWD: opt = 1024; break;
         default: opt = 1088; break;
       }
       if (sp) opt |= 16;
       return real_output(L, it, field, opt, 0);
     }
-    case EC_G: case EC_GWD: case EC_GWDE: case EC_G0: {
+    case EC_G:
+    case EC_GWD:
+    case EC_GWDE:
+    case EC_G0: {
       if (!is_real_type(t)) return kTypeMismatch;
       int32_t opt = c == EC_GWDE ? 64 : 0;
       if ((L->flags2 & F2_STD_SEMANTICS) && !(fs->flags & FS_NO_G_ZERO_RULE)) opt |= 0x100000;
@@ -429,8 +598,7 @@ status_t item_output_editing(LUB* L, const EditItem& it, char* field) {
       if (fs->flags & FS_MINIMAL) opt |= 256;
       return real_output(L, it, field, opt, w);
     }
-    default:
-      return kInvalidArgument;
+    default: return kInvalidArgument;
   }
 }
 
@@ -450,13 +618,16 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
     return input_result(r);
   }
   if (g_code(c)) {
-    if (is_integer_type(t)) { c = EC_IWM; }
-    else if (is_logical_type(t)) c = EC_LW;
+    if (is_integer_type(t)) {
+      c = EC_IWM;
+    } else if (is_logical_type(t)) c = EC_LW;
     else if (is_character_type(t)) c = EC_AW;
   }
   if (c < EC_A || c > EC_ESWDE) return kInvalidArgument;
   switch (c) {
-    case EC_A: case EC_LITERAL: case EC_AW: {
+    case EC_A:
+    case EC_LITERAL:
+    case EC_AW: {
       char* dst = static_cast<char*>(it.addr);
       if (w < it.length) {
         std::memcpy(dst, field, size_t(w));
@@ -466,7 +637,9 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
       }
       return kOk;
     }
-    case EC_I: case EC_IW: case EC_IWM: {
+    case EC_I:
+    case EC_IW:
+    case EC_IWM: {
       if (!is_integer_type(t) && !is_logical_type(t)) return kTypeMismatch;
       bool is_unsigned = t == TC_UINT1 || t == TC_UINT2 || t == TC_UINT4 || t == TC_UINT8;
       int32_t r;
@@ -498,17 +671,23 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
       if (r == 0) {
         bool fits = true;
         switch (t) {
-          case 5: case 14: fits = v >= -128 && v <= 127; break;
+          case 5:
+          case 14: fits = v >= -128 && v <= 127; break;
           case 6: fits = v >= 0 && v <= 255; break;
-          case 7: case 15: fits = v >= -32768 && v <= 32767; break;
+          case 7:
+          case 15: fits = v >= -32768 && v <= 32767; break;
           case 8: fits = v >= 0 && v <= 65535; break;
         }
-        if (!fits) { r = 8; v = 0; }
+        if (!fits) {
+          r = 8;
+          v = 0;
+        }
       }
       store_integer(it.addr, t, r == 0 || r == 10 || r == 12 ? v : 0);
       return input_result(r);
     }
-    case EC_L: case EC_LW: {
+    case EC_L:
+    case EC_LW: {
       if (!is_integer_type(t) && !is_logical_type(t)) return kTypeMismatch;
       int32_t r;
       int64_t v = 0;
@@ -524,15 +703,42 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
       store_integer(it.addr, t, v);
       return input_result(r);
     }
-    case EC_O: case EC_OW: case EC_OWM: case EC_Z: case EC_ZW: case EC_ZWM:
-    case EC_B: case EC_BW: case EC_BWM: {
+    case EC_O:
+    case EC_OW:
+    case EC_OWM:
+    case EC_Z:
+    case EC_ZW:
+    case EC_ZWM:
+    case EC_B:
+    case EC_BW:
+    case EC_BWM: {
       int radix = radix_of(c);
       switch (t) {
-        case 5: case 6: case 14: case 7: case 8: case 15: case 9: case 10: case 16:
-        case 11: case 12: case 17:
-        case 26: case 27: case 28: case 29: case 30:
-        case 40: case 41: case 44: case 48: case 49: case 56:
-          return input_result(cvt_text_to_data(field, w, storage_bytes(t, it.length), radix, blank_opt, it.addr));
+        case 5:
+        case 6:
+        case 14:
+        case 7:
+        case 8:
+        case 15:
+        case 9:
+        case 10:
+        case 16:
+        case 11:
+        case 12:
+        case 17:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 30:
+        case 40:
+        case 41:
+        case 44:
+        case 48:
+        case 49:
+        case 56:
+          return input_result(
+              cvt_text_to_data(field, w, storage_bytes(t, it.length), radix, blank_opt, it.addr));
         default: {
           uint32_t v = 0;
           int32_t r = cvt_text_to_unsigned(field, w, radix, blank_opt, &v);
@@ -553,7 +759,8 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
       }
       int32_t opt = 0;
       if (fs->flags & FS_BN) opt |= 2;
-      if ((fs->flags & FS_BZ) || c == EC_EWDE || c == EC_GWDE || c == EC_ENWDE || c == EC_ESWDE) opt |= 64;
+      if ((fs->flags & FS_BZ) || c == EC_EWDE || c == EC_GWDE || c == EC_ENWDE || c == EC_ESWDE)
+        opt |= 64;
       if (fs->flags & FS_NO_DQ_EXPONENT) opt |= 0x1000;
       if (fs->flags & FS_SIGN_ENDS) opt |= 0x800;
       if (fs->flags & FS_OVERFLOW_ERROR) opt |= 0x2000;

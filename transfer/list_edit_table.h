@@ -11,10 +11,10 @@
 namespace zr::fmt {
 
 struct ListEdit {
-  int16_t w;       // field width; 0 for character values (the value's length)
+  int16_t w;  // field width; 0 for character values (the value's length)
   int16_t d;
   int16_t e;
-  uint8_t code;    // EC_IW, EC_LW, EC_GWDE or EC_AW
+  uint8_t code;  // EC_IW, EC_LW, EC_GWDE or EC_AW
 };
 
 namespace detail {
@@ -33,26 +33,33 @@ constexpr ListEdit G(int w, int d, int e) {
 constexpr ListEdit A() { return {0, 0, 0, EC_AW}; }
 
 constexpr ListEditRow kRows[] = {
-    {5, I(5), I(12)},   {6, I(5), I(12)},          // 1-byte integers
-    {7, I(7), I(12)},   {8, I(7), I(12)},          // 2-byte integers
-    {9, I(12), I(12)},  {10, I(12), I(12)},
-    {11, I(22), I(22)}, {12, I(22), I(22)},
-    {13, L(2), L(2)},   {14, L(2), L(2)},   {15, L(2), L(2)},
-    {16, L(2), L(2)},   {17, L(2), L(2)},
-    {25, G(15, 7, 2), G(15, 7, 2)},                // MOR F
-    {26, G(15, 7, 2), G(16, 6, 2)},                // IEEE single
-    {28, G(14, 7, 2), G(14, 7, 2)},                // complex, IEEE single parts
+    {5, I(5), I(12)},
+    {6, I(5), I(12)},  // 1-byte integers
+    {7, I(7), I(12)},
+    {8, I(7), I(12)},  // 2-byte integers
+    {9, I(12), I(12)},
+    {10, I(12), I(12)},
+    {11, I(22), I(22)},
+    {12, I(22), I(22)},
+    {13, L(2), L(2)},
+    {14, L(2), L(2)},
+    {15, L(2), L(2)},
+    {16, L(2), L(2)},
+    {17, L(2), L(2)},
+    {25, G(15, 7, 2), G(15, 7, 2)},  // MOR F
+    {26, G(15, 7, 2), G(16, 6, 2)},  // IEEE single
+    {28, G(14, 7, 2), G(14, 7, 2)},  // complex, IEEE single parts
     {29, G(14, 7, 2), G(16, 6, 2)},
-    {31, G(14, 7, 2), G(14, 7, 2)},                // complex, MOR F parts
-    {40, G(23, 15, 3), G(25, 15, 3)},              // complex, IEEE double parts
-    {42, G(23, 16, 2), G(23, 16, 2)},              // complex, MOR D parts
-    {43, G(23, 15, 3), G(23, 15, 3)},              // complex, MOR G parts
-    {44, G(23, 16, 3), G(23, 16, 3)},              // complex, IEEE double parts
-    {45, G(24, 16, 2), G(24, 16, 2)},              // MOR D
-    {46, G(24, 15, 3), G(24, 15, 3)},              // MOR G
-    {48, G(24, 15, 3), G(25, 15, 3)},              // IEEE double
-    {50, G(43, 33, 4), G(43, 33, 4)},              // 16-byte real
-    {56, A(), A()},                                // character
+    {31, G(14, 7, 2), G(14, 7, 2)},    // complex, MOR F parts
+    {40, G(23, 15, 3), G(25, 15, 3)},  // complex, IEEE double parts
+    {42, G(23, 16, 2), G(23, 16, 2)},  // complex, MOR D parts
+    {43, G(23, 15, 3), G(23, 15, 3)},  // complex, MOR G parts
+    {44, G(23, 16, 3), G(23, 16, 3)},  // complex, IEEE double parts
+    {45, G(24, 16, 2), G(24, 16, 2)},  // MOR D
+    {46, G(24, 15, 3), G(24, 15, 3)},  // MOR G
+    {48, G(24, 15, 3), G(25, 15, 3)},  // IEEE double
+    {50, G(43, 33, 4), G(43, 33, 4)},  // 16-byte real
+    {56, A(), A()},                    // character
 };
 
 struct Table {
@@ -73,7 +80,9 @@ constexpr Table make_table() {
 inline constexpr detail::Table kListEditTable = detail::make_table();
 
 // Whether L edits with the second table.
-inline bool uses_second_list_table(const LUB* L) { return (L->flags3 & F3_COMPAT_UNFORMATTED) != 0; }
+inline bool uses_second_list_table(const LUB* L) {
+  return (L->flags3 & F3_COMPAT_UNFORMATTED) != 0;
+}
 
 // The row of type code t (0..63), or null when the type has none.
 inline const ListEdit* list_edit(int t, bool second) {

@@ -64,13 +64,13 @@ status_t edit_real(LUB* L, const char* text, int32_t n, bool point, const EditIt
 // A number with a point or an exponent given to an integer or logical item:
 // read as a REAL(8) and truncated toward zero to 64 bits (the most negative
 // value when out of range), of which the item takes its low-order bytes.
-status_t store_truncated(LUB* L, const char* text, int32_t n, bool point, char* item, int32_t size) {
+status_t store_truncated(LUB* L, const char* text, int32_t n, bool point, char* item,
+                         int32_t size) {
   double v = 0;
   status_t s = edit_real(L, text, n, point, EditItem{&v, TC_REAL8, 8});
   if (s != kOk) return s;
-  int64_t i = (v >= -9223372036854775808.0 && v < 9223372036854775808.0)
-                  ? static_cast<int64_t>(v)
-                  : INT64_MIN;
+  int64_t i = (v >= -9223372036854775808.0 && v < 9223372036854775808.0) ? static_cast<int64_t>(v)
+                                                                         : INT64_MIN;
   std::memcpy(item, &i, static_cast<size_t>(size));
   return kOk;
 }
@@ -188,7 +188,8 @@ ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, 
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_KEYED) return report_unit_failure(ACT_RELEASE, kDirectToKeyed, kMixedAccess, L);
+  if (L->flags1 & F1_KEYED)
+    return report_unit_failure(ACT_RELEASE, kDirectToKeyed, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
   if (control & CF_POS) {

@@ -8,7 +8,9 @@ namespace zr::list {
 namespace {
 
 // Contiguous forms copy in one piece; forms 7 and 8 element by element.
-bool contiguous(const InternalFile* f) { return f->arr.form != AF_BOUNDS && f->arr.form != AF_BOUNDS_LEN; }
+bool contiguous(const InternalFile* f) {
+  return f->arr.form != AF_BOUNDS && f->arr.form != AF_BOUNDS_LEN;
+}
 
 }  // namespace
 

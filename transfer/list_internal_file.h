@@ -12,11 +12,11 @@
 namespace zr::list {
 
 struct InternalFile {
-  Item item;            // the internal-file item as decoded
-  ArrayRecord arr;      // its array record (forms 7 and 8 walk through it)
-  zr_word records;      // number of records (elements; 1 for a scalar)
-  zr_word length;       // bytes per record (the element length)
-  char* data;           // records * length bytes, the records in order
+  Item item;        // the internal-file item as decoded
+  ArrayRecord arr;  // its array record (forms 7 and 8 walk through it)
+  zr_word records;  // number of records (elements; 1 for a scalar)
+  zr_word length;   // bytes per record (the element length)
+  char* data;       // records * length bytes, the records in order
 };
 
 // Decodes the internal-file item at *desc / *addr (advancing both cursors)

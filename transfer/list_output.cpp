@@ -38,8 +38,9 @@ constexpr status_t kComplexTooWide = 0xC000FFFEu;
 constexpr char kInternalWriteName[] = "Internal List-Directed Write";
 
 // Flags of the list output state.
-constexpr uint32_t LO_BLANK_DUE = 0x100000;     // a character value at the line start gets a blank first
-constexpr uint32_t LO_AFTER_COMPLEX = 0x2000;   // the last value was complex
+constexpr uint32_t LO_BLANK_DUE =
+    0x100000;  // a character value at the line start gets a blank first
+constexpr uint32_t LO_AFTER_COMPLEX = 0x2000;  // the last value was complex
 
 // Complex parts are edited into scratch fields of this size.
 constexpr int kComplexScratch = 64;
@@ -47,13 +48,13 @@ constexpr int kComplexScratch = 64;
 // The statement's state, kept in the statement words of the unit's format
 // state from the statement's first call to its end.
 struct ListOutput {
-  status_t deferred;       // output conversion error or failed record write, reported at the end
+  status_t deferred;  // output conversion error or failed record write, reported at the end
   uint32_t flags;
-  int32_t columns;         // remaining columns of the line
-  int32_t width;           // line width
-  int previous_type;       // type of the value last placed on the line, 0 at a line start
-  bool empty_array;        // the last item was an array of no elements
-  bool fortran;            // FORTRAN carriage control: the first blank is the control character
+  int32_t columns;    // remaining columns of the line
+  int32_t width;      // line width
+  int previous_type;  // type of the value last placed on the line, 0 at a line start
+  bool empty_array;   // the last item was an array of no elements
+  bool fortran;       // FORTRAN carriage control: the first blank is the control character
   bool second_table;
   bool delimit;            // character values are delimited
   uint32_t modes;          // the connection's decimal and rounding modes (FS_EDIT_MODES)
@@ -181,7 +182,8 @@ status_t note_editing(ListOutput* st, status_t s) {
 }
 
 // Integers, logicals and reals: one field of the row's width.
-status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* value, int32_t size) {
+status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* value,
+                    int32_t size) {
   if (st->columns < e->w) {
     status_t s = new_line(L, st);
     if (s != kOk) return s;
@@ -208,11 +210,13 @@ status_t edit_part(LUB* L, ListOutput* st, const ListEdit* e, int type, void* pa
   status_t s = note_editing(st, fmt::item_output_editing(L, EditItem{part, type, size}, scratch));
   if (s != kOk) return s;
   const void* blank = std::memchr(scratch, ' ', kComplexScratch);
-  *length = blank ? static_cast<int32_t>(static_cast<const char*>(blank) - scratch) : kComplexScratch;
+  *length = blank ? static_cast<int32_t>(static_cast<const char*>(blank) - scratch)
+                  : kComplexScratch;
   return kOk;
 }
 
-status_t put_complex(LUB* L, ListOutput* st, const ListEdit* e, int type, char* value, int32_t part) {
+status_t put_complex(LUB* L, ListOutput* st, const ListEdit* e, int type, char* value,
+                     int32_t part) {
   char re[kComplexScratch], im[kComplexScratch];
   int32_t r, i;
   status_t s = edit_part(L, st, e, type, value, part, re, &r);
@@ -222,8 +226,8 @@ status_t put_complex(LUB* L, ListOutput* st, const ListEdit* e, int type, char* 
   // Under the second table the value fills 2w + 2 columns.
   int32_t pad = st->second_table ? 2 * e->w - r - i - 1 : 1;
   if (pad < 0) pad = 0;
-  const int32_t first = pad + r + 2;    // blanks, "(", real part, ","
-  const int32_t second = i + 1;         // imaginary part, ")"
+  const int32_t first = pad + r + 2;  // blanks, "(", real part, ","
+  const int32_t second = i + 1;       // imaginary part, ")"
   if (st->width < r + i + 4) {
     if (st->width < first || st->width < second) return kComplexTooWide;
     if (st->columns < first) s = new_line(L, st);
@@ -469,7 +473,8 @@ ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control,
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
+  if (L->flags1 & F1_READ_ONLY)
+    return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
   if (L->flags1 & F1_KEYED) return report_unit_failure(ACT_RELEASE, kMixedAccess, kMixedAccess, L);
   if ((L->flags1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT))
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
@@ -494,7 +499,8 @@ ZR_API int32_t for_write_seq_lis_xmit(zr_word* block, const char* desc, zr_word*
   return transfer(L, desc, addr);
 }
 
-ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* desc, zr_word* addr) {
+ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* desc,
+                                 zr_word* addr) {
   int32_t result = 0;
   LUB* L = begin_statement(block, kAnonymousUnit, control, SK_WRITE, &result);
   if (L == nullptr) return result;

@@ -159,8 +159,7 @@ status_t scan_number(ListInput* in, Number* n) {
   for (; p < e; ++p) {
     switch (numeric_class(in, *p)) {
       case K_DIGIT:
-      case K_SIGN:
-        continue;
+      case K_SIGN: continue;
       case K_POINT:
         if (n->point) return kListSyntax;
         n->point = true;
@@ -173,10 +172,8 @@ status_t scan_number(ListInput* in, Number* n) {
         n->star = true;
         ++p;
         break;
-      case K_END:
-        break;
-      default:
-        return kListSyntax;
+      case K_END: break;
+      default: return kListSyntax;
     }
     break;
   }
@@ -425,26 +422,23 @@ status_t scan_value(ListInput* in, Target target, bool after_repeat) {
         in->flags |= TF_SLASH;
         return kOk;
       case '\'':
-      case '"':
-        return scan_delimited(in, c);
-      case '\n':
-        ++in->position;
-        continue;
+      case '"': return scan_delimited(in, c);
+      case '\n': ++in->position; continue;
       case '(':
         if (target == Target::Complex || target == Target::Real) return scan_complex(in, target);
         return kListSyntax;
-      case ')':
-        return kListSyntax;  // closes nothing
-      case 'T': case 't': case 'F': case 'f':
-        return scan_logical(in);
+      case ')': return kListSyntax;  // closes nothing
+      case 'T':
+      case 't':
+      case 'F':
+      case 'f': return scan_logical(in);
       case '.':
         if (p + 1 < in->end && is_logical_letter(p[1])) {
           ++in->position;
           return scan_logical(in);
         }
         return scan_numeric(in, target, after_repeat);
-      default:
-        return scan_numeric(in, target, after_repeat);
+      default: return scan_numeric(in, target, after_repeat);
     }
   }
 }

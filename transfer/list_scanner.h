@@ -31,20 +31,22 @@ namespace zr::list {
 constexpr int32_t kTokenBufferSize = 2050;
 
 // Token flags.
-constexpr uint32_t TF_NULL = 0x1;             // null value (or input ended): the item keeps its value
-constexpr uint32_t TF_LOGICAL = 0x2;          // logical value; the token is its letter T, t, F or f
-constexpr uint32_t TF_INTEGER = 0x4;          // numeric token without "." and exponent letter
+constexpr uint32_t TF_NULL = 0x1;     // null value (or input ended): the item keeps its value
+constexpr uint32_t TF_LOGICAL = 0x2;  // logical value; the token is its letter T, t, F or f
+constexpr uint32_t TF_INTEGER = 0x4;  // numeric token without "." and exponent letter
 constexpr uint32_t TF_NUMERIC = 0x8;
-constexpr uint32_t TF_COMPLEX = 0x40;         // complex constant: token is its real part, part2 the imaginary
-constexpr uint32_t TF_CHARACTER = 0x20;       // character constant, collected in the token buffer
-constexpr uint32_t TF_SLASH = 0x200;          // a slash ended the input of this statement
+constexpr uint32_t TF_COMPLEX =
+    0x40;  // complex constant: token is its real part, part2 the imaginary
+constexpr uint32_t TF_CHARACTER = 0x20;  // character constant, collected in the token buffer
+constexpr uint32_t TF_SLASH = 0x200;     // a slash ended the input of this statement
 constexpr uint32_t TF_DELIMITED = 0x4000;
-constexpr uint32_t TF_OPEN_PARENTHESIS = 0x1000;  // a complex constant's real part went to a real item
-constexpr uint32_t TF_COMMA_SEEN = 0x10000;   // the separator after the last value has been consumed
+constexpr uint32_t TF_OPEN_PARENTHESIS =
+    0x1000;                                  // a complex constant's real part went to a real item
+constexpr uint32_t TF_COMMA_SEEN = 0x10000;  // the separator after the last value has been consumed
 constexpr uint32_t TF_NEW_RECORD = 0x100000;  // a record boundary was crossed since the last item
 constexpr uint32_t TF_REPEATED = 0x200000;    // the value came with a repeat count
 constexpr uint32_t TF_DOUBLE_QUOTE = 0x800000;
-constexpr uint32_t TF_DECIMAL = 0x1000000;    // the numeric token has a decimal point
+constexpr uint32_t TF_DECIMAL = 0x1000000;  // the numeric token has a decimal point
 constexpr uint32_t TF_UNDELIMITED = 0x2000000;
 constexpr uint32_t TF_VALUE_BEFORE_BOUNDARY = 0x4000000;  // a record that held a value has ended
 
@@ -52,8 +54,8 @@ constexpr uint32_t TF_VALUE_BEFORE_BOUNDARY = 0x4000000;  // a record that held 
 // under the standard-semantics option, whether undelimited character
 // constants are accepted.
 enum class Target : uint8_t {
-  Other,      // integer and logical items
-  Real,       // a complex constant gives its real part (the rest is checked strictly)
+  Other,  // integer and logical items
+  Real,   // a complex constant gives its real part (the rest is checked strictly)
   Complex,
   Character,
 };
@@ -64,8 +66,8 @@ struct Text {
   char* text;
   int32_t length;
   int32_t capacity;
-  bool decimal;        // the number has a decimal point
-  bool integer;        // neither a decimal point nor an exponent letter
+  bool decimal;  // the number has a decimal point
+  bool integer;  // neither a decimal point nor an exponent letter
 };
 
 struct ListInput {
@@ -79,17 +81,17 @@ struct ListInput {
   zr_word next_record;
   // The current value.
   uint32_t flags;
-  const char* token;       // in the record (numbers, logicals), the token buffer or a saved part
+  const char* token;  // in the record (numbers, logicals), the token buffer or a saved part
   int32_t token_length;
-  Text part1, part2;       // complex constants: real and imaginary parts
-  int32_t repeat;          // items that still take the current value without a scan
-  status_t pending;        // a conversion failure that ends the READ at the next scan
-  bool record_holds_value; // a non-blank character was reached in this statement
-  bool undelimited;        // the standard-semantics option: undelimited character constants
+  Text part1, part2;        // complex constants: real and imaginary parts
+  int32_t repeat;           // items that still take the current value without a scan
+  status_t pending;         // a conversion failure that ends the READ at the next scan
+  bool record_holds_value;  // a non-blank character was reached in this statement
+  bool undelimited;         // the standard-semantics option: undelimited character constants
   // The value separator: "," or, under the decimal comma, ";" (the comma is
   // then the decimal point and a period is no part of a number).
   char separator;
-  char* buffer;            // the token buffer, kTokenBufferSize bytes
+  char* buffer;  // the token buffer, kTokenBufferSize bytes
 };
 
 // A ListInput for L with its token buffer; null without memory.

@@ -7,8 +7,8 @@ namespace {
 inline int type_at(Cursor c) { return static_cast<signed char>(c.desc[0]); }
 
 bool is_character_scalar(const Item& it, const ArrayRecord& arr) {
-  return it.type == TC_CHAR && (arr.form == AF_LEN_ADDR || arr.form == AF_ADDR ||
-                                arr.form == AF_VALUE);
+  return it.type == TC_CHAR &&
+         (arr.form == AF_LEN_ADDR || arr.form == AF_ADDR || arr.form == AF_VALUE);
 }
 
 }  // namespace
@@ -75,7 +75,8 @@ Shape shape_of(const Member& m) {
   const Item& it = m.value;
   const int form = m.arr.form;
   s.data = static_cast<char*>(it.data);
-  const bool complex = it.type >= 0 && it.type < 64 && type_info(it.type).part != type_info(it.type).size;
+  const bool complex = it.type >= 0 && it.type < 64 &&
+                       type_info(it.type).part != type_info(it.type).size;
   if (form == AF_BOUNDS || form == AF_BOUNDS_LEN) {
     s.bounds = s.array = true;
     s.rank = m.arr.rank;

@@ -41,9 +41,9 @@ struct Member {
   zr_word name_length;
   Item value;
   ArrayRecord arr;
-  bool derived;            // a component list follows the value item
-  Cursor components;       // derived: the first component's name item
-  zr_word list_count;      // derived: descriptors from type 60 to 61, both counted
+  bool derived;        // a component list follows the value item
+  Cursor components;   // derived: the first component's name item
+  zr_word list_count;  // derived: descriptors from type 60 to 61, both counted
 };
 
 // Reads the group name at *c and moves past it. Fails with kInvalidArgument
@@ -65,12 +65,12 @@ inline bool at_list_end(Cursor c) {
 // The elements of a member's value: how many, how long, and where each is.
 // A complex element is one element of both parts.
 struct Shape {
-  char* data;          // first element (base of an array with bounds)
-  zr_word count;       // elements in array element order
-  zr_word size;        // bytes of one element
-  int rank;            // 0 for a scalar; 1 for a contiguous array
-  bool bounds;         // passed with bounds (forms 7 and 8)
-  bool array;          // any array form
+  char* data;              // first element (base of an array with bounds)
+  zr_word count;           // elements in array element order
+  zr_word size;            // bytes of one element
+  int rank;                // 0 for a scalar; 1 for a contiguous array
+  bool bounds;             // passed with bounds (forms 7 and 8)
+  bool array;              // any array form
   ArrayDim dim[kMaxRank];  // bounds: as given; contiguous: 1..count
 };
 

@@ -42,9 +42,23 @@ constexpr int kEndOfInput = -1;
 
 // Token classes.
 enum : int {
-  K_PAREN = 0, K_EOF = 1, K_GROUP = 2, K_NAME = 3, K_EQUALS = 4, K_QUERY = 5, K_EOR = 6,
-  K_INTEGER = 7, K_REAL = 8, K_CHARACTER = 9, K_LOGICAL = 10, K_COMPLEX = 11,
-  K_SUBSCRIPTS = 12, K_RANGE = 13, K_COMMA = 14, K_QUERY_VALUES = 15, K_PERCENT = 16,
+  K_PAREN = 0,
+  K_EOF = 1,
+  K_GROUP = 2,
+  K_NAME = 3,
+  K_EQUALS = 4,
+  K_QUERY = 5,
+  K_EOR = 6,
+  K_INTEGER = 7,
+  K_REAL = 8,
+  K_CHARACTER = 9,
+  K_LOGICAL = 10,
+  K_COMPLEX = 11,
+  K_SUBSCRIPTS = 12,
+  K_RANGE = 13,
+  K_COMMA = 14,
+  K_QUERY_VALUES = 15,
+  K_PERCENT = 16,
   kClasses = 17,
 };
 
@@ -54,18 +68,18 @@ enum : int {
 // write a zero-sized array as "NAME=" and nothing more.
 constexpr uint8_t kTransitions[13][kClasses] = {
     {},
-    {0, 11, 4, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 0},       // 1 searching for the group
+    {0, 11, 4, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 0},  // 1 searching for the group
     {},
     {},
-    {0, 11, 1, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},       // 4 group delimiter seen
-    {0, 11, 11, 6, 0, 2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0},      // 5 group name
-    {0, 11, 0, 0, 9, 0, 6, 0, 0, 0, 0, 0, 8, 7, 0, 0, 12},      // 6 member name
-    {0, 11, 0, 0, 9, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // 7 range
-    {0, 11, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 7, 0, 0, 12},      // 8 subscripts
-    {0, 11, 11, 6, 0, 0, 9, 10, 10, 10, 10, 10, 0, 0, 10, 0, 0},  // 9 after "="
+    {0, 11, 1, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},          // 4 group delimiter seen
+    {0, 11, 11, 6, 0, 2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0},         // 5 group name
+    {0, 11, 0, 0, 9, 0, 6, 0, 0, 0, 0, 0, 8, 7, 0, 0, 12},         // 6 member name
+    {0, 11, 0, 0, 9, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},          // 7 range
+    {0, 11, 0, 0, 9, 0, 8, 0, 0, 0, 0, 0, 0, 7, 0, 0, 12},         // 8 subscripts
+    {0, 11, 11, 6, 0, 0, 9, 10, 10, 10, 10, 10, 0, 0, 10, 0, 0},   // 9 after "="
     {0, 11, 11, 6, 0, 2, 10, 10, 10, 10, 10, 10, 0, 0, 10, 3, 0},  // 10 values
     {},
-    {0, 11, 0, 6, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},      // 12 after "%"
+    {0, 11, 0, 6, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 12 after "%"
 };
 
 struct NamelistInput {
@@ -75,31 +89,31 @@ struct NamelistInput {
   uint32_t control;
   bool f90;
   bool as_spelled;
-  const char* desc;          // the statement's lists, for the queries
+  const char* desc;  // the statement's lists, for the queries
   zr_word* addr;
-  Cursor members;            // the first member
+  Cursor members;  // the first member
   const char* group;
   zr_word group_length;
 
   // Reading position.
   const char* pos;
   const char* end;
-  const char* begin;         // first character read from the record
+  const char* begin;  // first character read from the record
   bool need_record;
-  bool at_end;               // end of file (or a failed read) reached
+  bool at_end;  // end of file (or a failed read) reached
   bool skip_column1;
-  bool last_was_first;       // the last character read was the record's first
+  bool last_was_first;  // the last character read was the record's first
   int last;
   status_t read_failure;
 
   // The current token.
   char* buf;
   int32_t length;
-  int pending;               // a class decided ahead, or -1
+  int pending;  // a class decided ahead, or -1
   int64_t repeat;
   bool repeated;
   bool null;
-  bool mismatch;             // the value's kind does not suit the member
+  bool mismatch;  // the value's kind does not suit the member
   unsigned char value[32];
   int nsub;
   int64_t sub[kMaxRank];
@@ -110,15 +124,15 @@ struct NamelistInput {
   bool have_member;
   Member member;
   Shape shape;
-  ptrdiff_t offset;          // of the member's element within the group's storage
-  zr_word chosen;            // element chosen by subscripts
+  ptrdiff_t offset;  // of the member's element within the group's storage
+  zr_word chosen;    // element chosen by subscripts
   bool subscripted;
   bool ranged;
-  zr_word position, limit;   // elements still to fill: [position, limit)
-  bool char_range;           // character: the range [char_from, char_from + char_length)
-  bool range_on_storage;     // the range counts over the whole array
+  zr_word position, limit;  // elements still to fill: [position, limit)
+  bool char_range;          // character: the range [char_from, char_from + char_length)
+  bool range_on_storage;    // the range counts over the whole array
   zr_word char_from, char_length;
-  bool comma_skips;          // a "," now stands for an element left unchanged
+  bool comma_skips;  // a "," now stands for an element left unchanged
   bool after_equals;
   bool value_seen;
   int delimiter;
@@ -233,11 +247,18 @@ void set_descriptor(LUB* L, uint8_t code, int32_t w, int16_t d, int16_t e, uint3
 // type of a complex member), or 0.
 int real_type_for(int t) {
   switch (t) {
-    case TC_REAL4: case TC_COMPLEX4: case TC_COMPLEX4B: return TC_REAL4;
-    case TC_REAL8: case TC_COMPLEX8: case TC_COMPLEX8B: return TC_REAL8;
-    case TC_REAL4_F: case TC_COMPLEX4_F: return TC_REAL4_F;
-    case TC_REAL8_D: case TC_COMPLEX8_D: return TC_REAL8_D;
-    case TC_REAL8_G: case TC_COMPLEX8_G: return TC_REAL8_G;
+    case TC_REAL4:
+    case TC_COMPLEX4:
+    case TC_COMPLEX4B: return TC_REAL4;
+    case TC_REAL8:
+    case TC_COMPLEX8:
+    case TC_COMPLEX8B: return TC_REAL8;
+    case TC_REAL4_F:
+    case TC_COMPLEX4_F: return TC_REAL4_F;
+    case TC_REAL8_D:
+    case TC_COMPLEX8_D: return TC_REAL8_D;
+    case TC_REAL8_G:
+    case TC_COMPLEX8_G: return TC_REAL8_G;
     case TC_REAL16: return TC_REAL16;
     default: return 0;
   }
@@ -255,7 +276,8 @@ status_t convert_number(NamelistInput* in, const char* text, int32_t n, bool poi
   if (fmt::is_integer_type(t) || fmt::is_logical_type(t)) {
     set_descriptor(in->L, fmt::EC_IW, n, 0, 0, 0);
     int type = text[0] == '-' ? TC_INT8 : TC_UINT8;
-    if (fmt::item_input_editing(in->L, text, EditItem{dest, type, 8}) != kOk) return kNamelistSyntax;
+    if (fmt::item_input_editing(in->L, text, EditItem{dest, type, 8}) != kOk)
+      return kNamelistSyntax;
     *cls = K_INTEGER;
     return kOk;
   }
@@ -286,7 +308,8 @@ status_t convert_logical(NamelistInput* in, const char* text, int32_t n) {
   if (n <= 0) return kNamelistSyntax;
   if (fmt::is_integer_type(t) || fmt::is_logical_type(t)) {
     set_descriptor(in->L, fmt::EC_LW, n, 0, 0, FS_LIST_DIRECTED);
-    if (fmt::item_input_editing(in->L, text, EditItem{in->value, TC_LOG8, 8}) != kOk) return kNamelistSyntax;
+    if (fmt::item_input_editing(in->L, text, EditItem{in->value, TC_LOG8, 8}) != kOk)
+      return kNamelistSyntax;
     return kOk;
   }
   int rt = real_type_for(t);
@@ -344,8 +367,8 @@ status_t scan_number_value(NamelistInput* in, int c, int* cls) {
 status_t scan_logical(NamelistInput* in, int c) {
   in->length = 0;
   for (;; c = get(in)) {
-    if (is_blank(c) || c == kEndOfRecord || c == kEndOfInput || c == '!' || c == '$' ||
-        c == '&' || c == ',' || (c == '/' && in->f90)) {
+    if (is_blank(c) || c == kEndOfRecord || c == kEndOfInput || c == '!' || c == '$' || c == '&' ||
+        c == ',' || (c == '/' && in->f90)) {
       unget(in);
       break;
     }
@@ -462,7 +485,8 @@ status_t scan_number_or_repeat(NamelistInput* in, int c, int* cls) {
     if (in->length == 0 || in->buf[0] == '-') return kNamelistSyntax;
     int64_t r = 0;
     set_descriptor(in->L, fmt::EC_IW, in->length, 0, 0, 0);
-    if (fmt::item_input_editing(in->L, in->buf, EditItem{&r, TC_INT8, 8}) != kOk) return kNamelistSyntax;
+    if (fmt::item_input_editing(in->L, in->buf, EditItem{&r, TC_INT8, 8}) != kOk)
+      return kNamelistSyntax;
     in->repeat = r;
     in->repeated = true;
     return scan_repeated(in, cls);
@@ -481,7 +505,8 @@ status_t subscript_number(NamelistInput* in, int c, int64_t* v) {
   if (!(c >= '0' && c <= '9')) return kNamelistSyntax;
   int64_t n = 0;
   for (; c >= '0' && c <= '9'; c = get(in)) {
-    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c - '0', &n)) return kNamelistSyntax;
+    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c - '0', &n))
+      return kNamelistSyntax;
   }
   unget(in);
   *v = negative ? -n : n;
@@ -649,8 +674,7 @@ status_t scan(NamelistInput* in, int state, int* cls) {
         if (!in->f90) return kNamelistSyntax;
         in->delimiter = c;
         return *cls = K_GROUP, kOk;
-      case '%':
-        return *cls = K_PERCENT, kOk;
+      case '%': return *cls = K_PERCENT, kOk;
       case '(':
         if (state == 6 || state == 8) return scan_subscripts(in, cls);
         if (state == 9 || state == 10) {
@@ -659,8 +683,7 @@ status_t scan(NamelistInput* in, int state, int* cls) {
         }
         return *cls = K_PAREN, kOk;
       case '\'':
-      case '"':
-        return scan_character(in, c, cls);
+      case '"': return scan_character(in, c, cls);
       case '.': {
         int d = get(in);
         unget(in);
@@ -670,8 +693,7 @@ status_t scan(NamelistInput* in, int state, int* cls) {
         }
         return scan_number_or_repeat(in, c, cls);
       }
-      default:
-        break;
+      default: break;
     }
     if ((c >= '0' && c <= '9') || c == '+' || c == '-') return scan_number_or_repeat(in, c, cls);
     if (letter) {
@@ -822,7 +844,8 @@ status_t assign(NamelistInput* in, int cls) {
   in->after_equals = false;
   in->comma_skips = false;
   if (!in->null && in->mismatch) return kInputConversion;
-  if (scalar && (in->value_seen || (in->repeated && in->repeat != 0))) return kNamelistTooManyValues;
+  if (scalar && (in->value_seen || (in->repeated && in->repeat != 0)))
+    return kNamelistTooManyValues;
   in->value_seen = true;
   const int64_t r = in->repeated && in->repeat > 0 ? in->repeat : 1;
   if (in->null) {
@@ -885,10 +908,8 @@ status_t run_parser(NamelistInput* in) {
       case 10:
         if ((s = assign(in, cls)) != kOk) return s;
         break;
-      case 11:
-        return cls == K_EOF ? kEndOfFile : kOk;
-      default:
-        break;
+      case 11: return cls == K_EOF ? kEndOfFile : kOk;
+      default: break;
     }
   }
 }
@@ -918,7 +939,8 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
+  if (L->flags1 & F1_DIRECT)
+    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
 
@@ -929,8 +951,7 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
 // CHARACTER scalar (one record) or array (one record per element); the
 // group descriptor follows as for for_read_seq_nml. The end of the file
 // before the group's end is the end-of-file condition.
-ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* desc,
-                                zr_word* addr) {
+ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* desc, zr_word* addr) {
   int32_t result = 0;
   LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
   if (L == nullptr) return result;

@@ -43,18 +43,18 @@ constexpr int kScratch = 64;
 
 struct NamelistOutput {
   LUB* L;
-  bool f90;            // "&GROUP ... /"
-  bool as_spelled;     // names keep their case
+  bool f90;         // "&GROUP ... /"
+  bool as_spelled;  // names keep their case
   bool names_only;
   bool second_table;
-  char delimiter;      // of character values; 0 for none
-  char* limit;         // the record's last usable byte + 1
-  size_t line_room;    // columns of a record after its leading blanks
-  size_t reserve;      // columns kept after a value for the comma behind it
-  status_t deferred;   // output conversion error, reported at the end
+  char delimiter;                // of character values; 0 for none
+  char* limit;                   // the record's last usable byte + 1
+  size_t line_room;              // columns of a record after its leading blanks
+  size_t reserve;                // columns kept after a value for the comma behind it
+  status_t deferred;             // output conversion error, reported at the end
   list::InternalFile* internal;  // WRITE (internal-file, NML=group): its records
-  zr_word record;      // the internal record being written
-  char* path;          // component path of a derived-type member
+  zr_word record;                // the internal record being written
+  char* path;                    // component path of a derived-type member
   size_t path_length;
   size_t path_capacity;
 };
@@ -168,7 +168,8 @@ status_t edit_minimal(NamelistOutput* o, const ListEdit* e, int type, void* valu
   int32_t w = e->w < kScratch ? e->w : kScratch;
   bool integer = fmt::is_integer_type(type) || fmt::is_logical_type(type);
   set_descriptor(o->L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL, integer);
-  status_t s = note_editing(o, fmt::item_output_editing(o->L, EditItem{value, type, size}, scratch));
+  status_t s = note_editing(o,
+                            fmt::item_output_editing(o->L, EditItem{value, type, size}, scratch));
   if (s != kOk) return s;
   int a = 0;
   while (a < w && scratch[a] == ' ') ++a;
@@ -231,7 +232,8 @@ status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value,
   }
   if (!fits(o, w)) return kRecordOverflow;
   set_descriptor(o->L, e, e->w, FS_NO_G_ZERO_RULE, integer);
-  status_t s = note_editing(o, fmt::item_output_editing(o->L, EditItem{value, type, size}, o->L->current));
+  status_t s = note_editing(
+      o, fmt::item_output_editing(o->L, EditItem{value, type, size}, o->L->current));
   if (s != kOk) return s;
   o->L->current += w;
   return kOk;
@@ -257,8 +259,7 @@ status_t put_character(NamelistOutput* o, const char* value, zr_word n, zr_word 
   size_t total = h + 1 + o->reserve;
   for (zr_word i = 0; i < n; ++i) total += value[i] == q ? 2 : 1;
 
-  if (!fits(o, total) && !record_empty(o) &&
-      (total <= o->line_room || !fits(o, h + 1))) {
+  if (!fits(o, total) && !record_empty(o) && (total <= o->line_room || !fits(o, h + 1))) {
     if ((s = start_record(o, true)) != kOk) return s;
   }
   if (!fits(o, h + 1)) return kRecordOverflow;
@@ -290,7 +291,8 @@ status_t put_values(NamelistOutput* o, const Member& m) {
   const int type = m.value.type;
   const bool character = type == TC_CHAR;
   const ListEdit* e = character ? nullptr : fmt::list_edit(type, o->second_table);
-  if (!character && (e == nullptr || type_info(type).cls != TypeClass::Data)) return kInvalidArgument;
+  if (!character && (e == nullptr || type_info(type).cls != TypeClass::Data))
+    return kInvalidArgument;
   const bool complex = fmt::is_complex_type(type);
   const int32_t part = character ? 0 : type_info(type).part;
   const bool repeat_counts = sh.bounds && !(o->f90 && character && o->delimiter == 0);
@@ -572,8 +574,10 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY) return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->flags1 & F1_DIRECT) return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
+  if (L->flags1 & F1_READ_ONLY)
+    return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
+  if (L->flags1 & F1_DIRECT)
+    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
 

@@ -56,7 +56,8 @@ status_t get_bytes(LUB* L, char* p, zr_word bytes, zr_word* got) {
   while (bytes > 0) {
     const uint32_t n = static_cast<uint32_t>(bytes > kChunk ? kChunk : bytes);
     uint32_t moved = 0;
-    status_t s = is_blocked_form(L) ? blocked_get(L, p, n, &moved) : get_record_bytes(L, p, n, &moved);
+    status_t s = is_blocked_form(L) ? blocked_get(L, p, n, &moved)
+                                    : get_record_bytes(L, p, n, &moved);
     *got += moved;
     if (s != kOk) return s;
     p += n;
@@ -85,8 +86,8 @@ status_t get_item(LUB* L, const Item& item, const ArrayRecord& arr) {
 // takes of it goes straight there.
 status_t read_pending_record(LUB* L, const Item& item, const ArrayRecord& arr, bool only) {
   L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
-  if ((only || L->record_type != RT_FIXED) && item.length > 0 && static_cast<uint64_t>(item.length) <= UINT32_MAX &&
-      contiguous_item(item, arr)) {
+  if ((only || L->record_type != RT_FIXED) && item.length > 0 &&
+      static_cast<uint64_t>(item.length) <= UINT32_MAX && contiguous_item(item, arr)) {
     L->item_direct = 1;
     L->item_address = item.data;
     L->item_size = static_cast<uint32_t>(item.length);
@@ -138,10 +139,8 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
         if (item.type == TC_END) return finish_read(L);
         return fail(L, kInvalidArgument);  // code 63 carries no item
       case TypeClass::StructBegin:
-      case TypeClass::StructEnd:
-        continue;
-      default:
-        break;
+      case TypeClass::StructEnd: continue;
+      default: break;
     }
     if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
       const bool only = static_cast<signed char>(desc[0]) == TC_END;

@@ -332,9 +332,7 @@ void start_unformatted_record(LUB* L) {
       store_le16(b + 2, SEG_FIRST);
       break;
     case RT_STREAM_LF:
-    case RT_STREAM_CR:
-      end = b + (rl >= 1 ? rl - 1 : 0);
-      break;
+    case RT_STREAM_CR: end = b + (rl >= 1 ? rl - 1 : 0); break;
     default:  // FIXED, STREAM
       break;
   }
@@ -372,9 +370,7 @@ status_t put_unformatted_record(LUB* L) {
       b[n++] = kCR;
       b[n++] = kLF;
       break;
-    case RT_STREAM_CR:
-      b[n++] = kCR;
-      break;
+    case RT_STREAM_CR: b[n++] = kCR; break;
     case RT_VARIABLE:
     case RT_VARIABLE4: {
       const uint32_t len = a >= 4 ? a - 4 : 0;

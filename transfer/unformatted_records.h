@@ -25,9 +25,9 @@
 namespace zr {
 
 // Transfer bits of LUB::unf_flags, cleared at the start of each statement.
-constexpr uint32_t UF_SPANNED = 1u << 0;          // the record is written through to the file
-constexpr uint32_t UF_HEADER_WRITTEN = 1u << 1;   // its leading length word is final already
-constexpr uint32_t UF_DIRECT = 1u << 2;           // FIXED record written from the item's storage
+constexpr uint32_t UF_SPANNED = 1u << 0;         // the record is written through to the file
+constexpr uint32_t UF_HEADER_WRITTEN = 1u << 1;  // its leading length word is final already
+constexpr uint32_t UF_DIRECT = 1u << 2;          // FIXED record written from the item's storage
 constexpr uint32_t UF_FIRST_ITEM_PENDING = 1u << 3;
 constexpr uint32_t UF_LAST_ITEM_EMPTY = 1u << 4;  // the last item was an array with no elements
 constexpr uint32_t UF_RECORD_DONE = 1u << 5;      // blocked READ: the record's last block is read

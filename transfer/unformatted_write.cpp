@@ -110,8 +110,8 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
 int32_t finish_write(LUB* L) {
   // A statement whose last item was an empty array and that transferred
   // nothing writes no record under the standard-semantics option.
-  const bool no_record = (L->unf_flags & UF_LAST_ITEM_EMPTY) &&
-                         (L->flags2 & F2_STD_SEMANTICS) && !(L->unf_flags & UF_BYTES_PLACED);
+  const bool no_record = (L->unf_flags & UF_LAST_ITEM_EMPTY) && (L->flags2 & F2_STD_SEMANTICS) &&
+                         !(L->unf_flags & UF_BYTES_PLACED);
   if (!no_record) {
     status_t s = end_output_record(L);
     if (s != kOk) return fail(L, s);
@@ -137,10 +137,8 @@ int32_t write_items(LUB* L, const char* desc, zr_word* addr) {
         if (item.type == TC_END) return finish_write(L);
         return fail(L, kInvalidArgument);  // code 63 carries no item
       case TypeClass::StructBegin:
-      case TypeClass::StructEnd:
-        continue;
-      default:
-        break;
+      case TypeClass::StructEnd: continue;
+      default: break;
     }
     if (is_array_form(arr.form) && item.length == 0) L->unf_flags |= UF_LAST_ITEM_EMPTY;
     else L->unf_flags &= ~UF_LAST_ITEM_EMPTY;

@@ -30,7 +30,7 @@ inline CharRef ref(const Char2& c) { return {const_cast<char*>(c.ptr), c.len}; }
 
 // The head of every block.
 struct Common {
-  uint32_t flags;        // bits 0-1 our answer, the rest set by the compiler
+  uint32_t flags;  // bits 0-1 our answer, the rest set by the compiler
   int32_t unit;
   const char* filename;  // the source file of the statement
   int32_t line;
@@ -146,12 +146,11 @@ struct OpenBlock {
 // Presence bits of OpenBlock, in field order from RECL.
 namespace op {
 constexpr uint32_t kRecl = 1u << 7, kFile = 1u << 8, kStatus = 1u << 9, kAccess = 1u << 10,
-                   kForm = 1u << 11, kBlank = 1u << 12, kPosition = 1u << 13,
-                   kAction = 1u << 14, kDelim = 1u << 15, kPad = 1u << 16,
-                   kConvert = 1u << 17, kDecimal = 1u << 18, kEncoding = 1u << 19,
-                   kRound = 1u << 20, kSign = 1u << 21, kAsynchronous = 1u << 22,
-                   kNewunit = 1u << 23, kReadonly = 1u << 24, kCarriagecontrol = 1u << 25,
-                   kShare = 1u << 26;
+                   kForm = 1u << 11, kBlank = 1u << 12, kPosition = 1u << 13, kAction = 1u << 14,
+                   kDelim = 1u << 15, kPad = 1u << 16, kConvert = 1u << 17, kDecimal = 1u << 18,
+                   kEncoding = 1u << 19, kRound = 1u << 20, kSign = 1u << 21,
+                   kAsynchronous = 1u << 22, kNewunit = 1u << 23, kReadonly = 1u << 24,
+                   kCarriagecontrol = 1u << 25, kShare = 1u << 26;
 }  // namespace op
 
 struct CloseBlock {
@@ -217,17 +216,15 @@ struct InquireBlock {
 namespace iq {
 constexpr uint32_t kExist = 1u << 7, kOpened = 1u << 8, kNumber = 1u << 9, kNamed = 1u << 10,
                    kNextrec = 1u << 11, kRecl = 1u << 12, kPos = 1u << 13, kFile = 1u << 14,
-                   kAccess = 1u << 15, kForm = 1u << 16, kBlank = 1u << 17,
-                   kPosition = 1u << 18, kAction = 1u << 19, kDelim = 1u << 20,
-                   kPad = 1u << 21, kName = 1u << 22, kSequential = 1u << 23,
-                   kDirect = 1u << 24, kFormatted = 1u << 25, kUnformatted = 1u << 26,
-                   kRead = 1u << 27, kWrite = 1u << 28, kReadwrite = 1u << 29,
-                   kConvert = 1u << 30, kFlags2 = 1u << 31;
+                   kAccess = 1u << 15, kForm = 1u << 16, kBlank = 1u << 17, kPosition = 1u << 18,
+                   kAction = 1u << 19, kDelim = 1u << 20, kPad = 1u << 21, kName = 1u << 22,
+                   kSequential = 1u << 23, kDirect = 1u << 24, kFormatted = 1u << 25,
+                   kUnformatted = 1u << 26, kRead = 1u << 27, kWrite = 1u << 28,
+                   kReadwrite = 1u << 29, kConvert = 1u << 30, kFlags2 = 1u << 31;
 // The second word (flags2).
 constexpr uint32_t kAsynchronous = 1u << 0, kDecimal = 1u << 1, kEncoding = 1u << 2,
                    kRound = 1u << 3, kSign = 1u << 4, kPending = 1u << 5, kSize = 1u << 6,
-                   kId = 1u << 7, kStream = 1u << 8, kShare = 1u << 9,
-                   kCarriagecontrol = 1u << 10;
+                   kId = 1u << 7, kStream = 1u << 8, kShare = 1u << 9, kCarriagecontrol = 1u << 10;
 }  // namespace iq
 
 static_assert(sizeof(void*) == 8, "the blocks are laid out for x86_64");

@@ -34,14 +34,16 @@ void inquire(InquireBlock* b) {
       {iq::kSequential, kw::kSequential, [](const InquireBlock& q) { return ref(q.sequential); }},
       {iq::kDirect, kw::kDirect, [](const InquireBlock& q) { return ref(q.direct); }},
       {iq::kFormatted, kw::kFormatted, [](const InquireBlock& q) { return ref(q.formatted); }},
-      {iq::kUnformatted, kw::kUnformatted, [](const InquireBlock& q) { return ref(q.unformatted); }},
+      {iq::kUnformatted, kw::kUnformatted,
+       [](const InquireBlock& q) { return ref(q.unformatted); }},
       {iq::kRead, kw::kRead, [](const InquireBlock& q) { return ref(q.read); }},
       {iq::kWrite, kw::kWrite, [](const InquireBlock& q) { return ref(q.write); }},
       {iq::kReadwrite, kw::kReadwrite, [](const InquireBlock& q) { return ref(q.readwrite); }},
       {iq::kConvert, kw::kConvert, [](const InquireBlock& q) { return ref(q.convert); }},
   };
   static constexpr Answer kAnswers2[] = {
-      {iq::kAsynchronous, kw::kAsynchronous, [](const InquireBlock& q) { return ref(q.asynchronous); }},
+      {iq::kAsynchronous, kw::kAsynchronous,
+       [](const InquireBlock& q) { return ref(q.asynchronous); }},
       {iq::kDecimal, kw::kDecimal, [](const InquireBlock& q) { return ref(q.decimal); }},
       {iq::kEncoding, kw::kEncoding, [](const InquireBlock& q) { return ref(q.encoding); }},
       {iq::kRound, kw::kRound, [](const InquireBlock& q) { return ref(q.round); }},

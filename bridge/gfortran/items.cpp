@@ -6,9 +6,17 @@ namespace zg {
 char type_code(int gtype, int kind) {
   switch (gtype) {
     case 1:
-      return kind == 1 ? TC_INT1 : kind == 2 ? TC_INT2 : kind == 4 ? TC_INT4 : kind == 8 ? TC_INT8 : 0;
+      return kind == 1   ? TC_INT1
+             : kind == 2 ? TC_INT2
+             : kind == 4 ? TC_INT4
+             : kind == 8 ? TC_INT8
+                         : 0;
     case 2:
-      return kind == 1 ? TC_LOG1 : kind == 2 ? TC_LOG2 : kind == 4 ? TC_LOG4 : kind == 8 ? TC_LOG8 : 0;
+      return kind == 1   ? TC_LOG1
+             : kind == 2 ? TC_LOG2
+             : kind == 4 ? TC_LOG4
+             : kind == 8 ? TC_LOG8
+                         : 0;
     case 3: return kind == 4 ? TC_REAL4 : kind == 8 ? TC_REAL8 : 0;
     case 4: return kind == 4 ? TC_COMPLEX4 : kind == 8 ? TC_COMPLEX8 : 0;
     case 6: return kind == 1 ? TC_CHAR : 0;
@@ -18,10 +26,17 @@ char type_code(int gtype, int kind) {
 
 size_t element_size(char type) {
   switch (type) {
-    case TC_INT1: case TC_LOG1: return 1;
-    case TC_INT2: case TC_LOG2: return 2;
-    case TC_INT4: case TC_LOG4: case TC_REAL4: return 4;
-    case TC_INT8: case TC_LOG8: case TC_REAL8: case TC_COMPLEX4: return 8;
+    case TC_INT1:
+    case TC_LOG1: return 1;
+    case TC_INT2:
+    case TC_LOG2: return 2;
+    case TC_INT4:
+    case TC_LOG4:
+    case TC_REAL4: return 4;
+    case TC_INT8:
+    case TC_LOG8:
+    case TC_REAL8:
+    case TC_COMPLEX4: return 8;
     case TC_COMPLEX8: return 16;
     default: return 0;
   }
@@ -72,7 +87,8 @@ void add_array(ItemList& list, char type, const ArrayRun& run, size_t char_len) 
   // Contiguous elements are the common case, and the one the run-time moves
   // fastest (unformatted records go out from the item's storage).
   const size_t elem = type == TC_CHAR ? char_len : static_cast<size_t>(run.stride[0]);
-  if (run.rank == 1 && run.count > 0 && run.stride[0] > 0 && static_cast<size_t>(run.stride[0]) == elem &&
+  if (run.rank == 1 && run.count > 0 && run.stride[0] > 0 &&
+      static_cast<size_t>(run.stride[0]) == elem &&
       (type == TC_CHAR || elem == element_size(type))) {
     list.desc[list.nd++] = type;
     list.desc[list.nd++] = type == TC_CHAR ? AF_ARRAY_LEN : AF_ARRAY;

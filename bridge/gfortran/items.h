@@ -38,11 +38,11 @@ struct ItemList {
 // A gfortran array as one bounds-and-strides item: dimensions that follow
 // each other in storage are merged, so that most arrays are one run.
 struct ArrayRun {
-  char* first;       // the first element
+  char* first;  // the first element
   int rank;
   ptrdiff_t extent[kMaxItemRank];
   ptrdiff_t stride[kMaxItemRank];  // bytes
-  size_t count;      // elements
+  size_t count;                    // elements
 };
 // False when the array has more dimensions than an item can describe.
 bool array_run(const ArrayDesc* d, size_t elem_size, ArrayRun* out);

@@ -161,10 +161,11 @@ void namelist_end(DtBlock* dt, Stmt& s) {
     if (!add_internal_unit(dt, file)) refuse(common, "an internal file of this rank");
     g->desc.insert(g->desc.begin(), file.desc, file.desc + file.nd);
     g->addr.insert(g->addr.begin(), file.addr, file.addr + file.na);
-    r = (input ? for_read_int_nml : for_write_int_nml)(block, s.zflags, g->desc.data(), g->addr.data());
+    r = (input ? for_read_int_nml : for_write_int_nml)(block, s.zflags, g->desc.data(),
+                                                       g->addr.data());
   } else {
     r = (input ? for_read_seq_nml : for_write_seq_nml)(block, zetrun_unit(common.unit), s.zflags,
-                                                      g->desc.data(), g->addr.data());
+                                                       g->desc.data(), g->addr.data());
   }
   delete g;
   if (r != 0) settle(dt->common, s.zflags, r);
@@ -172,8 +173,9 @@ void namelist_end(DtBlock* dt, Stmt& s) {
 
 }  // namespace zg
 
-ZG_ENTRY(st_set_nml_var)(zg::DtBlock* dt, void* var, const char* name, int32_t kind,
-                         size_t string_length, zg::NmlType type) {
+ZG_ENTRY(st_set_nml_var)
+(zg::DtBlock* dt, void* var, const char* name, int32_t kind, size_t string_length,
+ zg::NmlType type) {
   zg::NamelistGroup& g = zg::announced(dt);
   zg::flush_pending(g);
   g.pending = true;
@@ -189,8 +191,8 @@ ZG_ENTRY(st_set_nml_var)(zg::DtBlock* dt, void* var, const char* name, int32_t k
   }
 }
 
-ZG_ENTRY(st_set_nml_var_dim)(zg::DtBlock* dt, int32_t dim, ptrdiff_t stride, ptrdiff_t lower,
-                             ptrdiff_t upper) {
+ZG_ENTRY(st_set_nml_var_dim)
+(zg::DtBlock* dt, int32_t dim, ptrdiff_t stride, ptrdiff_t lower, ptrdiff_t upper) {
   zg::NamelistGroup& g = zg::announced(dt);
   if (!g.pending) return;
   if (dim >= zg::kMaxItemRank) {

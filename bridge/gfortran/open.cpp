@@ -99,7 +99,8 @@ void open(OpenBlock* b) {
       q.answer(kw::kName, name, sizeof name);
       zr_word qblock[2] = {};
       const char* qdesc = q.end();
-      if (for_inquire(qblock, -1, ctl::kErrorReturn, qdesc, q.addr) == 0) full = value_text(name, sizeof name);
+      if (for_inquire(qblock, -1, ctl::kErrorReturn, qdesc, q.addr) == 0)
+        full = value_text(name, sizeof name);
     }
     settle(c, z, r, full);
   } else {

@@ -129,8 +129,9 @@ int32_t settle(Common& c, uint32_t zflags, int32_t r, std::string_view file) {
   zr_word len = for_error_text(number, c.unit, f.data(), static_cast<zr_word>(f.size()), text,
                                sizeof text);
   char line[1200];
-  int k = std::snprintf(line, sizeof line, "%s (%d): %.*s\n", kSeverePrefix, static_cast<int>(number),
-                        static_cast<int>(len < zr_word(sizeof text) ? len : zr_word(sizeof text)), text);
+  int k = std::snprintf(
+      line, sizeof line, "%s (%d): %.*s\n", kSeverePrefix, static_cast<int>(number),
+      static_cast<int>(len < zr_word(sizeof text) ? len : zr_word(sizeof text)), text);
   if (k > 0) write_stderr(line, static_cast<size_t>(k) < sizeof line ? size_t(k) : sizeof line - 1);
   write_location(c);
   end_program(number);

@@ -26,17 +26,17 @@ struct HeldItem {
 // A data-transfer statement, kept in the block's private bytes from its
 // first call to its last.
 struct Stmt {
-  zr_word block[2];   // zetrun's statement block
-  Xmit xmit;          // the statement's continuation entry point; null for
-                      // IOLENGTH and namelist, which collect their items
-  uint32_t zflags;    // the control flags the statement was started with
-  bool failed;        // ended by an error: its remaining calls do nothing
+  zr_word block[2];  // zetrun's statement block
+  Xmit xmit;         // the statement's continuation entry point; null for
+                     // IOLENGTH and namelist, which collect their items
+  uint32_t zflags;   // the control flags the statement was started with
+  bool failed;       // ended by an error: its remaining calls do nothing
   bool input;
-  bool deferred;      // not yet begun in zetrun: its first item will begin it
-                      // (the unit waits in block[0], which zetrun leaves alone)
+  bool deferred;  // not yet begun in zetrun: its first item will begin it
+                  // (the unit waits in block[0], which zetrun leaves alone)
   NamelistGroup* group;
-  int64_t iolength;   // INQUIRE (IOLENGTH=): bytes so far
-  bool holding;       // held has an item
+  int64_t iolength;  // INQUIRE (IOLENGTH=): bytes so far
+  bool holding;      // held has an item
   HeldItem held;
 };
 static_assert(sizeof(Stmt) <= sizeof(DtBlock::priv));

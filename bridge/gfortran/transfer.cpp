@@ -92,21 +92,21 @@ void start(DtBlock* dt, bool input) {
   if (internal && formatted) {
     s.xmit = input ? for_read_int_fmt_xmit : for_write_int_fmt_xmit;
     r = (input ? for_read_int_fmt : for_write_int_fmt)(s.block, zf, format, nullptr, items.desc,
-                                                      items.addr);
+                                                       items.addr);
   } else if (internal && list_directed) {
     s.xmit = input ? for_read_int_lis_xmit : for_write_int_lis_xmit;
     r = (input ? for_read_int_lis : for_write_int_lis)(s.block, z, items.desc, items.addr);
   } else if (direct && formatted) {
     s.xmit = input ? for_read_dir_fmt_xmit : for_write_dir_fmt_xmit;
     r = (input ? for_read_dir_fmt : for_write_dir_fmt)(s.block, unit, zf, items.desc, items.addr,
-                                                      rec, format, nullptr);
+                                                       rec, format, nullptr);
   } else if (direct) {
     s.xmit = input ? for_read_dir_xmit : for_write_dir_xmit;
     r = (input ? for_read_dir : for_write_dir)(s.block, unit, z, items.desc, items.addr, rec);
   } else if (formatted) {
     s.xmit = input ? for_read_seq_fmt_xmit : for_write_seq_fmt_xmit;
     r = (input ? for_read_seq_fmt : for_write_seq_fmt)(s.block, unit, zf, format, nullptr,
-                                                      items.desc, items.addr);
+                                                       items.desc, items.addr);
   } else if (list_directed) {
     s.xmit = input ? for_read_seq_lis_xmit : for_write_seq_lis_xmit;
     r = (input ? for_read_seq_lis : for_write_seq_lis)(s.block, unit, z, items.desc, items.addr);
@@ -322,9 +322,7 @@ ZG_ENTRY(transfer_complex128_write)(DtBlock* dt, void* p, int kind) {
   zg::scalar(dt, 4, p, 16, "COMPLEX(16) items");
 }
 ZG_ENTRY(transfer_character)(DtBlock* dt, void* p, size_t len) { zg::characters(dt, p, len); }
-ZG_ENTRY(transfer_character_write)(DtBlock* dt, void* p, size_t len) {
-  zg::characters(dt, p, len);
-}
+ZG_ENTRY(transfer_character_write)(DtBlock* dt, void* p, size_t len) { zg::characters(dt, p, len); }
 ZG_ENTRY(transfer_character_wide)(DtBlock* dt, void*, size_t, int) {
   zg::refuse(dt->common, "CHARACTER(KIND=4) items");
 }

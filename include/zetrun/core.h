@@ -22,13 +22,13 @@ ZR_API __attribute__((noreturn)) void __FF_error(int32_t n, int32_t context, ...
  * format, "%ld" and "%lx" taking 32-bit values) filled with the inserts that
  * follow. Context 15 (MATH) gives the run-time-error style of message. The
  * program ends with exit status 3. */
-ZR_API __attribute__((noreturn)) void __FF_puterr(int32_t number, const char* text,
-                                                  int32_t context, ...);
+ZR_API __attribute__((noreturn)) void __FF_puterr(int32_t number, const char* text, int32_t context,
+                                                  ...);
 /* ERRSNS: stores into each non-null argument the error number of the last
  * I/O failure, its system error, 0, its unit number and 0, then forgets the
  * failure. */
-ZR_API void for_errsns(int32_t* error_number, int32_t* system_error, int32_t* status,
-                       int32_t* unit, int32_t* condition);
+ZR_API void for_errsns(int32_t* error_number, int32_t* system_error, int32_t* status, int32_t* unit,
+                       int32_t* condition);
 ZR_API void for_errsns_w(int16_t* error_number, int16_t* system_error, int16_t* status,
                          int16_t* unit, int16_t* condition);
 

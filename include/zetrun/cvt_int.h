@@ -29,10 +29,10 @@ ZR_API int32_t cvt_unsigned64_to_text(uint64_t value, int32_t width, int32_t rad
 ZR_API int32_t cvt_boolean_to_text(int32_t value, int32_t width, int32_t options, char* field);
 ZR_API int32_t cvt_boolean64_to_text(int64_t value, int32_t width, int32_t options, char* field);
 /* Storage is an unsigned little-endian number of `size` bytes; radix 2, 8 or 16. */
-ZR_API int32_t cvt_data_to_text(const void* storage, int32_t width, int32_t size,
-                                int32_t radix, int32_t min_digits, char* field);
-ZR_API int32_t cvt_data64_to_text(const void* storage, int32_t width, int32_t size,
-                                  int32_t radix, int32_t min_digits, char* field);
+ZR_API int32_t cvt_data_to_text(const void* storage, int32_t width, int32_t size, int32_t radix,
+                                int32_t min_digits, char* field);
+ZR_API int32_t cvt_data64_to_text(const void* storage, int32_t width, int32_t size, int32_t radix,
+                                  int32_t min_digits, char* field);
 
 ZR_API int32_t cvt_text_to_integer(const char* text, int32_t length, int32_t options,
                                    int32_t* result);
@@ -46,9 +46,9 @@ ZR_API int32_t cvt_text_to_boolean(const char* text, int32_t length, int32_t opt
                                    int32_t* result);
 ZR_API int32_t cvt_text_to_boolean64(const char* text, int32_t length, int32_t options,
                                      int64_t* result);
-ZR_API int32_t cvt_text_to_data(const char* text, int32_t length, int32_t size,
-                                int32_t radix, int32_t options, void* storage);
-ZR_API int32_t cvt_text_to_data64(const char* text, int32_t length, int32_t size,
-                                  int32_t radix, int32_t options, void* storage);
+ZR_API int32_t cvt_text_to_data(const char* text, int32_t length, int32_t size, int32_t radix,
+                                int32_t options, void* storage);
+ZR_API int32_t cvt_text_to_data64(const char* text, int32_t length, int32_t size, int32_t radix,
+                                  int32_t options, void* storage);
 
 #endif

@@ -21,9 +21,9 @@
  * They return 0 on success and 1 otherwise; a value is stored in every case:
  * the correctly rounded value, a signed infinity on overflow, a signed zero
  * on underflow, +0 for an invalid field. */
-ZR_API int32_t cvt_text_to_ieee_s(const char *text, int32_t length, int32_t k, int32_t d,
-                                  int32_t options, float *result);
-ZR_API int32_t cvt_text_to_ieee_t(const char *text, int32_t length, int32_t k, int32_t d,
-                                  int32_t options, double *result);
+ZR_API int32_t cvt_text_to_ieee_s(const char* text, int32_t length, int32_t k, int32_t d,
+                                  int32_t options, float* result);
+ZR_API int32_t cvt_text_to_ieee_t(const char* text, int32_t length, int32_t k, int32_t d,
+                                  int32_t options, double* result);
 
 #endif

@@ -29,11 +29,11 @@
 
 #include "types.h"
 
-ZR_API int32_t cvt_ieee_s_to_text(const float *value, int32_t width, int32_t scale,
-                                  int32_t digits, int32_t int_limit, int32_t exp_digits,
-                                  int32_t options, char *field);
-ZR_API int32_t cvt_ieee_t_to_text(const double *value, int32_t width, int32_t scale,
-                                  int32_t digits, int32_t int_limit, int32_t exp_digits,
-                                  int32_t options, char *field);
+ZR_API int32_t cvt_ieee_s_to_text(const float* value, int32_t width, int32_t scale, int32_t digits,
+                                  int32_t int_limit, int32_t exp_digits, int32_t options,
+                                  char* field);
+ZR_API int32_t cvt_ieee_t_to_text(const double* value, int32_t width, int32_t scale, int32_t digits,
+                                  int32_t int_limit, int32_t exp_digits, int32_t options,
+                                  char* field);
 
 #endif

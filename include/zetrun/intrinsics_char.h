@@ -13,16 +13,20 @@
 
 /* INDEX, SCAN, VERIFY. back is passed by value; nonzero means BACK=.TRUE. */
 ZR_API int32_t for_index(const char* string, zr_word string_len, const char* sub, zr_word sub_len);
-ZR_API int32_t for_index_ssll(const char* string, const char* sub, zr_word string_len, zr_word sub_len);
-ZR_API int32_t for_index_back(const char* string, zr_word string_len, const char* sub, zr_word sub_len);
-ZR_API int32_t for_f90_index(const char* string, zr_word string_len, const char* sub, zr_word sub_len,
-                             int32_t back);
-ZR_API int32_t for_f90_scan(const char* string, zr_word string_len, const char* set, zr_word set_len,
-                            int32_t back);
-ZR_API int32_t for_scan_back(const char* string, zr_word string_len, const char* set, zr_word set_len);
-ZR_API int32_t for_f90_verify(const char* string, zr_word string_len, const char* set, zr_word set_len,
-                              int32_t back);
-ZR_API int32_t for_verify_back(const char* string, zr_word string_len, const char* set, zr_word set_len);
+ZR_API int32_t for_index_ssll(const char* string, const char* sub, zr_word string_len,
+                              zr_word sub_len);
+ZR_API int32_t for_index_back(const char* string, zr_word string_len, const char* sub,
+                              zr_word sub_len);
+ZR_API int32_t for_f90_index(const char* string, zr_word string_len, const char* sub,
+                             zr_word sub_len, int32_t back);
+ZR_API int32_t for_f90_scan(const char* string, zr_word string_len, const char* set,
+                            zr_word set_len, int32_t back);
+ZR_API int32_t for_scan_back(const char* string, zr_word string_len, const char* set,
+                             zr_word set_len);
+ZR_API int32_t for_f90_verify(const char* string, zr_word string_len, const char* set,
+                              zr_word set_len, int32_t back);
+ZR_API int32_t for_verify_back(const char* string, zr_word string_len, const char* set,
+                               zr_word set_len);
 
 /* ADJUSTL, ADJUSTR (the result is cut or blank-filled to its length; it may
  * be the argument itself), TRIM (returns the length copied), LEN_TRIM, LEN,
@@ -71,10 +75,10 @@ ZR_API int32_t for_jishft(const int32_t* i, const int32_t* shift);
 ZR_API int16_t for_iishftc(const int16_t* i, const int16_t* shift, const int16_t* size);
 ZR_API int32_t for_jishftc(const int32_t* i, const int32_t* shift, const int32_t* size);
 ZR_API int32_t ishftc(const int32_t* i, const int32_t* shift, const int32_t* size);
-ZR_API void for_imvbits(const int16_t* from, const int16_t* frompos, const int16_t* len, int16_t* to,
-                        const int16_t* topos);
-ZR_API void for_jmvbits(const int32_t* from, const int32_t* frompos, const int32_t* len, int32_t* to,
-                        const int32_t* topos);
+ZR_API void for_imvbits(const int16_t* from, const int16_t* frompos, const int16_t* len,
+                        int16_t* to, const int16_t* topos);
+ZR_API void for_jmvbits(const int32_t* from, const int32_t* frompos, const int32_t* len,
+                        int32_t* to, const int32_t* topos);
 
 /* FP_CLASS: 0 signaling NaN, 1 quiet NaN, 2 +infinity, 3 -infinity,
  * 4 +normal, 5 -normal, 6 +denormal, 7 -denormal, 8 +zero, 9 -zero.
@@ -108,8 +112,10 @@ ZR_API zr_word _KplString_Search_Char(const char* s, zr_word len, int32_t c);
 ZR_API zr_word _Kpl_String_Verify(const char* s, zr_word len, const char* set, zr_word set_len);
 ZR_API zr_word _KplString_Verify(const char* s, zr_word len, const char* set, zr_word set_len);
 /* dst[i] = table[src[i]] for i < len; dst may be src. */
-ZR_API void _Kpl_String_Translate(char* dst, zr_word len, const char* src, const unsigned char* table);
-ZR_API void _KplString_Translate(char* dst, zr_word len, const char* src, const unsigned char* table);
+ZR_API void _Kpl_String_Translate(char* dst, zr_word len, const char* src,
+                                  const unsigned char* table);
+ZR_API void _KplString_Translate(char* dst, zr_word len, const char* src,
+                                 const unsigned char* table);
 
 /* Comparisons in the byte order of unsigned values: -1 when a = b, a <= b,
  * a < b, else 0. Plain: strings of different lengths are never equal and a
@@ -121,12 +127,18 @@ ZR_API int32_t _Kpl_StringCompareLeq(const char* a, zr_word a_len, const char* b
 ZR_API int32_t _KplStringCompareLeq(const char* a, zr_word a_len, const char* b, zr_word b_len);
 ZR_API int32_t _Kpl_StringCompareLss(const char* a, zr_word a_len, const char* b, zr_word b_len);
 ZR_API int32_t _KplStringCompareLss(const char* a, zr_word a_len, const char* b, zr_word b_len);
-ZR_API int32_t _Kpl_StringCompareEqlPadded(const char* a, zr_word a_len, const char* b, zr_word b_len);
-ZR_API int32_t _KplStringCompareEqlPadded(const char* a, zr_word a_len, const char* b, zr_word b_len);
-ZR_API int32_t _Kpl_StringCompareLeqPadded(const char* a, zr_word a_len, const char* b, zr_word b_len);
-ZR_API int32_t _KplStringCompareLeqPadded(const char* a, zr_word a_len, const char* b, zr_word b_len);
-ZR_API int32_t _Kpl_StringCompareLssPadded(const char* a, zr_word a_len, const char* b, zr_word b_len);
-ZR_API int32_t _KplStringCompareLssPadded(const char* a, zr_word a_len, const char* b, zr_word b_len);
+ZR_API int32_t _Kpl_StringCompareEqlPadded(const char* a, zr_word a_len, const char* b,
+                                           zr_word b_len);
+ZR_API int32_t _KplStringCompareEqlPadded(const char* a, zr_word a_len, const char* b,
+                                          zr_word b_len);
+ZR_API int32_t _Kpl_StringCompareLeqPadded(const char* a, zr_word a_len, const char* b,
+                                           zr_word b_len);
+ZR_API int32_t _KplStringCompareLeqPadded(const char* a, zr_word a_len, const char* b,
+                                          zr_word b_len);
+ZR_API int32_t _Kpl_StringCompareLssPadded(const char* a, zr_word a_len, const char* b,
+                                           zr_word b_len);
+ZR_API int32_t _KplStringCompareLssPadded(const char* a, zr_word a_len, const char* b,
+                                          zr_word b_len);
 ZR_API int32_t _Kpl_StringCompareEqlSameLen(const char* a, zr_word len, const char* b);
 ZR_API int32_t _KplStringCompareEqlSameLen(const char* a, zr_word len, const char* b);
 ZR_API int32_t _Kpl_StringCompareLeqSameLen(const char* a, zr_word len, const char* b);

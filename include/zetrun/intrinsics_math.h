@@ -25,8 +25,12 @@
 
 #include "types.h"
 
-typedef struct { float re, im; } zr_complex;    /* COMPLEX(4) */
-typedef struct { double re, im; } zr_dcomplex;  /* COMPLEX(8) */
+typedef struct {
+  float re, im;
+} zr_complex; /* COMPLEX(4) */
+typedef struct {
+  double re, im;
+} zr_dcomplex; /* COMPLEX(8) */
 /* A COMPLEX(4) function result: real part in bits 0-31, imaginary part in
  * bits 32-63 (the bytes of a zr_complex). */
 typedef uint64_t zr_complex_value;
@@ -69,8 +73,8 @@ ZR_FX_PAIR(float, AREAL, (const zr_complex* z));
 ZR_FX_PAIR(double, DREAL, (const zr_dcomplex* z));
 ZR_FX_PAIR(float, AIMAG, (const zr_complex* z));
 ZR_FX_PAIR(double, DIMAG, (const zr_dcomplex* z));
-ZR_FX_PAIR(zr_complex*, CONJG, (zr_complex* result, const zr_complex* z));
-ZR_FX_PAIR(zr_dcomplex*, DCONJG, (zr_dcomplex* result, const zr_dcomplex* z));
+ZR_FX_PAIR(zr_complex*, CONJG, (zr_complex * result, const zr_complex* z));
+ZR_FX_PAIR(zr_dcomplex*, DCONJG, (zr_dcomplex * result, const zr_dcomplex* z));
 
 /* SIGN (B >= 0 gives |A|), DIM, DPROD, MOD. An integer P of 0 is error 733. */
 ZR_FX_PAIR(float, SIGN, (const float* a, const float* b));
@@ -90,26 +94,26 @@ ZR_FX_PAIR(double, DMOD, (const double* a, const double* p));
 /* Elementary functions. */
 ZR_FX_PAIR(float, SQRT, (const float* x));
 ZR_FX_PAIR(double, DSQRT, (const double* x));
-ZR_FX_PAIR(zr_complex*, CSQRT, (zr_complex* result, const zr_complex* z));
-ZR_FX_PAIR(zr_dcomplex*, CDSQRT, (zr_dcomplex* result, const zr_dcomplex* z));
+ZR_FX_PAIR(zr_complex*, CSQRT, (zr_complex * result, const zr_complex* z));
+ZR_FX_PAIR(zr_dcomplex*, CDSQRT, (zr_dcomplex * result, const zr_dcomplex* z));
 ZR_FX_PAIR(float, EXP, (const float* x));
 ZR_FX_PAIR(double, DEXP, (const double* x));
-ZR_FX_PAIR(zr_complex*, CEXP, (zr_complex* result, const zr_complex* z));
-ZR_FX_PAIR(zr_dcomplex*, CDEXP, (zr_dcomplex* result, const zr_dcomplex* z));
+ZR_FX_PAIR(zr_complex*, CEXP, (zr_complex * result, const zr_complex* z));
+ZR_FX_PAIR(zr_dcomplex*, CDEXP, (zr_dcomplex * result, const zr_dcomplex* z));
 ZR_FX_PAIR(float, ALOG, (const float* x));
 ZR_FX_PAIR(double, DLOG, (const double* x));
-ZR_FX_PAIR(zr_complex*, CLOG, (zr_complex* result, const zr_complex* z));
-ZR_FX_PAIR(zr_dcomplex*, CDLOG, (zr_dcomplex* result, const zr_dcomplex* z));
+ZR_FX_PAIR(zr_complex*, CLOG, (zr_complex * result, const zr_complex* z));
+ZR_FX_PAIR(zr_dcomplex*, CDLOG, (zr_dcomplex * result, const zr_dcomplex* z));
 ZR_FX_PAIR(float, ALOG10, (const float* x));
 ZR_FX_PAIR(double, DLOG10, (const double* x));
 ZR_FX_PAIR(float, SIN, (const float* x));
 ZR_FX_PAIR(double, DSIN, (const double* x));
-ZR_FX_PAIR(zr_complex*, CSIN, (zr_complex* result, const zr_complex* z));
-ZR_FX_PAIR(zr_dcomplex*, CDSIN, (zr_dcomplex* result, const zr_dcomplex* z));
+ZR_FX_PAIR(zr_complex*, CSIN, (zr_complex * result, const zr_complex* z));
+ZR_FX_PAIR(zr_dcomplex*, CDSIN, (zr_dcomplex * result, const zr_dcomplex* z));
 ZR_FX_PAIR(float, COS, (const float* x));
 ZR_FX_PAIR(double, DCOS, (const double* x));
-ZR_FX_PAIR(zr_complex*, CCOS, (zr_complex* result, const zr_complex* z));
-ZR_FX_PAIR(zr_dcomplex*, CDCOS, (zr_dcomplex* result, const zr_dcomplex* z));
+ZR_FX_PAIR(zr_complex*, CCOS, (zr_complex * result, const zr_complex* z));
+ZR_FX_PAIR(zr_dcomplex*, CDCOS, (zr_dcomplex * result, const zr_dcomplex* z));
 ZR_FX_PAIR(float, TAN, (const float* x));
 ZR_FX_PAIR(double, DTAN, (const double* x));
 ZR_FX_PAIR(float, COTAN, (const float* x));
@@ -298,12 +302,12 @@ ZR_API double floor_d(const double* x);
 
 /* COS, SIN, EXP, LOG, SQRT in every form; _c77 uses the processor's own
  * instructions. */
-#define ZR_MATH_C_FORMS(f)                                             \
-  ZR_API float f##_r(const float* x);                                  \
-  ZR_API double f##_d(const double* x);                                \
-  ZR_API zr_complex_value f##_c(const zr_complex* z);                  \
-  ZR_API zr_dcomplex* f##_dc(zr_dcomplex* result, const zr_dcomplex* z); \
-  ZR_API zr_complex* f##_c1(zr_complex* result, const zr_complex* z);  \
+#define ZR_MATH_C_FORMS(f)                                                \
+  ZR_API float f##_r(const float* x);                                     \
+  ZR_API double f##_d(const double* x);                                   \
+  ZR_API zr_complex_value f##_c(const zr_complex* z);                     \
+  ZR_API zr_dcomplex* f##_dc(zr_dcomplex* result, const zr_dcomplex* z);  \
+  ZR_API zr_complex* f##_c1(zr_complex* result, const zr_complex* z);     \
   ZR_API zr_dcomplex* f##_dc1(zr_dcomplex* result, const zr_dcomplex* z); \
   ZR_API zr_complex* f##_c77(zr_complex* result, const zr_complex* z)
 ZR_MATH_C_FORMS(cos);
@@ -376,10 +380,8 @@ ZR_API zr_complex_value rdivc(float a, float b_re, float b_im);
 ZR_API zr_dcomplex* dpdivc(zr_dcomplex* result, double a, float b_re, float b_im);
 ZR_API zr_dcomplex* dpdivdc(zr_dcomplex* result, double a, double b_re, double b_im);
 ZR_API zr_complex* cdivc1(zr_complex* result, float a_re, float a_im, float b_re, float b_im);
-ZR_API zr_dcomplex* cdivdc1(zr_dcomplex* result, float a_re, float a_im, double b_re,
-                            double b_im);
-ZR_API zr_dcomplex* dcdivc1(zr_dcomplex* result, double a_re, double a_im, float b_re,
-                            float b_im);
+ZR_API zr_dcomplex* cdivdc1(zr_dcomplex* result, float a_re, float a_im, double b_re, double b_im);
+ZR_API zr_dcomplex* dcdivc1(zr_dcomplex* result, double a_re, double a_im, float b_re, float b_im);
 ZR_API zr_dcomplex* dcdivdc1(zr_dcomplex* result, double a_re, double a_im, double b_re,
                              double b_im);
 ZR_API zr_complex* rdivc1(zr_complex* result, float a, float b_re, float b_im);
@@ -411,8 +413,7 @@ ZR_API zr_complex* cpowf1(zr_complex* result, float re, float im, float exponent
 ZR_API zr_dcomplex* cpowdc1(zr_dcomplex* result, float re, float im, double e_re, double e_im);
 ZR_API zr_dcomplex* dcpowi1(zr_dcomplex* result, double re, double im, int32_t exponent);
 ZR_API zr_dcomplex* dcpowc1(zr_dcomplex* result, double re, double im, float e_re, float e_im);
-ZR_API zr_dcomplex* dcpowdc1(zr_dcomplex* result, double re, double im, double e_re,
-                             double e_im);
+ZR_API zr_dcomplex* dcpowdc1(zr_dcomplex* result, double re, double im, double e_re, double e_im);
 ZR_API zr_dcomplex* dpowc1(zr_dcomplex* result, double base, float e_re, float e_im);
 ZR_API zr_complex* fpowc1(zr_complex* result, float base, float e_re, float e_im);
 
@@ -443,9 +444,9 @@ ZR_API double spacing_d(const double* x);
  * LOGICAL(2) (m_l2_) mask element is zero. */
 #define ZR_MATH_REDUCTION(name) \
   ZR_API void name(zr_word* result, const int32_t* rank, const zr_word* source, const int32_t* dim)
-#define ZR_MATH_MASKED_REDUCTION(name)                                                         \
-  ZR_API void name(zr_word* result, const int32_t* rank, const zr_word* source, const int32_t* dim, \
-                   const zr_word* mask)
+#define ZR_MATH_MASKED_REDUCTION(name)                                          \
+  ZR_API void name(zr_word* result, const int32_t* rank, const zr_word* source, \
+                   const int32_t* dim, const zr_word* mask)
 ZR_MATH_REDUCTION(dimsum_r);
 ZR_MATH_REDUCTION(dimsum_d);
 ZR_MATH_REDUCTION(dimsum_c);

@@ -47,10 +47,10 @@ ZR_API int32_t for_active_processes(void);
 #define ZR_FPE_TRAP_ZERODIVIDE 0x4u
 #define ZR_FPE_TRAP_INVALID 0x8u
 #define ZR_FPE_REPORT_OVERFLOW 0x100u
-#define ZR_FPE_COUNT_UNDERFLOW 0x200u   /* count and report underflow traps */
+#define ZR_FPE_COUNT_UNDERFLOW 0x200u /* count and report underflow traps */
 #define ZR_FPE_REPORT_ZERODIVIDE 0x400u
 #define ZR_FPE_REPORT_INVALID 0x800u
-#define ZR_FPE_FLUSH 0x10000u           /* denormal results become zero */
+#define ZR_FPE_FLUSH 0x10000u /* denormal results become zero */
 
 /* Stores the mode word *mode, sets the control word from it and returns
  * the previous mode word. */
@@ -65,17 +65,17 @@ ZR_API void for_get_fpe_counts_(int32_t n, int32_t* counts);
 
 /* An exception as the exception filter receives it. */
 typedef struct zr_exception {
-  uint32_t code;            /* e.g. 0xC0000005 access violation */
-  uint32_t flags;           /* 1: execution cannot continue after it */
-  void* address;            /* where it happened */
-  void* context;            /* the interrupted machine context, or null */
+  uint32_t code;  /* e.g. 0xC0000005 access violation */
+  uint32_t flags; /* 1: execution cannot continue after it */
+  void* address;  /* where it happened */
+  void* context;  /* the interrupted machine context, or null */
   uint32_t parameter_count;
-  zr_word parameters[4];    /* GENTRAP (0xC00000AA): parameters[0] is its code */
+  zr_word parameters[4]; /* GENTRAP (0xC00000AA): parameters[0] is its code */
 } zr_exception;
 
 /* Results of the exception filter. */
-#define ZR_EXCEPTION_EXECUTE_HANDLER 1      /* the program ends */
-#define ZR_EXCEPTION_CONTINUE_SEARCH 0      /* left to the program's own handler */
+#define ZR_EXCEPTION_EXECUTE_HANDLER 1 /* the program ends */
+#define ZR_EXCEPTION_CONTINUE_SEARCH 0 /* left to the program's own handler */
 #define ZR_EXCEPTION_CONTINUE_EXECUTION (-1)
 
 /* The exception filter: reports the exception and says what happens next.

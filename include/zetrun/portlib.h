@@ -38,19 +38,19 @@ ZR_API void SLEEPQQ(const int32_t* milliseconds);
 #define ZR_FILE_DIR 0x10
 #define ZR_FILE_ARCHIVE 0x20
 typedef struct __attribute__((packed)) zr_file_info {
-  int32_t creation;     /* seconds since 1970, -1 when not known */
+  int32_t creation; /* seconds since 1970, -1 when not known */
   int32_t lastwrite;
   int32_t lastaccess;
   int32_t length;
-  uint16_t permit;      /* the ZR_FILE_ attribute bits */
-  char name[255];       /* blank-padded */
+  uint16_t permit; /* the ZR_FILE_ attribute bits */
+  char name[255];  /* blank-padded */
 } zr_file_info;
 
 ZR_API int32_t FULLPATHQQ(const char* name, zr_word name_length, char* pathbuf,
                           zr_word pathbuf_length);
-ZR_API int32_t SPLITPATHQQ(const char* path, zr_word path_length, char* drive,
-                           zr_word drive_length, char* dir, zr_word dir_length, char* name,
-                           zr_word name_length, char* ext, zr_word ext_length);
+ZR_API int32_t SPLITPATHQQ(const char* path, zr_word path_length, char* drive, zr_word drive_length,
+                           char* dir, zr_word dir_length, char* name, zr_word name_length,
+                           char* ext, zr_word ext_length);
 ZR_API int32_t CHANGEDIRQQ(const char* dir, zr_word dir_length);
 ZR_API int32_t MAKEDIRQQ(const char* dir, zr_word dir_length);
 ZR_API int32_t DELDIRQQ(const char* dir, zr_word dir_length);

@@ -33,8 +33,7 @@ Bytes short_format(std::initializer_list<Bytes> entries) {
 }
 
 // WRITE (line, format) items; the variable is as long as the expected text.
-std::string write_internal(const void* format, uint32_t flags, size_t length,
-                           const AddItems& add) {
+std::string write_internal(const void* format, uint32_t flags, size_t length, const AddItems& add) {
   std::string line(length, '?');
   zt::Items it;
   it.chars(line.data(), line.size());
@@ -54,7 +53,7 @@ const char kAb[] = "ab";
 
 TEST(CompiledFormat, ShortEntriesActAsTheirText) {
   struct Row {
-    const char* text;   // the format text the short entries stand for
+    const char* text;  // the format text the short entries stand for
     Bytes format;
     AddItems items;
     std::string expect;
@@ -115,9 +114,12 @@ TEST(CompiledFormat, ShortEntriesActAsTheirText) {
 TEST(CompiledFormat, LongEntriesFromTheInitializerMacro) {
   static const unsigned char f[] = {
       ZR_FMT_LONG(ZR_FMT_FORMAT_START, 0, 0, 1, 0),
-      ZR_FMT_LONG(ZR_FMT_IWM, 0, 3, 2, 5),       /* 2I5.3 */
-      ZR_FMT_SHORT_COLON, 0, 0, 0,               /* : */
-      ZR_FMT_LONG(ZR_FMT_EWDE, 3, 2, 1, 11),     /* E11.2E3 */
+      ZR_FMT_LONG(ZR_FMT_IWM, 0, 3, 2, 5), /* 2I5.3 */
+      ZR_FMT_SHORT_COLON,
+      0,
+      0,
+      0,                                     /* : */
+      ZR_FMT_LONG(ZR_FMT_EWDE, 3, 2, 1, 11), /* E11.2E3 */
       ZR_FMT_LONG(ZR_FMT_FORMAT_END, 0, 0, 1, 0),
   };
   static_assert(sizeof f == 4 * ZR_FMT_LONG_SIZE + ZR_FMT_SHORT_SIZE);

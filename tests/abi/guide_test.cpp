@@ -42,7 +42,10 @@ std::string bytes_of(const T& v) {
 class Guide : public zt::TempDirTest {};
 
 TEST_F(Guide, FormattedWriteWithImpliedDo) {
-  struct Row { int32_t k[3]; std::string record; };
+  struct Row {
+    int32_t k[3];
+    std::string record;
+  };
   const Row rows[] = {
       {{10, 20, 30}, "K:  10  20  30"},
       {{1234, -5, -999}, "K:1234  -5-999"},
@@ -55,12 +58,16 @@ TEST_F(Guide, FormattedWriteWithImpliedDo) {
 }
 
 TEST_F(Guide, ReadWithEndAndIostat) {
-  struct Row { const char* input; int32_t sum; int32_t ios; };
+  struct Row {
+    const char* input;
+    int32_t sum;
+    int32_t ios;
+  };
   const Row rows[] = {
       {"   12\n   30\n", 42, ZR_IOSTAT_END},
       {"   12\r\n   30\r\n", 42, ZR_IOSTAT_END},
       {"", 0, ZR_IOSTAT_END},
-      {"   12\n  1x3\n   30\n", 12, 64},      // input conversion error
+      {"   12\n  1x3\n   30\n", 12, 64},  // input conversion error
   };
   for (const Row& r : rows) {
     zt::write_file(file("fort.11"), r.input);
@@ -97,7 +104,12 @@ TEST_F(Guide, UnformattedArrayAndSection) {
 }
 
 TEST_F(Guide, InternalFile) {
-  struct Row { int32_t n; double x; const char* line; int32_t ios; };
+  struct Row {
+    int32_t n;
+    double x;
+    const char* line;
+    int32_t ios;
+  };
   const Row rows[] = {
       {42, 3.14159, "  42    3.14", 0},
       {-7, -0.005, "  -7   -0.01", 0},
@@ -114,12 +126,15 @@ TEST_F(Guide, InternalFile) {
 }
 
 TEST_F(Guide, NamelistGroup) {
-  struct Row { uint32_t flags; std::string text; };
+  struct Row {
+    uint32_t flags;
+    std::string text;
+  };
   const Row rows[] = {
-      {0, eol_lines({" $GRP", " I       =           1,", " X       =   2.50000000000000     ",
-                     " $END"})},
-      {ZR_CF_STD_SEMANTICS, eol_lines({" &GRP", " I       =           1,",
-                                       " X       =   2.50000000000000     ", " /"})},
+      {0, eol_lines(
+              {" $GRP", " I       =           1,", " X       =   2.50000000000000     ", " $END"})},
+      {ZR_CF_STD_SEMANTICS,
+       eol_lines({" &GRP", " I       =           1,", " X       =   2.50000000000000     ", " /"})},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(seq_write_namelist(r.flags, 1, 2.5), 0);

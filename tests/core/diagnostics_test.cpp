@@ -18,10 +18,24 @@ TEST(EnvSwitch, TrueValues) {
     const char* value;  // null: unset
     int32_t result;
   } cases[] = {
-      {nullptr, 0}, {"", 0},     {"t", 1},     {"TRUE", 1}, {"y", 1},    {"Yes", 1},
-      {"1", 1},     {"12", 1},   {"0001", 1},  {"0", 0},    {"00", 0},   {"5x", 0},
-      {"false", 0}, {"no", 0},   {" 1", 0},    {"-1", 0},
-      {"00000000000000000000000000000001", 1}, {"99999999999999999999", 1},
+      {nullptr, 0},
+      {"", 0},
+      {"t", 1},
+      {"TRUE", 1},
+      {"y", 1},
+      {"Yes", 1},
+      {"1", 1},
+      {"12", 1},
+      {"0001", 1},
+      {"0", 0},
+      {"00", 0},
+      {"5x", 0},
+      {"false", 0},
+      {"no", 0},
+      {" 1", 0},
+      {"-1", 0},
+      {"00000000000000000000000000000001", 1},
+      {"99999999999999999999", 1},
   };
   for (const Case& c : cases) {
     zt::ScopedEnv env("ZR_TEST_SWITCH", c.value);
@@ -46,18 +60,15 @@ TEST(FFError, SevereLineAndExitStatus) {
     int exit_code;  // every error number here is above 255: the status is 255
   } cases[] = {
       {[] { __FF_error(0, 16); },
-       "forrtl: severe (540): array or substring subscript expression out of range\n",
-       255},
+       "forrtl: severe (540): array or substring subscript expression out of range\n", 255},
       {[] { __FF_error(124, 0, int32_t{9}, int32_t{4}); },
        "forrtl: severe (664): Out of range: substring ending position 9 is greater than length 4\n",
        255},
       {[] { __FF_error(125, 3, int32_t{2}, "A", int32_t{11}, int32_t{1}, int32_t{10}); },
-       "forrtl: severe (665): Subscript 2 of A (value 11) is out of range (1:10)\n",
-       255},
+       "forrtl: severe (665): Subscript 2 of A (value 11) is out of range (1:10)\n", 255},
       {[] { __FF_error(219, 0); },
        "forrtl: severe (759): Illegal subcript in namelist input record\n", 255},
-      {[] { __FF_error(-2, 0); }, "forrtl: severe (630): direct record overflow\n",
-       255},
+      {[] { __FF_error(-2, 0); }, "forrtl: severe (630): direct record overflow\n", 255},
   };
   for (const Case& c : cases) {
     zt::ChildResult r = zt::run_in_child(c.call);
@@ -81,10 +92,11 @@ TEST(FatalEnd, ExitStatusIsTheErrorNumberUpTo255) {
     std::string line;
     int exit_code;
   } cases[] = {
-      {"error 32", true, -7, "forrtl: severe (32): invalid logical unit number, unit -7, file unknown\n",
-       32},
+      {"error 32", true, -7,
+       "forrtl: severe (32): invalid logical unit number, unit -7, file unknown\n", 32},
       {"error 256", false, 10,
-       "forrtl: severe (256): unformatted I/O to unit open for formatted transfers, unit 10, file " +
+       "forrtl: severe (256): unformatted I/O to unit open for formatted transfers, unit 10, "
+       "file " +
            name + "\n",
        255},
   };
@@ -172,8 +184,7 @@ TEST(FatalEnd, Fort0SendsTheLineToAFileOnce) {
   zt::ChildResult r = zt::run_in_child([] { __FF_error(33, 0); });
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 255);
-  EXPECT_EQ(zt::read_file(log),
-            "earlier run\nforrtl: severe (573): illegal BLANK value\n");
+  EXPECT_EQ(zt::read_file(log), "earlier run\nforrtl: severe (573): illegal BLANK value\n");
 }
 
 TEST(FatalEnd, DebuggerAndDumpSwitches) {
@@ -181,15 +192,15 @@ TEST(FatalEnd, DebuggerAndDumpSwitches) {
     const char* debug;
     const char* f77;
     const char* zet;
-    int signal;     // 0: a plain exit with the status
+    int signal;  // 0: a plain exit with the status
   } cases[] = {
       {"1", nullptr, nullptr, SIGTRAP},
       {"no", nullptr, nullptr, 0},
       {nullptr, "y", nullptr, SIGABRT},
       {nullptr, "Yes", "n", SIGABRT},
       {nullptr, nullptr, "Y", SIGABRT},
-      {nullptr, "n", "y", 0},        // the first variable, when set, decides
-      {nullptr, "1", nullptr, 0},    // only Y or y asks for the dump
+      {nullptr, "n", "y", 0},      // the first variable, when set, decides
+      {nullptr, "1", nullptr, 0},  // only Y or y asks for the dump
   };
   for (const Case& c : cases) {
     PlainEnd plain;

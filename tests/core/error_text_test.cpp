@@ -9,8 +9,9 @@ namespace {
 
 std::string text(int32_t number, int32_t unit, const char* file, size_t cap, zr_word* whole) {
   std::string buf(cap, '?');
-  *whole = for_error_text(number, unit, file, file ? zr_word(std::char_traits<char>::length(file)) : 0,
-                          buf.data(), zr_word(cap));
+  *whole = for_error_text(number, unit, file,
+                          file ? zr_word(std::char_traits<char>::length(file)) : 0, buf.data(),
+                          zr_word(cap));
   return buf;
 }
 

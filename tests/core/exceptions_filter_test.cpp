@@ -40,7 +40,8 @@ struct FilterCase {
 };
 
 void expect_filter(const zr_exception& x, const FilterCase& c) {
-  zt::ChildResult r = zt::run_in_child([&] { _exit(kReturned + for__nt_signal_handler(nullptr, &x)); });
+  zt::ChildResult r = zt::run_in_child(
+      [&] { _exit(kReturned + for__nt_signal_handler(nullptr, &x)); });
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.out, "");
@@ -61,8 +62,8 @@ TEST_F(Filter, ReportsEachException) {
       {0xC000001Du, "forrtl: severe (168): Program Exception - illegal instruction\n", 168},
       {0xC0000025u, "forrtl: severe (169): Program Exception - noncontinuable exception\n", 169},
       {0xC000008Cu, "forrtl: severe (161): Program Exception - array bounds exceeded\n", 161},
-      {0xC000008Du,
-       "forrtl: severe (162): Program Exception - denormal floating-point operand\n", 162},
+      {0xC000008Du, "forrtl: severe (162): Program Exception - denormal floating-point operand\n",
+       162},
       {0xC000008Fu, "forrtl: severe (140): floating inexact\n", 140},
       {0xC0000092u, "forrtl: severe (163): Program Exception - floating stack check\n", 163},
       {0xC0000094u, "forrtl: severe (164): Program Exception - integer divide by zero\n", 164},

@@ -312,9 +312,9 @@ TEST_F(Signals, ControlWordFollowsTheMode) {
     int32_t masks;  // the five exception masks
     bool flush;
   } cases[] = {
-      {0, 0x1F, false},     {0x1, 0x1D, false},     {0x2, 0x1B, false}, {0x4, 0x17, false},
-      {0x8, 0x0F, false},   {0xF, 0x01, false},     {0x10000, 0x1F, true},
-      {0x10201, 0x1D, false},  // counting keeps denormal results
+      {0, 0x1F, false},      {0x1, 0x1D, false},     {0x2, 0x1B, false},
+      {0x4, 0x17, false},    {0x8, 0x0F, false},     {0xF, 0x01, false},
+      {0x10000, 0x1F, true}, {0x10201, 0x1D, false},  // counting keeps denormal results
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);

@@ -36,7 +36,8 @@ TEST_F(LifecycleEnd, StopWritesItsMessageAndEndsWithItsCode) {
       {"compatibility, no text", "", 0, kCompat, 0, 0, "Stop - Program terminated.\r\n", "", 0},
       {"compatibility, text", "finished", 8, kCompat, 0, 0, "finished\r\n", "", 0},
       {"compatibility, code", "3", 1, kCompat, 3, 1, "Return code 3\r\n", "", 3},
-      {"exit code is the low byte", "300", 3, kCompat, 300, 1, "Return code 300\r\n", "", 300 & 0xFF},
+      {"exit code is the low byte", "300", 3, kCompat, 300, 1, "Return code 300\r\n", "",
+       300 & 0xFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

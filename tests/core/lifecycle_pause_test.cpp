@@ -29,13 +29,13 @@ TEST(Pause, PromptsRunsCommandsAndReturnsTheEndingCharacter) {
       {"two commands", "1", 1, "echo a; echo b\nexit 3\n\r\n",
        "Fortran Pause - 1\na\nb\nFortran Pause - 1\nFortran Pause - 1\n", '\r'},
       {"end of input ends the pause", "9", 1, "", "Fortran Pause - 9\n", '\n'},
-      {"a last command without line end", "9", 1, "echo x", "Fortran Pause - 9\nx\nFortran Pause - 9\n",
-       '\n'},
+      {"a last command without line end", "9", 1, "echo x",
+       "Fortran Pause - 9\nx\nFortran Pause - 9\n", '\n'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    zt::ChildResult r = zt::run_in_child(
-        [&] { _exit(for_pause(c.text, c.length) & 0xFF); }, &c.input);
+    zt::ChildResult r = zt::run_in_child([&] { _exit(for_pause(c.text, c.length) & 0xFF); },
+                                         &c.input);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, c.result);

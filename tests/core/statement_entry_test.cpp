@@ -17,7 +17,10 @@ namespace {
 
 using Entry = int32_t (*)(zr_word*, zr_word, uint32_t, const char*, zr_word*);
 
-struct Statement { const char* name; Entry entry; };
+struct Statement {
+  const char* name;
+  Entry entry;
+};
 const Statement kStatements[] = {{"OPEN", for_open}, {"CLOSE", for_close}};
 
 }  // namespace
@@ -53,9 +56,12 @@ constexpr std::string_view kEol = "\n";
 
 // Unit words whose low 32 bits would name a unit: 6 (standard output), 10
 // (fort.10), -1 (PRINT's unit, and INQUIRE by file).
-constexpr int64_t kWideUnits[] = {(int64_t{1} << 32) + 6, (int64_t{1} << 32) + 10,
-                                  -(int64_t{1} << 32) + 6, (int64_t{1} << 32) - 1,
-                                  INT64_MAX, INT64_MIN};
+constexpr int64_t kWideUnits[] = {(int64_t{1} << 32) + 6,
+                                  (int64_t{1} << 32) + 10,
+                                  -(int64_t{1} << 32) + 6,
+                                  (int64_t{1} << 32) - 1,
+                                  INT64_MAX,
+                                  INT64_MIN};
 
 using Simple = int32_t (*)(zr_word*, zr_word, uint32_t);
 int32_t rewind_entry(zr_word* b, zr_word u, uint32_t f) { return for_rewind(b, u, f); }
@@ -112,7 +118,8 @@ TEST_F(WideUnitWord, IsAnInvalidUnitForEveryStatement) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    for (const char* name : {"fort.6", "fort.10", "fort.-1"}) EXPECT_FALSE(zt::file_exists(name)) << name;
+    for (const char* name : {"fort.6", "fort.10", "fort.-1"})
+      EXPECT_FALSE(zt::file_exists(name)) << name;
   }
 }
 
@@ -131,8 +138,12 @@ TEST_F(WideUnitWord, InquireSaysItDoesNotExist) {
 
 // Without IOSTAT= the message shows the number as the program gave it.
 TEST_F(WideUnitWord, MessageShowsTheWholeNumber) {
-  struct Case { int64_t unit; const char* number; };
-  for (Case c : {Case{(int64_t{1} << 32) + 6, "4294967302"}, Case{-(int64_t{1} << 32) + 6, "-4294967290"}}) {
+  struct Case {
+    int64_t unit;
+    const char* number;
+  };
+  for (Case c :
+       {Case{(int64_t{1} << 32) + 6, "4294967302"}, Case{-(int64_t{1} << 32) + 6, "-4294967290"}}) {
     zt::ChildResult r = zt::run_in_child([&] {
       int32_t n = 1;
       zt::Items one;
@@ -142,7 +153,7 @@ TEST_F(WideUnitWord, MessageShowsTheWholeNumber) {
     });
     EXPECT_EQ(r.exit_code, 32);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit " + std::string(c.number) +
-                         ", file unknown" + std::string(kEol));
+    EXPECT_EQ(r.err, "forrtl: severe (32): invalid logical unit number, unit " +
+                         std::string(c.number) + ", file unknown" + std::string(kEol));
   }
 }

@@ -223,8 +223,7 @@ TEST_F(Threads, OpenAndCloseRaceOnOneUnitAndOnOwnUnits) {
     const int32_t own = 200 + 521 * t;  // every thread's unit in one hash chain
     const std::string mine = file("round" + std::to_string(t) + ".txt");
     for (int r = 0; r < kRounds; ++r) {
-      if (Keys().text(ct::K_FILE, shared).text(ct::K_POSITION, "APPEND").open(30) != 0)
-        ++failures;
+      if (Keys().text(ct::K_FILE, shared).text(ct::K_POSITION, "APPEND").open(30) != 0) ++failures;
       if (ct::close_unit(30) != 0) ++failures;
       if (Keys().text(ct::K_FILE, mine).text(ct::K_POSITION, "APPEND").open(own) != 0 ||
           write_record(own, "round", r) != 0 || ct::close_unit(own) != 0)
@@ -234,8 +233,7 @@ TEST_F(Threads, OpenAndCloseRaceOnOneUnitAndOnOwnUnits) {
   EXPECT_EQ(failures, 0);
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
-    EXPECT_EQ(zt::read_file(file("round" + std::to_string(t) + ".txt")),
-              records("round", kRounds));
+    EXPECT_EQ(zt::read_file(file("round" + std::to_string(t) + ".txt")), records("round", kRounds));
   }
 }
 
@@ -248,8 +246,10 @@ TEST_F(Threads, NewUnitNumbersDrawnByThreadsAtOnce) {
     const std::string mine = file("new" + std::to_string(t) + ".txt");
     for (int r = 0; r < kRounds; ++r) {
       int32_t unit = 0;
-      if (Keys().text(ct::K_FILE, mine).text(ct::K_POSITION, "APPEND")
-              .address(ZR_KEY_NEWUNIT, &unit).open(0) != 0 ||
+      if (Keys().text(ct::K_FILE, mine)
+                  .text(ct::K_POSITION, "APPEND")
+                  .address(ZR_KEY_NEWUNIT, &unit)
+                  .open(0) != 0 ||
           unit > -10 || write_record(unit, "new", r) != 0 || ct::close_unit(unit) != 0)
         ++failures;
     }
@@ -335,9 +335,11 @@ TEST_F(Threads, EndInOneThreadWhileOthersWrite) {
     EXPECT_EQ(r.err, c.err.empty() ? "" : c.err + empty + std::string(kEol));
     for (int t = 0; t < kThreads - 1; ++t) {
       SCOPED_TRACE(t);
-      const std::vector<std::string> lines = lines_of(zt::read_file(file("w" + std::to_string(t) + ".txt")));
+      const std::vector<std::string> lines = lines_of(
+          zt::read_file(file("w" + std::to_string(t) + ".txt")));
       EXPECT_GT(lines.size(), 100u);
-      for (size_t n = 0; n < lines.size(); ++n) ASSERT_EQ(lines[n], record("w", static_cast<int>(n)));
+      for (size_t n = 0; n < lines.size(); ++n)
+        ASSERT_EQ(lines[n], record("w", static_cast<int>(n)));
     }
   }
 }

@@ -119,24 +119,25 @@ TEST(UnitFailure, MessagesWhenNothingHandlesIt) {
     int exit_code;
   } cases[] = {
       // Error severity: the line, and the statement goes on with 63.
-      {0, 0, kConversion, "data.txt", "forrtl: error (63): output conversion error, unit 10, file data.txt\n",
-       "result 63", 0},
+      {0, 0, kConversion, "data.txt",
+       "forrtl: error (63): output conversion error, unit 10, file data.txt\n", "result 63", 0},
       {F1_END_RETURN, 0, kConversion, "data.txt",
        "forrtl: error (63): output conversion error, unit 10, file data.txt\n", "result 63", 0},
       // Severe: the program ends with the error number as exit status, 255
       // for numbers above 255.
-      {0, 0, kEof, "data.txt", "forrtl: severe (24): end-of-file during read, unit 10, file data.txt\n", "",
-       24},
+      {0, 0, kEof, "data.txt",
+       "forrtl: severe (24): end-of-file during read, unit 10, file data.txt\n", "", 24},
       {0, F2_EOR_RETURN, kEof, "data.txt",
        "forrtl: severe (24): end-of-file during read, unit 10, file data.txt\n", "", 24},
       {F1_END_RETURN, 0, kEor, "data.txt",
        "forrtl: severe (268): end of record during read, unit 10, file data.txt\n", "", 255},
       {0, F2_QUIET_CONVERSION, kFormattedOnUnformatted, "x",
-       "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 10, file x\n", "",
-       255},
+       "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 10, file "
+       "x\n",
+       "", 255},
       // A unit without a file name.
-      {0, 0, kEof, nullptr, "forrtl: severe (24): end-of-file during read, unit 10, file \"Unknown\"\n", "",
-       24},
+      {0, 0, kEof, nullptr,
+       "forrtl: severe (24): end-of-file during read, unit 10, file \"Unknown\"\n", "", 24},
   };
   for (const Case& c : cases) {
     zt::ChildResult r = fail_in_child(c.flags1, c.flags2, c.m, c.m, c.name);
@@ -148,7 +149,8 @@ TEST(UnitFailure, MessagesWhenNothingHandlesIt) {
 
 TEST(UnitFailure, SystemErrorComesFirstAndIsCleared) {
   PlainEnd plain;
-  zt::ChildResult r = fail_in_child(0, 0, 0xC000001D, 0xC000001D, "in.dat", plat::ERR_FILE_NOT_FOUND);
+  zt::ChildResult r = fail_in_child(0, 0, 0xC000001D, 0xC000001D, "in.dat",
+                                    plat::ERR_FILE_NOT_FOUND);
   EXPECT_EQ(r.err, std::string("forrtl: ") + strerror(ENOENT) +
                        "\nforrtl: severe (29): file not found, unit 10, file in.dat\n");
   EXPECT_EQ(r.exit_code, 29);
@@ -182,8 +184,8 @@ TEST(UnitFailure, OpenConsoleLineIsEndedBeforeTheMessage) {
   } cases[] = {
       {plat::std_handle(1), 0, 1, "\n"},
       {plat::std_handle(1), 1, 0, "\n"},
-      {plat::std_handle(1), 0, 0, ""},   // no line end owed
-      {plat::std_handle(2), 0, 1, ""},   // not the console output
+      {plat::std_handle(1), 0, 0, ""},  // no line end owed
+      {plat::std_handle(2), 0, 1, ""},  // not the console output
   };
   for (const Case& c : cases) {
     zt::ChildResult r = zt::run_in_child([&] {
@@ -192,10 +194,12 @@ TEST(UnitFailure, OpenConsoleLineIsEndedBeforeTheMessage) {
       TestUnit u(10);
       int32_t res = report_unit_failure(ACT_NONE, kConversion, kConversion, &u.L);
       std::fflush(stdout);
-      std::printf("result %d marks %d %d", res, u6->registry->cr_mark, u6->registry->open_line_mark);
+      std::printf("result %d marks %d %d", res, u6->registry->cr_mark,
+                  u6->registry->open_line_mark);
     });
-    EXPECT_EQ(r.out, std::string(c.out) + "result 63 marks " +
-                         (*c.out ? "0 0" : std::to_string(c.cr) + " " + std::to_string(c.open_line)));
+    EXPECT_EQ(r.out,
+              std::string(c.out) + "result 63 marks " +
+                  (*c.out ? "0 0" : std::to_string(c.cr) + " " + std::to_string(c.open_line)));
     EXPECT_EQ(r.err, "forrtl: error (63): output conversion error, unit 10, file data.txt\n");
   }
   // The failing unit itself may be the console unit.
@@ -334,8 +338,10 @@ TEST(Reports, StatusLines) {
   } cases[] = {
       // Information and error lines return to the caller.
       {[] { report_status(0x40000005, 2, int32_t{3}, "a.dat"); },
-       "forrtl: info (5): requested disposition modified, file not deleted, unit 3, file a.dat\n", 0},
-      {[] { report_status(0x4000012C, 1, int32_t{2}); }, "forrtl: info (300): 2 floating underflow traps\n", 0},
+       "forrtl: info (5): requested disposition modified, file not deleted, unit 3, file a.dat\n",
+       0},
+      {[] { report_status(0x4000012C, 1, int32_t{2}); },
+       "forrtl: info (300): 2 floating underflow traps\n", 0},
       {[] { report_status(0x800000C8, 1, "control-C"); },
        "forrtl: error (200): program aborting due to control-C event\n", 0},
       {[] { report_status(0, 0); }, "forrtl (0): operation completed successfully\n", 0},
@@ -345,7 +351,8 @@ TEST(Reports, StatusLines) {
       {[] { report_status(0x4000003A, 1, int32_t{3}, "(I5"); },
        "forrtl: info (58): format syntax error at or near (I5\n", 0},
       {[] { report_status(0xC00000AC, 2, int32_t(0xC0000135), int32_t(0xC0000135)); },
-       "forrtl: severe (172): Program Exception - exception code = 0xc0000135 (-1073741515)\n", 0xAC},
+       "forrtl: severe (172): Program Exception - exception code = 0xc0000135 (-1073741515)\n",
+       0xAC},
       // A status the catalog lacks; the number is shown as a signed 16-bit value.
       {[] { report_status(0xC0001234, 0); }, "forrtl: severe (4660): Message not found\n", 255},
       {[] { report_status(0x4000FFFF, 0); }, "forrtl: info (-1): Message not found\n", 0},
@@ -388,8 +395,9 @@ TEST(Reports, Fort0RedirectionHappensOnceAndAppends) {
     report_status(0x80000049, 0);
   });
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(zt::read_file(log), std::string("forrtl: error (72): floating overflow\n") + "forrtl: " +
-                                    strerror(EACCES) + "\nforrtl: error (73): floating divide by zero\n");
+  EXPECT_EQ(zt::read_file(log), std::string("forrtl: error (72): floating overflow\n") +
+                                    "forrtl: " + strerror(EACCES) +
+                                    "\nforrtl: error (73): floating divide by zero\n");
   EXPECT_FALSE(zt::file_exists(log + ".other"));
 }
 

@@ -57,17 +57,26 @@ TEST_F(LifecycleUnits, EveryEndFinishesTheFilesOfOpenUnits) {
     void (*end)();
     int exit_code;
   } cases[] = {
-      {"for_rtl_finish_", [] {
+      {"for_rtl_finish_",
+       [] {
          for_rtl_finish_();
          _exit(0);
-       }, 0},
+       },
+       0},
       {"STOP", [] { for_stop("", 0); }, 0},
-      {"EXIT", [] { static const int32_t s = 4; for_exit(&s); }, 4},
+      {"EXIT",
+       [] {
+         static const int32_t s = 4;
+         for_exit(&s);
+       },
+       4},
       {"severe error", [] { for_raise_gentrap(-1); }, 70},
-      {"console interrupt", [] {
+      {"console interrupt",
+       [] {
          for_rtl_init_(nullptr, nullptr);
          kill(getpid(), SIGTERM);
-       }, 128 + SIGTERM},
+       },
+       128 + SIGTERM},
   };
   const std::string tmp = file("tmp");
   zt::ScopedEnv env("TMPDIR", tmp.c_str());

@@ -25,9 +25,14 @@ TEST(Statement, RefusedUnitReturnsTheErrorNumberUnderErrorReturn) {
 }
 
 TEST(Statement, RefusedUnitWithoutErrorReturnEndsTheProgram) {
-  struct Case { int32_t unit; int exit_code; const char* line; };
-  for (Case c : {Case{-7, 32, "forrtl: severe (32): invalid logical unit number, unit -7, file unknown"},
-                 Case{8, 40, "forrtl: severe (40): recursive I/O operation, unit 8, file unknown"}}) {
+  struct Case {
+    int32_t unit;
+    int exit_code;
+    const char* line;
+  };
+  for (Case c :
+       {Case{-7, 32, "forrtl: severe (32): invalid logical unit number, unit -7, file unknown"},
+        Case{8, 40, "forrtl: severe (40): recursive I/O operation, unit 8, file unknown"}}) {
     zt::ChildResult r = zt::run_in_child([&] {
       zt::StmtBlock outer, blk;
       int32_t result;
@@ -49,8 +54,8 @@ TEST(Statement, StatementBitsLastForTheStatement) {
   record_formatted_sequential_bits(L, control);
   L->flags1 |= F1_CONNECTED;
   EXPECT_EQ(L->flags1, F1_CONNECTED | F1_ERR_RETURN | F1_END_RETURN);
-  EXPECT_EQ(L->flags2, F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 | F2_STMT_BIT15 |
-                           F2_REINTERPRET);
+  EXPECT_EQ(L->flags2,
+            F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 | F2_STMT_BIT15 | F2_REINTERPRET);
   EXPECT_EQ(statement_lub(blk.get()), L);
   end_statement(L);
   EXPECT_EQ(L->flags1, F1_CONNECTED);
@@ -66,7 +71,10 @@ TEST(Statement, StatementBitsLastForTheStatement) {
 }
 
 TEST(Statement, ConnectionOptionsReachTheirFlagWords) {
-  struct Case { uint32_t control; uint32_t f1, f2, f3; };
+  struct Case {
+    uint32_t control;
+    uint32_t f1, f2, f3;
+  };
   const Case cases[] = {
       {CF_CLASSIC, F1_CLASSIC, 0, 0},
       {CF_STD_SEMANTICS, 0, F2_STD_SEMANTICS, 0},
@@ -91,7 +99,11 @@ TEST(Statement, ConnectionOptionsReachTheirFlagWords) {
 }
 
 TEST(Statement, CompiledDefaultConversion) {
-  struct Case { uint32_t control; bool convert, big_endian; uint8_t kind; };
+  struct Case {
+    uint32_t control;
+    bool convert, big_endian;
+    uint8_t kind;
+  };
   const Case cases[] = {
       {0, false, false, 0},
       {0xFFu << 8, false, false, 0},

@@ -85,7 +85,10 @@ TEST(UnitTable, NewLubIsZeroExceptUnitAndIsLinkedWithTheBlock) {
 }
 
 TEST(UnitTable, SecondHoldIsRecursiveIoAndReleaseEndsIt) {
-  struct Case { int32_t unit; zr_word slot_after_refusal; };
+  struct Case {
+    int32_t unit;
+    zr_word slot_after_refusal;
+  };
   // A direct slot keeps the unit number; a chained unit gets null.
   for (Case c : {Case{7, 7}, Case{1000, 0}}) {
     LUB* first = hold(c.unit);
@@ -145,7 +148,7 @@ TEST(UnitTable, AnonymousUnitIsAStackOfFreshLubs) {
   ASSERT_EQ(acquire_lub(-5, &s3, nullptr, SK_WRITE), kOk);
   EXPECT_EQ(walk(), std::vector<std::string>{});
   EXPECT_EQ(remove_lub(-5), kOk);
-  EXPECT_EQ(as_lub(s3)->unit, -5);   // still the caller's, still on the stack
+  EXPECT_EQ(as_lub(s3)->unit, -5);  // still the caller's, still on the stack
   release_lub(-5);
 }
 
@@ -188,7 +191,10 @@ TEST(UnitTable, WalkStepsOverBusyChainedUnits) {
     hold(u);
     release_lub(u);
   }
-  struct Case { int32_t busy; std::vector<std::string> seen; };
+  struct Case {
+    int32_t busy;
+    std::vector<std::string> seen;
+  };
   for (const Case& c : {Case{300, {"5", "busy", "821"}}, Case{821, {"5", "300", "busy"}}}) {
     hold(c.busy);
     EXPECT_EQ(walk(), c.seen) << "busy " << c.busy;
@@ -217,7 +223,9 @@ TEST(UnitTable, WalkHoldsWhatItReturns) {
 TEST(UnitTable, ReleaseOfAnInvalidUnitIsAnInternalFailure) {
   zt::ChildResult r = zt::run_in_child([] { release_lub(-6); });
   EXPECT_EQ(r.exit_code, 8);
-  EXPECT_EQ(zt::first_line(r.err).rfind("forrtl: severe (8): internal consistency check failure, file ", 0), 0u)
+  EXPECT_EQ(zt::first_line(r.err).rfind(
+                "forrtl: severe (8): internal consistency check failure, file ", 0),
+            0u)
       << r.err;
 }
 
@@ -286,7 +294,10 @@ TEST_F(PendingRecord, KindsThatLeaveTheHeldRecordAlone) {
 TEST_F(PendingRecord, AnotherUnitsStatementWritesTheHeldPromptFirst) {
   // A held prompt goes out as a line of its own: its carriage control
   // changes to the one that leaves the line open (blank to $, + to NUL).
-  struct Case { char cc; const char* written; };
+  struct Case {
+    char cc;
+    const char* written;
+  };
   int32_t record = O->record_number;
   std::string before;
   for (Case c : {Case{' ', "Name? "}, Case{'+', "Name? "}, Case{'1', "\fName? \r"}}) {
@@ -315,7 +326,9 @@ TEST_F(PendingRecord, ImpossibleKindIsAnInternalFailure) {
       acquire_lub(21, &slot, nullptr, kind);
     });
     EXPECT_EQ(r.exit_code, 8) << kind;
-    EXPECT_EQ(zt::first_line(r.err).rfind("forrtl: severe (8): internal consistency check failure", 0), 0u)
+    EXPECT_EQ(
+        zt::first_line(r.err).rfind("forrtl: severe (8): internal consistency check failure", 0),
+        0u)
         << kind << ": " << r.err;
   }
 }

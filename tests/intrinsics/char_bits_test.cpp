@@ -12,7 +12,8 @@ namespace {
 
 // The values every sweep runs over: patterns with both halves and the sign
 // bit set in different ways.
-const int32_t kValues32[] = {0, 1, -1, 0x12345678, int32_t(0x80000001u), int32_t(0xA5A5A5A5u), 0x7FFFFFFF};
+const int32_t kValues32[] = {
+    0, 1, -1, 0x12345678, int32_t(0x80000001u), int32_t(0xA5A5A5A5u), 0x7FFFFFFF};
 const int16_t kValues16[] = {0, 1, -1, 0x1234, int16_t(0x8001), int16_t(0xA5A5), 0x7FFF};
 
 template <typename T>
@@ -69,10 +70,12 @@ T ref_mvbits(T from, int frompos, int len, T to, int topos) {
 TEST(BitIntrinsics, IbitsSweep) {
   for (int32_t v : kValues32)
     for (int32_t pos = -1; pos <= 33; ++pos)
-      for (int32_t n = -1; n <= 33; ++n) ASSERT_EQ(for_jibits(&v, &pos, &n), ref_ibits(v, pos, n)) << v << " " << pos << " " << n;
+      for (int32_t n = -1; n <= 33; ++n)
+        ASSERT_EQ(for_jibits(&v, &pos, &n), ref_ibits(v, pos, n)) << v << " " << pos << " " << n;
   for (int16_t v : kValues16)
     for (int16_t pos = -1; pos <= 17; ++pos)
-      for (int16_t n = -1; n <= 17; ++n) ASSERT_EQ(for_iibits(&v, &pos, &n), ref_ibits(v, pos, n)) << v << " " << pos << " " << n;
+      for (int16_t n = -1; n <= 17; ++n)
+        ASSERT_EQ(for_iibits(&v, &pos, &n), ref_ibits(v, pos, n)) << v << " " << pos << " " << n;
   int16_t i = 0x7ABC, pos = 10, n = 8;
   EXPECT_EQ(for_iibits(&i, &pos, &n), 0x7ABC);  // 10 + 8 > 16: unchanged
 }
@@ -100,13 +103,17 @@ TEST(BitIntrinsics, Shifts) {
   struct Case {
     int32_t i, shift, expect;
   };
-  const Case cases[] = {{-1, -1, 2147483647}, {1, 32, 0}, {1, 31, int32_t(0x80000000u)}, {-1, -31, 1},
-                        {-1, -32, 0},         {5, 0, 5},  {0x40000000, 1, int32_t(0x80000000u)}};
-  for (const Case& c : cases) EXPECT_EQ(for_jishft(&c.i, &c.shift), c.expect) << c.i << " " << c.shift;
+  const Case cases[] = {
+      {-1, -1, 2147483647}, {1, 32, 0}, {1, 31, int32_t(0x80000000u)},        {-1, -31, 1},
+      {-1, -32, 0},         {5, 0, 5},  {0x40000000, 1, int32_t(0x80000000u)}};
+  for (const Case& c : cases)
+    EXPECT_EQ(for_jishft(&c.i, &c.shift), c.expect) << c.i << " " << c.shift;
   for (int32_t v : kValues32)
-    for (int32_t s = -33; s <= 33; ++s) ASSERT_EQ(for_jishft(&v, &s), ref_ishft(v, s)) << v << " " << s;
+    for (int32_t s = -33; s <= 33; ++s)
+      ASSERT_EQ(for_jishft(&v, &s), ref_ishft(v, s)) << v << " " << s;
   for (int16_t v : kValues16)
-    for (int16_t s = -17; s <= 17; ++s) ASSERT_EQ(for_iishft(&v, &s), ref_ishft(v, s)) << v << " " << s;
+    for (int16_t s = -17; s <= 17; ++s)
+      ASSERT_EQ(for_iishft(&v, &s), ref_ishft(v, s)) << v << " " << s;
 }
 
 TEST(BitIntrinsics, CircularShifts) {
@@ -134,9 +141,11 @@ TEST(BitIntrinsics, CircularShifts) {
   for (int16_t v : kValues16)
     for (int16_t size = -1; size <= 17; ++size) {
       for (int16_t s = -40; s <= 40; ++s)
-        ASSERT_EQ(for_iishftc(&v, &s, &size), ref_ishftc(v, s, size)) << v << " " << s << " " << size;
+        ASSERT_EQ(for_iishftc(&v, &s, &size), ref_ishftc(v, s, size))
+            << v << " " << s << " " << size;
       for (int16_t s : far16)
-        ASSERT_EQ(for_iishftc(&v, &s, &size), ref_ishftc(v, s, size)) << v << " " << s << " " << size;
+        ASSERT_EQ(for_iishftc(&v, &s, &size), ref_ishftc(v, s, size))
+            << v << " " << s << " " << size;
     }
 }
 
@@ -156,7 +165,8 @@ TEST(BitIntrinsics, Mvbits) {
       for (int16_t n = 0; fp + n <= 16 && tp + n <= 16; ++n) {
         int16_t to = 0x1234;
         for_imvbits(&from16, &fp, &n, &to, &tp);
-        ASSERT_EQ(to, ref_mvbits<int16_t>(from16, fp, n, 0x1234, tp)) << fp << " " << n << " " << tp;
+        ASSERT_EQ(to, ref_mvbits<int16_t>(from16, fp, n, 0x1234, tp))
+            << fp << " " << n << " " << tp;
       }
   // A field reaching past either value moves nothing.
   int32_t to = 77, fp = 30, n = 4, tp = 0;
@@ -218,15 +228,9 @@ TEST(FpClass, Quad) {
   };
   const Case cases[] = {
       {1, 0x7FFF000000000000ull, 0},  // only the lowest fraction bit: signaling
-      {0, 0x7FFF000000000001ull, 0},
-      {0, 0x7FFF800000000000ull, 1},
-      {0, 0x7FFF000000000000ull, 2},
-      {0, 0xFFFF000000000000ull, 3},
-      {0, 0x3FFF000000000000ull, 4},
-      {0, 0xC000000000000000ull, 5},
-      {1, 0x0000000000000000ull, 6},
-      {0, 0x8000800000000000ull, 7},
-      {0, 0x0000000000000000ull, 8},
+      {0, 0x7FFF000000000001ull, 0}, {0, 0x7FFF800000000000ull, 1}, {0, 0x7FFF000000000000ull, 2},
+      {0, 0xFFFF000000000000ull, 3}, {0, 0x3FFF000000000000ull, 4}, {0, 0xC000000000000000ull, 5},
+      {1, 0x0000000000000000ull, 6}, {0, 0x8000800000000000ull, 7}, {0, 0x0000000000000000ull, 8},
       {0, 0x8000000000000000ull, 9},
   };
   for (const Case& c : cases) {
@@ -240,7 +244,8 @@ TEST(FpClass, FromArithmetic) {
   float z = -0.0f, tiny = std::numeric_limits<float>::denorm_min();
   EXPECT_EQ(for_fp_class_s_(&z), 9);
   EXPECT_EQ(for_fp_class_s_(&tiny), 6);
-  double qnan = std::numeric_limits<double>::quiet_NaN(), inf = -std::numeric_limits<double>::infinity();
+  double qnan = std::numeric_limits<double>::quiet_NaN(),
+         inf = -std::numeric_limits<double>::infinity();
   EXPECT_EQ(for_fp_class_t_(&qnan), 1);
   EXPECT_EQ(for_fp_class_t_(&inf), 3);
 }

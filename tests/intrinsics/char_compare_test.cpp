@@ -24,9 +24,11 @@ struct Relation {
 
 const Relation kRelations[] = {
     {"LLT", for_llt, for_llt_ssll, for_llt_msf_slsl, for_llt_msf_ssll, [](int o) { return o < 0; }},
-    {"LLE", for_lle, for_lle_ssll, for_lle_msf_slsl, for_lle_msf_ssll, [](int o) { return o <= 0; }},
+    {"LLE", for_lle, for_lle_ssll, for_lle_msf_slsl, for_lle_msf_ssll,
+     [](int o) { return o <= 0; }},
     {"LGT", for_lgt, for_lgt_ssll, for_lgt_msf_slsl, for_lgt_msf_ssll, [](int o) { return o > 0; }},
-    {"LGE", for_lge, for_lge_ssll, for_lge_msf_slsl, for_lge_msf_ssll, [](int o) { return o >= 0; }},
+    {"LGE", for_lge, for_lge_ssll, for_lge_msf_slsl, for_lge_msf_ssll,
+     [](int o) { return o >= 0; }},
 };
 
 TEST(CharLexical, EveryRelationAndForm) {
@@ -36,16 +38,12 @@ TEST(CharLexical, EveryRelationAndForm) {
     int order;
   };
   const Case cases[] = {
-      {"A ", "A", 0},       // the shorter string counts as blank-extended
-      {"A", "A!", -1},      // a blank is below '!'
-      {"A", "A\x1F", 1},    // and above a control character
-      {"", "", 0},
-      {"", "   ", 0},
-      {"ABC", "ABD", -1},
-      {"b", "abc", 1},
-      {"\xE9", "a", -1},    // bytes are signed: 0xE9 is -23
-      {"a", "\x80", 1},
-      {"x", "x\xE9", 1},    // and a signed byte after the common part is below a blank
+      {"A ", "A", 0},     // the shorter string counts as blank-extended
+      {"A", "A!", -1},    // a blank is below '!'
+      {"A", "A\x1F", 1},  // and above a control character
+      {"", "", 0},       {"", "   ", 0},    {"ABC", "ABD", -1},
+      {"b", "abc", 1},   {"\xE9", "a", -1},  // bytes are signed: 0xE9 is -23
+      {"a", "\x80", 1},  {"x", "x\xE9", 1},  // and a signed byte after the common part is below a blank
   };
   for (const Relation& r : kRelations)
     for (const Case& c : cases) {
@@ -75,7 +73,7 @@ TEST(CharComparePrimitives, PlainAndPadded) {
       {"abc", "abc", {1, 1, 0}, {1, 1, 0}},
       {"abc", "abd", {0, 1, 1}, {0, 1, 1}},
       {"abd", "abc", {0, 0, 0}, {0, 0, 0}},
-      {"ab", "ab  ", {0, 1, 1}, {1, 1, 0}},   // different lengths are never equal unless padded
+      {"ab", "ab  ", {0, 1, 1}, {1, 1, 0}},  // different lengths are never equal unless padded
       {"ab  ", "ab", {0, 0, 0}, {1, 1, 0}},
       {"ab", "ab!", {0, 1, 1}, {0, 1, 1}},
       {"ab", "ab\x1F", {0, 1, 1}, {0, 0, 0}},  // padding blank is above 0x1F
@@ -113,15 +111,19 @@ TEST(CharComparePrimitives, SameLength) {
   };
   // Lengths around the four-byte steps, with the difference in the last byte.
   const Case cases[] = {
-      {"abcdefghi", "abcdefghi", 9, {1, 1, 0}}, {"abcdefghi", "abcdefghj", 9, {0, 1, 1}},
-      {"abcdefghj", "abcdefghi", 9, {0, 0, 0}}, {"abcd", "abce", 4, {0, 1, 1}},
-      {"abcX", "abcY", 3, {1, 1, 0}},           {"\x01xyz", "\xF0xyz", 4, {0, 1, 1}},
+      {"abcdefghi", "abcdefghi", 9, {1, 1, 0}},
+      {"abcdefghi", "abcdefghj", 9, {0, 1, 1}},
+      {"abcdefghj", "abcdefghi", 9, {0, 0, 0}},
+      {"abcd", "abce", 4, {0, 1, 1}},
+      {"abcX", "abcY", 3, {1, 1, 0}},
+      {"\x01xyz", "\xF0xyz", 4, {0, 1, 1}},
       {"q", "r", 0, {1, 1, 0}},
   };
   for (const Case& c : cases)
     for (int twin = 0; twin < 2; ++twin)
       for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(fns[twin][k](c.a, c.n, c.b), c.expect[k] ? -1 : 0) << c.a << " " << c.b << " " << k;
+        EXPECT_EQ(fns[twin][k](c.a, c.n, c.b), c.expect[k] ? -1 : 0)
+            << c.a << " " << c.b << " " << k;
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ TEST(FieldPrimitives, ExtractAndInsertAgainstBitByBit) {
         uint32_t want_signed = want;
         if (size > 0 && size < 32 && (want >> (size - 1)) & 1) want_signed |= ~((1u << size) - 1);
         ASSERT_EQ(extract[twin](pattern + 2, pos, size), want) << pos << " " << size;
-        ASSERT_EQ(extract_signed[twin](pattern + 2, pos, size), int32_t(want_signed)) << pos << " " << size;
+        ASSERT_EQ(extract_signed[twin](pattern + 2, pos, size), int32_t(want_signed))
+            << pos << " " << size;
 
         // Insertion: the field takes the value's low bits; every other bit
         // of the buffer, including the bytes around it, keeps its value.

@@ -42,9 +42,18 @@ TEST(CharIndex, Table) {
     int forward, back;
   };
   const Case cases[] = {
-      {"abcabc", "bc", 2, 5},  {"abcabc", "", 1, 7},   {"", "", 1, 1},        {"", "a", 0, 0},
-      {"abc", "abcd", 0, 0},   {"abc", "abc", 1, 1},   {"aaaa", "aa", 1, 3},  {"abab", "bab", 2, 2},
-      {"xyz", "q", 0, 0},      {"a\xE9" "b\xE9", "\xE9", 2, 4},
+      {"abcabc", "bc", 2, 5},
+      {"abcabc", "", 1, 7},
+      {"", "", 1, 1},
+      {"", "a", 0, 0},
+      {"abc", "abcd", 0, 0},
+      {"abc", "abc", 1, 1},
+      {"aaaa", "aa", 1, 3},
+      {"abab", "bab", 2, 2},
+      {"xyz", "q", 0, 0},
+      {"a\xE9"
+       "b\xE9",
+       "\xE9", 2, 4},
   };
   for (const Case& c : cases) {
     std::string s = c.s, sub = c.sub;
@@ -64,9 +73,12 @@ TEST(CharIndex, AgreesWithBruteForceOnAllShortStrings) {
   std::vector<std::string> strings = all_strings(7), subs = all_strings(4);
   for (const std::string& s : strings)
     for (const std::string& sub : subs) {
-      ASSERT_EQ(for_index_back(s.data(), len(s), sub.data(), len(sub)), ref_index(s, sub, true)) << s << " / " << sub;
-      ASSERT_EQ(for_index(s.data(), len(s), sub.data(), len(sub)), ref_index(s, sub, false)) << s << " / " << sub;
-      ASSERT_EQ(_Kpl_String_Index(s.data(), len(s), sub.data(), len(sub)), zr_word(ref_index(s, sub, false)) - 1)
+      ASSERT_EQ(for_index_back(s.data(), len(s), sub.data(), len(sub)), ref_index(s, sub, true))
+          << s << " / " << sub;
+      ASSERT_EQ(for_index(s.data(), len(s), sub.data(), len(sub)), ref_index(s, sub, false))
+          << s << " / " << sub;
+      ASSERT_EQ(_Kpl_String_Index(s.data(), len(s), sub.data(), len(sub)),
+                zr_word(ref_index(s, sub, false)) - 1)
           << s << " / " << sub;
     }
 }

@@ -64,15 +64,37 @@ TEST(MathAccuracy, DegreeFunctionsWithinAUnit) {
   const double xs[] = {
       // One unit beside the zeros of SIND, COSD and TAND, where a rounded
       // pi/180 leaves a residue as large as the result.
-      std::nextafter(180.0, 0.0), std::nextafter(180.0, 360.0), std::nextafter(360.0, 0.0),
-      std::nextafter(-180.0, 0.0), std::nextafter(90.0, 0.0), std::nextafter(90.0, 180.0),
-      std::nextafter(270.0, 360.0), std::nextafter(-90.0, -180.0), std::nextafter(540.0, 0.0),
-      double(std::nextafter(180.0f, 0.0f)), double(std::nextafter(90.0f, 180.0f)),
+      std::nextafter(180.0, 0.0),
+      std::nextafter(180.0, 360.0),
+      std::nextafter(360.0, 0.0),
+      std::nextafter(-180.0, 0.0),
+      std::nextafter(90.0, 0.0),
+      std::nextafter(90.0, 180.0),
+      std::nextafter(270.0, 360.0),
+      std::nextafter(-90.0, -180.0),
+      std::nextafter(540.0, 0.0),
+      double(std::nextafter(180.0f, 0.0f)),
+      double(std::nextafter(90.0f, 180.0f)),
       double(std::nextafter(-270.0f, 0.0f)),
       // Large arguments, reduced exactly.
-      1e17, -1e17, 1e22, 123456789.125, 8.5e15 + 0.5, 3.4e38,
+      1e17,
+      -1e17,
+      1e22,
+      123456789.125,
+      8.5e15 + 0.5,
+      3.4e38,
       // Ordinary and small ones.
-      30.0, 60.0, 45.5, 0.1, 1e-300, 89.999, 179.999999, 3e-5, 359.5, -720.25, 12345.678,
+      30.0,
+      60.0,
+      45.5,
+      0.1,
+      1e-300,
+      89.999,
+      179.999999,
+      3e-5,
+      359.5,
+      -720.25,
+      12345.678,
   };
   for (const DegreeForms& g : kDegreeForms) {
     for (double x : xs) {
@@ -101,14 +123,21 @@ TEST(MathAccuracy, DegreeFunctionsAtQuarterTurns) {
   struct Case {
     double x, sind, cosd, tand;
   } const cases[] = {
-      {0.0, 0.0, 1.0, 0.0},          {-0.0, -0.0, 1.0, -0.0},
-      {90.0, 1.0, 0.0, kInf},        {180.0, 0.0, -1.0, -0.0},
-      {270.0, -1.0, 0.0, -kInf},     {360.0, 0.0, 1.0, 0.0},
-      {450.0, 1.0, 0.0, kInf},       {-90.0, -1.0, 0.0, -kInf},
-      {-180.0, -0.0, -1.0, 0.0},     {-270.0, 1.0, 0.0, kInf},
-      {-360.0, -0.0, 1.0, -0.0},     {-630.0, 1.0, 0.0, kInf},
+      {0.0, 0.0, 1.0, 0.0},
+      {-0.0, -0.0, 1.0, -0.0},
+      {90.0, 1.0, 0.0, kInf},
+      {180.0, 0.0, -1.0, -0.0},
+      {270.0, -1.0, 0.0, -kInf},
+      {360.0, 0.0, 1.0, 0.0},
+      {450.0, 1.0, 0.0, kInf},
+      {-90.0, -1.0, 0.0, -kInf},
+      {-180.0, -0.0, -1.0, 0.0},
+      {-270.0, 1.0, 0.0, kInf},
+      {-360.0, -0.0, 1.0, -0.0},
+      {-630.0, 1.0, 0.0, kInf},
       // Far out: 90 (2^40 + 1) and -90 (2^40 + 3) are exact doubles.
-      {90.0 * (0x1p40 + 1), 1.0, 0.0, kInf}, {-90.0 * (0x1p40 + 3), 1.0, 0.0, kInf},
+      {90.0 * (0x1p40 + 1), 1.0, 0.0, kInf},
+      {-90.0 * (0x1p40 + 3), 1.0, 0.0, kInf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + (std::signbit(c.x) ? " (negative)" : ""));

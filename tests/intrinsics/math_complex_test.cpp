@@ -32,11 +32,8 @@ TEST(MathComplex, DivisionInEveryOperandKind) {
     double a, b, c, d;
     Expected q;
   } const cases[] = {
-      {1, 2, 3, 4, {0.44, 0.08}},
-      {1, 2, 4, 3, {0.4, 0.2}},
-      {-6, 8, 0, 2, {4, 3}},
-      {5, 0, -2, 0, {-2.5, -0.0}},
-      {3, -1, 1, 1, {1, -2}},
+      {1, 2, 3, 4, {0.44, 0.08}},  {1, 2, 4, 3, {0.4, 0.2}}, {-6, 8, 0, 2, {4, 3}},
+      {5, 0, -2, 0, {-2.5, -0.0}}, {3, -1, 1, 1, {1, -2}},
   };
   for (const Case& c : cases) {
     zr_complex r;
@@ -90,9 +87,9 @@ TEST(MathComplex, IntegerPowers) {
   struct Case {
     int32_t base, n, expected;
   } const cases[] = {
-      {2, 10, 1024}, {2, -1, 0},  {-1, -3, -1}, {-1, -4, 1},          {1, -5, 1},
-      {0, 0, 1},     {3, 0, 1},   {0, 5, 0},    {-2, 3, -8},          {-3, 4, 81},
-      {2, 31, INT32_MIN},         {7, -2, 0},   {-1, INT32_MIN, 1},   {65536, 2, 0},
+      {2, 10, 1024},      {2, -1, 0}, {-1, -3, -1},       {-1, -4, 1},   {1, -5, 1},
+      {0, 0, 1},          {3, 0, 1},  {0, 5, 0},          {-2, 3, -8},   {-3, 4, 81},
+      {2, 31, INT32_MIN}, {7, -2, 0}, {-1, INT32_MIN, 1}, {65536, 2, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ipowi(c.base, c.n), c.expected) << c.base << "**" << c.n;
 }
@@ -106,7 +103,7 @@ TEST(MathComplex, RealToIntegerPowersRoundOnce) {
       {2, -2, 0.25},
       {0, 0, 1},
       {-3, 3, -27},
-      {10, 22, 1e22},            // exact in extended, so exact after rounding
+      {10, 22, 1e22},  // exact in extended, so exact after rounding
       {2, -1074, 4.9406564584124654e-324},
       {1, INT32_MIN, 1},
       {-1, INT32_MIN, 1},
@@ -143,13 +140,8 @@ TEST(MathComplex, ComplexToIntegerPowers) {
     int32_t n;
     Expected expected;
   } const cases[] = {
-      {0, 1, 2, {-1, 0}},
-      {1, 1, 2, {0, 2}},
-      {1, 1, -2, {0, -0.5}},
-      {0, 0, 0, {1, 0}},
-      {2, 0, -3, {0.125, 0}},
-      {0, 1, 4, {1, 0}},
-      {3, 4, 3, {-117, 44}},
+      {0, 1, 2, {-1, 0}},     {1, 1, 2, {0, 2}}, {1, 1, -2, {0, -0.5}}, {0, 0, 0, {1, 0}},
+      {2, 0, -3, {0.125, 0}}, {0, 1, 4, {1, 0}}, {3, 4, 3, {-117, 44}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.re) + "," + std::to_string(c.im) + "**" + std::to_string(c.n));
@@ -175,22 +167,27 @@ TEST(MathComplex, ComplexPowers) {
       {0, 1, 2, 0, {-1, 0}},
       {-1, 0, 0.5, 0, {0, 1}},
       {2, 0, 0, 1, {double(std::cos(std::log(2.0L))), double(std::sin(std::log(2.0L)))}},
-      {1, 1, 1, -1, {double(std::pow(C(1, 1), C(1, -1)).real()),
-                     double(std::pow(C(1, 1), C(1, -1)).imag())}},
+      {1,
+       1,
+       1,
+       -1,
+       {double(std::pow(C(1, 1), C(1, -1)).real()), double(std::pow(C(1, 1), C(1, -1)).imag())}},
   };
   auto near = [](double got, double want, double tolerance) {
     return std::fabs(got - want) <= tolerance * (std::fabs(want) + 1e-300) ||
            (want == 0 && std::fabs(got) < 1e-15);
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.re) + "," + std::to_string(c.im) + "**" +
-                 std::to_string(c.e_re) + "," + std::to_string(c.e_im));
+    SCOPED_TRACE(std::to_string(c.re) + "," + std::to_string(c.im) + "**" + std::to_string(c.e_re) +
+                 "," + std::to_string(c.e_im));
     const float re = float(c.re), im = float(c.im), er = float(c.e_re), ei = float(c.e_im);
     zr_complex r[4];
     r[0] = mt::unpack(cpowc(re, im, er, ei));
     cpowc1(&r[1], re, im, er, ei);
-    if (ei == 0) cpowf1(&r[2], re, im, er); else r[2] = r[0];
-    if (im == 0) fpowc1(&r[3], re, er, ei); else r[3] = r[0];
+    if (ei == 0) cpowf1(&r[2], re, im, er);
+    else r[2] = r[0];
+    if (im == 0) fpowc1(&r[3], re, er, ei);
+    else r[3] = r[0];
     for (const zr_complex& g : r) {
       EXPECT_TRUE(near(g.re, c.expected.re, 1e-6)) << g.re;
       EXPECT_TRUE(near(g.im, c.expected.im, 1e-6)) << g.im;

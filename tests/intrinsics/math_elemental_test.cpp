@@ -153,12 +153,12 @@ TEST(MathElemental, ZeroPartsStayZeroBesideAnOverflowingFactor) {
     double x, y;
     double re, im;
   } const cases[] = {
-      {&kExp, 1000.0, 0.0, kInf, 0.0},      {&kExp, 1000.0, -0.0, kInf, -0.0},
-      {&kExp, 12000.0, 0.0, kInf, 0.0},     {&kExp, 12000.0, -0.0, kInf, -0.0},
-      {&kSin, 0.0, 1000.0, 0.0, kInf},      {&kSin, -0.0, 1000.0, -0.0, kInf},
-      {&kSin, 0.0, -12000.0, 0.0, -kInf},   {&kSin, -0.0, -12000.0, -0.0, -kInf},
-      {&kCos, 0.0, 1000.0, kInf, -0.0},     {&kCos, -0.0, 1000.0, kInf, 0.0},
-      {&kCos, 0.0, -12000.0, kInf, 0.0},    {&kCos, -0.0, -12000.0, kInf, -0.0},
+      {&kExp, 1000.0, 0.0, kInf, 0.0},    {&kExp, 1000.0, -0.0, kInf, -0.0},
+      {&kExp, 12000.0, 0.0, kInf, 0.0},   {&kExp, 12000.0, -0.0, kInf, -0.0},
+      {&kSin, 0.0, 1000.0, 0.0, kInf},    {&kSin, -0.0, 1000.0, -0.0, kInf},
+      {&kSin, 0.0, -12000.0, 0.0, -kInf}, {&kSin, -0.0, -12000.0, -0.0, -kInf},
+      {&kCos, 0.0, 1000.0, kInf, -0.0},   {&kCos, -0.0, 1000.0, kInf, 0.0},
+      {&kCos, 0.0, -12000.0, kInf, 0.0},  {&kCos, -0.0, -12000.0, kInf, -0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.f->name) + " " + std::to_string(c.x) + " " + std::to_string(c.y) +
@@ -241,12 +241,10 @@ TEST(MathElemental, SignAndDim) {
   struct Case {
     float a, b, sign;
   } const reals[] = {
-      {3, 1, 3},
-      {3, -1, -3},
-      {-3, 0.0f, 3},
-      {-3, -0.0f, 3},        // bit pattern 0x80000000: non-negative
-      {3, NAN, 3},           // positive NaN pattern
-      {3, -NAN, -3},         // negative NaN pattern
+      {3, 1, 3},          {3, -1, -3},
+      {-3, 0.0f, 3},      {-3, -0.0f, 3},  // bit pattern 0x80000000: non-negative
+      {3, NAN, 3},                         // positive NaN pattern
+      {3, -NAN, -3},                       // negative NaN pattern
       {-0.0f, -1, -0.0f},
   };
   for (const Case& c : reals) {
@@ -279,13 +277,9 @@ TEST(MathElemental, ModAndModulo) {
   struct Real {
     double a, p, mod, modulo;
   } const reals[] = {
-      {7.5, 2, 1.5, 1.5},
-      {-7.5, 2, -1.5, 0.5},
-      {7.5, -2, 1.5, -0.5},
-      {-7.5, -2, -1.5, -1.5},
-      {-4, 2, 0, 0},       // a zero result is +0
-      {6, 0.25, 0, 0},
-      {1e22, 3, 1, 1},     // exact however large the quotient
+      {7.5, 2, 1.5, 1.5},     {-7.5, 2, -1.5, 0.5}, {7.5, -2, 1.5, -0.5},
+      {-7.5, -2, -1.5, -1.5}, {-4, 2, 0, 0},    // a zero result is +0
+      {6, 0.25, 0, 0},        {1e22, 3, 1, 1},  // exact however large the quotient
       {-1e22, 3, -1, 2},
   };
   for (const Real& c : reals) {
@@ -301,8 +295,8 @@ TEST(MathElemental, ModAndModulo) {
   struct Int {
     int32_t a, p, mod, modulo;
   } const ints[] = {
-      {7, 3, 1, 1},   {-7, 3, -1, 2}, {7, -3, 1, -2}, {-7, -3, -1, -1},
-      {6, 3, 0, 0},   {-6, 3, 0, 0},  {INT32_MIN, -1, 0, 0},
+      {7, 3, 1, 1}, {-7, 3, -1, 2}, {7, -3, 1, -2},        {-7, -3, -1, -1},
+      {6, 3, 0, 0}, {-6, 3, 0, 0},  {INT32_MIN, -1, 0, 0},
   };
   for (const Int& c : ints) {
     SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.p));
@@ -356,21 +350,54 @@ TEST(MathElemental, Dprod) {
 
 TEST(MathElemental, ZeroArgumentsAreFatal) {
   const mt::Fatal cases[] = {
-      {"mod_r", [] { float a = 1, p = 0; mod_r(&a, &p); }, 734, "P argument to MOD is real zero"},
-      {"mod_d", [] { double a = 1, p = -0.0; mod_d(&a, &p); }, 732,
-       "P argument to MOD is double precision zero"},
-      {"mod_i", [] { int32_t a = 7, p = 0; mod_i(&a, &p); }, 733,
-       "P argument to MOD is integer zero"},
-      {"modulo_r", [] { float a = 1, p = 0; modulo_r(&a, &p); }, 735,
-       "P argument to MODULO is real zero"},
-      {"modulo_d", [] { double a = 1, p = 0; modulo_d(&a, &p); }, 735,
-       "P argument to MODULO is real zero"},
-      {"modulo_i", [] { int32_t a = 7, p = 0; modulo_i(&a, &p); }, 736,
-       "P argument to modulo is zero"},
-      {"modulo_i1", [] { int8_t a = 7, p = 0; modulo_i1(&a, &p); }, 736,
-       "P argument to modulo is zero"},
-      {"modulo_i2", [] { int16_t a = 7, p = 0; modulo_i2(&a, &p); }, 736,
-       "P argument to modulo is zero"},
+      {"mod_r",
+       [] {
+         float a = 1, p = 0;
+         mod_r(&a, &p);
+       },
+       734, "P argument to MOD is real zero"},
+      {"mod_d",
+       [] {
+         double a = 1, p = -0.0;
+         mod_d(&a, &p);
+       },
+       732, "P argument to MOD is double precision zero"},
+      {"mod_i",
+       [] {
+         int32_t a = 7, p = 0;
+         mod_i(&a, &p);
+       },
+       733, "P argument to MOD is integer zero"},
+      {"modulo_r",
+       [] {
+         float a = 1, p = 0;
+         modulo_r(&a, &p);
+       },
+       735, "P argument to MODULO is real zero"},
+      {"modulo_d",
+       [] {
+         double a = 1, p = 0;
+         modulo_d(&a, &p);
+       },
+       735, "P argument to MODULO is real zero"},
+      {"modulo_i",
+       [] {
+         int32_t a = 7, p = 0;
+         modulo_i(&a, &p);
+       },
+       736, "P argument to modulo is zero"},
+      {"modulo_i1",
+       [] {
+         int8_t a = 7, p = 0;
+         modulo_i1(&a, &p);
+       },
+       736, "P argument to modulo is zero"},
+      {"modulo_i2",
+       [] {
+         int16_t a = 7, p = 0;
+         modulo_i2(&a, &p);
+       },
+       736, "P argument to modulo is zero"},
   };
   for (const mt::Fatal& c : cases) mt::expect_fatal(c);
 }

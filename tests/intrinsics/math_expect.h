@@ -64,8 +64,8 @@ inline zr_complex unpack(zr_complex_value v) {
 struct Fatal {
   const char* what;
   std::function<void()> run;
-  int error;          // the error number in the line
-  const char* text;   // the catalog text, inserts filled
+  int error;         // the error number in the line
+  const char* text;  // the catalog text, inserts filled
 };
 
 inline void expect_fatal(const Fatal& f) {

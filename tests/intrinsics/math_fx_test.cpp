@@ -75,7 +75,10 @@ TEST(MathFx, SignDimModAndDprod) {
   struct IntCase {
     int32_t a, b, isign, idim, mod;
   } const ints[] = {
-      {7, 3, 7, 4, 1},    {-7, 3, 7, 0, -1}, {7, -3, -7, 10, 1}, {-7, -3, -7, 0, -1},
+      {7, 3, 7, 4, 1},
+      {-7, 3, 7, 0, -1},
+      {7, -3, -7, 10, 1},
+      {-7, -3, -7, 0, -1},
       {INT32_MIN, -1, INT32_MIN, 0, 0},  // wraps; the division that would trap is not made
       {5, 0, 5, 5, 0},
   };
@@ -359,13 +362,9 @@ TEST(MathFx, BitMembersOfBothKinds) {
   struct Bits {
     int32_t i, pos, len, expected;
   } const fields[] = {
-      {0xF0, 4, 4, 0xF},
-      {-1, 0, 32, -1},
-      {-1, 28, 4, 0xF},
+      {0xF0, 4, 4, 0xF},       {-1, 0, 32, -1},         {-1, 28, 4, 0xF},
       {0x1234, 30, 4, 0x1234},  // beyond the word: unchanged
-      {0x1234, -1, 2, 0x1234},
-      {0x1234, 0, 33, 0x1234},
-      {0x1234, 4, 0, 0},
+      {0x1234, -1, 2, 0x1234}, {0x1234, 0, 33, 0x1234}, {0x1234, 4, 0, 0},
   };
   for (const Bits& b : fields) {
     EXPECT_EQ(_FXIBITS4(&b.i, &b.pos, &b.len), b.expected) << b.i << " " << b.pos << " " << b.len;

@@ -17,8 +17,8 @@ TEST(MathModel, ExponentFractionScaleSetExponent) {
     int32_t exponent;
     double fraction;
   } const cases[] = {
-      {1.0, 1, 0.5},   {0.5, 0, 0.5},      {8.0, 4, 0.5},    {-3.0, 2, -0.75},
-      {0.0, 0, 0.0},   {0.1, -3, 0.8},     {6.0, 3, 0.75},
+      {1.0, 1, 0.5}, {0.5, 0, 0.5},  {8.0, 4, 0.5},  {-3.0, 2, -0.75},
+      {0.0, 0, 0.0}, {0.1, -3, 0.8}, {6.0, 3, 0.75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
@@ -87,20 +87,14 @@ TEST(MathModel, NearestStepsOneUnitTowardS) {
     double s;
     uint32_t expected;
   } const r[] = {
-      {1.0f, 1.0, 0x3F800001},
-      {1.0f, -1.0, 0x3F7FFFFF},
-      {-1.0f, 1.0, 0xBF7FFFFF},
-      {-1.0f, -5.0, 0xBF800001},
-      {0.0f, 1.0, 0x00800000},          // smallest normal, sign of s
-      {-0.0f, 1.0, 0x00800000},
-      {0.0f, -1e-300, 0x80800000},
-      {FLT_MIN, -1.0, 0x007FFFFF},      // into the subnormals
-      {FLT_TRUE_MIN, -1.0, 0x00000000},
-      {FLT_MAX, 1.0, 0x7F800000},       // +Infinity
-      {-FLT_MAX, -1.0, 0xFF800000},
-      {INFINITY, 1.0, 0x7F800000},
-      {INFINITY, -1.0, 0x7F7FFFFF},
-      {-INFINITY, 2.0, 0xFF7FFFFF},
+      {1.0f, 1.0, 0x3F800001},          {1.0f, -1.0, 0x3F7FFFFF},
+      {-1.0f, 1.0, 0xBF7FFFFF},         {-1.0f, -5.0, 0xBF800001},
+      {0.0f, 1.0, 0x00800000},  // smallest normal, sign of s
+      {-0.0f, 1.0, 0x00800000},         {0.0f, -1e-300, 0x80800000},
+      {FLT_MIN, -1.0, 0x007FFFFF},                                   // into the subnormals
+      {FLT_TRUE_MIN, -1.0, 0x00000000}, {FLT_MAX, 1.0, 0x7F800000},  // +Infinity
+      {-FLT_MAX, -1.0, 0xFF800000},     {INFINITY, 1.0, 0x7F800000},
+      {INFINITY, -1.0, 0x7F7FFFFF},     {-INFINITY, 2.0, 0xFF7FFFFF},
   };
   for (const Case32& c : r) {
     EXPECT_EQ(bits(nearest_r(c.x, c.s)), c.expected) << c.x << " toward " << c.s;
@@ -109,12 +103,9 @@ TEST(MathModel, NearestStepsOneUnitTowardS) {
     double x, s;
     uint64_t expected;
   } const d[] = {
-      {1.0, 1.0, 0x3FF0000000000001},
-      {1.0, -1.0, 0x3FEFFFFFFFFFFFFF},
-      {0.0, 1.0, 0x0010000000000000},
-      {0.0, -1.0, 0x8010000000000000},
-      {DBL_MAX, 1.0, 0x7FF0000000000000},
-      {-DBL_TRUE_MIN, 1.0, 0x8000000000000000},
+      {1.0, 1.0, 0x3FF0000000000001},       {1.0, -1.0, 0x3FEFFFFFFFFFFFFF},
+      {0.0, 1.0, 0x0010000000000000},       {0.0, -1.0, 0x8010000000000000},
+      {DBL_MAX, 1.0, 0x7FF0000000000000},   {-DBL_TRUE_MIN, 1.0, 0x8000000000000000},
       {INFINITY, -1.0, 0x7FEFFFFFFFFFFFFF},
   };
   for (const Case64& c : d) {
@@ -126,10 +117,10 @@ TEST(MathModel, NearestStepsOneUnitTowardS) {
 }
 
 TEST(MathModel, NearestWithZeroSIsFatal) {
-  mt::expect_fatal({"nearest_r", [] { nearest_r(1.0f, 0.0); }, 737,
-                    "Argument S to NEAREST is zero"});
-  mt::expect_fatal({"nearest_d", [] { nearest_d(0.0, -0.0); }, 737,
-                    "Argument S to NEAREST is zero"});
+  mt::expect_fatal(
+      {"nearest_r", [] { nearest_r(1.0f, 0.0); }, 737, "Argument S to NEAREST is zero"});
+  mt::expect_fatal(
+      {"nearest_d", [] { nearest_d(0.0, -0.0); }, 737, "Argument S to NEAREST is zero"});
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(MathReduce, MaxvalAndMinvalStrictness) {
   maxv_dim_d(mx.w, &rank, a.w, &dim);
   minv_dim_d(mn.w, &rank, a.w, &dim);
   std::vector<double> hi = mx.values<double>(3), lo = mn.values<double>(3);
-  EXPECT_EQ(hi[0], 1.0);  // a NaN element is passed over
+  EXPECT_EQ(hi[0], 1.0);                          // a NaN element is passed over
   EXPECT_EQ(bits(hi[1]), 0x8000000000000000ull);  // +0 is not greater than -0
   EXPECT_EQ(hi[2], 2.0);
   EXPECT_EQ(lo[0], 1.0);
@@ -217,8 +217,7 @@ TEST(MathReduce, MasksOfEachLogicalKind) {
   Descriptor a(v, 4, {2, 3}), ad(dv, 8, {2, 3});
   Descriptor k4(m4, 4, {2, 3}), k1(m1, 1, {2, 3}), k2(m2, 2, {2, 3});
   int32_t rank = 2, dim = 1;
-  using Masked = void (*)(zr_word*, const int32_t*, const zr_word*, const int32_t*,
-                          const zr_word*);
+  using Masked = void (*)(zr_word*, const int32_t*, const zr_word*, const int32_t*, const zr_word*);
   struct Case {
     const char* name;
     Masked fr, fd;
@@ -238,8 +237,8 @@ TEST(MathReduce, MasksOfEachLogicalKind) {
     Result r, rd;
     c.fr(r.w, &rank, a.w, &dim, c.mask->w);
     c.fd(rd.w, &rank, ad.w, &dim, c.mask->w);
-    std::vector<float> want =
-        c.max ? std::vector<float>{7, 3, -huge} : std::vector<float>{5, 3, huge};
+    std::vector<float> want = c.max ? std::vector<float>{7, 3, -huge}
+                                    : std::vector<float>{5, 3, huge};
     EXPECT_EQ(r.values<float>(3), want);
     std::vector<double> got = rd.values<double>(3);
     EXPECT_EQ(got[0], want[0]);

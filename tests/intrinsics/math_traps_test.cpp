@@ -137,8 +137,8 @@ TEST(MathTraps, FlushedUnderflowInAMemberGivesZero) {
 // already stored a wrapped exponent that the routine goes on from.
 struct LibraryCase {
   const char* what;
-  uint32_t trap;  // the mode bit that traps it
-  int error;      // the error number reported at the call
+  uint32_t trap;               // the mode bit that traps it
+  int error;                   // the error number reported at the call
   std::function<bool()> call;  // true when the result is the masked one
 };
 const LibraryCase kLibraryExceptions[] = {

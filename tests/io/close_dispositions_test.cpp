@@ -18,9 +18,9 @@ class CloseDispositions : public zt::TempDirTest {};
 TEST_F(CloseDispositions, DispositionsDecideWhetherTheFileStays) {
   struct Case {
     const char* what;
-    const char* open_dispose;   // DISPOSE= of the OPEN, or null
+    const char* open_dispose;  // DISPOSE= of the OPEN, or null
     bool readonly;
-    const char* close_status;   // STATUS= of the CLOSE, or null
+    const char* close_status;  // STATUS= of the CLOSE, or null
     int32_t result;
     bool stays;
   } cases[] = {
@@ -94,8 +94,9 @@ TEST_F(CloseDispositions, RefusedDeleteWithoutIostatEndsTheProgramNamingUnknown)
     Keys().text(ct::K_DISPOSE, "DELETE").close(66, 0);
   });
   EXPECT_EQ(r.exit_code, 46);
-  EXPECT_EQ(r.err, "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 66, "
-                   "file \"Unknown\"\n");
+  EXPECT_EQ(r.err,
+            "forrtl: severe (46): inconsistent OPEN/CLOSE parameters, unit 66, "
+            "file \"Unknown\"\n");
   EXPECT_EQ(zt::read_file(file("ro.dat")), "x");
 }
 
@@ -127,7 +128,7 @@ class PrintAndSubmit : public zt::TempDirTest {
 TEST_F(PrintAndSubmit, PrintPassesTheFileNameAsOneArgument) {
   const std::string name = file(kAwkwardName);
   struct Case {
-    const char* device;       // FOR_DEFAULT_PRINT_DEVICE, or null
+    const char* device;  // FOR_DEFAULT_PRINT_DEVICE, or null
     const char* status;
     int32_t result;
     std::string args;
@@ -226,8 +227,8 @@ TEST_F(CloseDispositions, StandardHandlesAreNeverClosed) {
     struct Case {
       int32_t unit;
       const char* file;  // FILE=, or null for the unit's default
-    } cases[] = {{6, nullptr}, {5, nullptr}, {0, nullptr}, {-1, nullptr}, {-4, nullptr},
-                 {10, "CON"}, {11, "CONOUT$"}, {12, "ERR"}, {13, "conin$"}, {14, "USER"}};
+    } cases[] = {{6, nullptr}, {5, nullptr},    {0, nullptr}, {-1, nullptr},  {-4, nullptr},
+                 {10, "CON"},  {11, "CONOUT$"}, {12, "ERR"},  {13, "conin$"}, {14, "USER"}};
     for (const Case& c : cases) {
       Keys k;
       if (c.file) k.text(ct::K_FILE, c.file);

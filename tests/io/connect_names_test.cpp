@@ -31,8 +31,8 @@ std::vector<std::string> list_dir(const std::string& dir) {
 TEST_F(ConnectNames, DefaultNamesComeFromFileFortnOrTheUnitNumber) {
   struct Case {
     int unit;
-    const char* fortn;   // value of FORTn, or null
-    const char* file;    // FILE=, or null
+    const char* fortn;  // value of FORTn, or null
+    const char* file;   // FILE=, or null
     const char* created;
   } cases[] = {
       {7, nullptr, nullptr, "fort.7"},
@@ -91,8 +91,8 @@ TEST_F(ConnectNames, DeviceNamesAreNotFiles) {
     const char* name;
     bool creates;  // an ordinary file of that name appears
   } cases[] = {
-      {"NUL", false},     {"nul.txt", false},  {"CON.TXT", false}, {"con", false},
-      {"USER", false},    {"USER.DAT", true},  {"LPT1.TXT", true}, {"ERR.LOG", true},
+      {"NUL", false},      {"nul.txt", false}, {"CON.TXT", false}, {"con", false},
+      {"USER", false},     {"USER.DAT", true}, {"LPT1.TXT", true}, {"ERR.LOG", true},
       {"CONOUT$.X", true}, {"NULL", true},     {"CONSOLE", true},
   };
   for (const Case& c : cases) {
@@ -171,7 +171,9 @@ TEST_F(ConnectNames, OpenFailuresByCauseWithBothStatusChoices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Keys().text(ct::K_FILE, c.name).text(ct::K_STATUS, c.status).open(40), c.plain);
-    EXPECT_EQ(Keys().text(ct::K_FILE, c.name).text(ct::K_STATUS, c.status)
+    EXPECT_EQ(Keys()
+                  .text(ct::K_FILE, c.name)
+                  .text(ct::K_STATUS, c.status)
                   .open(40, ct::kIostat | ct::kCompat),
               c.compat);
   }
@@ -180,14 +182,14 @@ TEST_F(ConnectNames, OpenFailuresByCauseWithBothStatusChoices) {
 }
 
 TEST_F(ConnectNames, FailedOpenWithoutIostatNamesTheFile) {
-  zt::ChildResult r = zt::run_in_child([] {
-    Keys().text(ct::K_FILE, "missing.dat").text(ct::K_STATUS, "OLD").open(41, 0);
-  });
+  zt::ChildResult r = zt::run_in_child(
+      [] { Keys().text(ct::K_FILE, "missing.dat").text(ct::K_STATUS, "OLD").open(41, 0); });
   EXPECT_EQ(r.exit_code, 0x1D);
   // The system's reason comes first, then the message naming the full path.
-  EXPECT_EQ(r.err, "forrtl: No such file or directory\n"
-                   "forrtl: severe (29): file not found, unit 41, file " +
-                       file("missing.dat") + "\n");
+  EXPECT_EQ(r.err,
+            "forrtl: No such file or directory\n"
+            "forrtl: severe (29): file not found, unit 41, file " +
+                file("missing.dat") + "\n");
 }
 
 TEST_F(ConnectNames, ShareModesBetweenUnits) {
@@ -197,7 +199,7 @@ TEST_F(ConnectNames, ShareModesBetweenUnits) {
     const char* first_share;  // SHARE= of the first OPEN, or null
     bool second_shared;
     const char* second_action;
-    int32_t second;           // result of the second OPEN
+    int32_t second;  // result of the second OPEN
   } cases[] = {
       {"both exclusive writers", false, nullptr, false, nullptr, 30},
       {"both shared", true, nullptr, true, nullptr, 0},

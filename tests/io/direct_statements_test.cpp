@@ -57,8 +57,8 @@ TEST_F(DirectStatements, DefineFileThenWriteAndFind) {
   EXPECT_EQ(define_file(kUnit, 5, 10, &var, T_INT2), 34);
   close_unit(kUnit, CF_IOSTAT);
   // Records of 2 * 10 bytes.
-  EXPECT_TRUE(same_bytes(read_file(file("fort.33")), std::string(20, '\0') + "two" +
-                                                         std::string(17, '\0')));
+  EXPECT_TRUE(same_bytes(read_file(file("fort.33")),
+                         std::string(20, '\0') + "two" + std::string(17, '\0')));
 }
 
 TEST_F(DirectStatements, FindConnectsADefinedUnitByItsDefaultName) {
@@ -103,13 +103,20 @@ TEST_F(DirectStatements, DeleteAndReadBack) {
     std::string file;
   } cases[] = {
       // Classic RELATIVE records lead with a blank; the deleted one with 64.
-      {"classic_unformatted", CF_CLASSIC,
-       {S(K_FORM, "UNFORMATTED"), I(K_RECL_BYTES, 3), S(K_ORGANIZATION, "RELATIVE")}, 36,
+      {"classic_unformatted",
+       CF_CLASSIC,
+       {S(K_FORM, "UNFORMATTED"), I(K_RECL_BYTES, 3), S(K_ORGANIZATION, "RELATIVE")},
+       36,
        B({' ', 'a', 0, 0, 64, 0, 0, 0, ' ', 'c', 0, 0})},
-      {"unformatted", 0,
-       {S(K_FORM, "UNFORMATTED"), I(K_RECL_BYTES, 3), S(K_ORGANIZATION, "RELATIVE")}, 0,
+      {"unformatted",
+       0,
+       {S(K_FORM, "UNFORMATTED"), I(K_RECL_BYTES, 3), S(K_ORGANIZATION, "RELATIVE")},
+       0,
        B({'a', 0, 0, 0, 0, 0, 'c', 0, 0})},
-      {"formatted", 0, {S(K_FORM, "FORMATTED"), I(K_RECL, 3), S(K_ORGANIZATION, "RELATIVE")}, 0,
+      {"formatted",
+       0,
+       {S(K_FORM, "FORMATTED"), I(K_RECL, 3), S(K_ORGANIZATION, "RELATIVE")},
+       0,
        "a  " + std::string(3, ' ') + "c  "},
   };
   for (const Case& c : cases) {
@@ -149,15 +156,24 @@ TEST_F(DirectStatements, DeleteRefusals) {
   } cases[] = {
       {"sequential", {S(K_FORM, "UNFORMATTED")}, 0, 1, 55, "DELETE error"},
       {"not_relative", {S(K_ACCESS, "DIRECT"), I(K_RECL, 1)}, 0, 1, 55, "DELETE error"},
-      {"no_record", {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE")},
+      {"no_record",
+       {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE")},
        ZR_CF_DELETE_CURRENT,
-       1, 55, "DELETE error"},
+       1,
+       55,
+       "DELETE error"},
       {"read_only",
-       {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE"), S(K_ACTION, "READ")}, 0,
-       1, 47, "write to READONLY file"},
+       {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE"), S(K_ACTION, "READ")},
+       0,
+       1,
+       47,
+       "write to READONLY file"},
       {"range",
-       {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE"), I(K_MAXREC, 2)}, 0, 3,
-       25, "record number outside range"},
+       {S(K_ACCESS, "DIRECT"), I(K_RECL, 1), S(K_ORGANIZATION, "RELATIVE"), I(K_MAXREC, 2)},
+       0,
+       3,
+       25,
+       "record number outside range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,9 +222,10 @@ TEST_F(DirectStatements, RewriteReplacesTheRecordJustRead) {
 }
 
 TEST_F(DirectStatements, FormattedRewrite) {
-  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT,
-                      {S(K_FILE, "w.dat"), S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 3)}),
-            0);
+  ASSERT_EQ(
+      open_unit(kUnit, CF_IOSTAT,
+                {S(K_FILE, "w.dat"), S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 3)}),
+      0);
   Items a;
   a.chars("abc", 3).end();
   ASSERT_EQ(write_fmt(kUnit, 1, "(A)", a), 0);
@@ -239,9 +256,11 @@ TEST_F(DirectStatements, RewriteRefusals) {
 
 TEST_F(DirectStatements, UnlockAcceptsAnyUnit) {
   StmtBlock b;
-  for (int32_t u : {-4, 0, 33, 99, 100, 123456}) EXPECT_EQ(for_unlock(b.get(), u, CF_IOSTAT), 0) << u;
+  for (int32_t u : {-4, 0, 33, 99, 100, 123456})
+    EXPECT_EQ(for_unlock(b.get(), u, CF_IOSTAT), 0) << u;
   ASSERT_EQ(open_unit(kUnit, CF_IOSTAT,
-                      {S(K_FILE, "l.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL_BYTES, 4), S(K_FORM, "BINARY")}),
+                      {S(K_FILE, "l.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL_BYTES, 4),
+                       S(K_FORM, "BINARY")}),
             0);
   EXPECT_EQ(for_unlock(b.get(), kUnit, CF_IOSTAT), 0);
   EXPECT_EQ(for_unlock(b.get(), -6, CF_IOSTAT), 32);
@@ -252,8 +271,8 @@ TEST_F(DirectStatements, UnlockAcceptsAnyUnit) {
 // other open lets go.
 TEST_F(DirectStatements, SharedUnitsRespectRecordLocks) {
   ASSERT_EQ(open_unit(kUnit, CF_IOSTAT,
-                      {S(K_FILE, "k.dat"), S(K_ACCESS, "DIRECT"), S(K_FORM, "BINARY"),
-                       I(K_RECL, 4), I(K_SHARED, 1)}),
+                      {S(K_FILE, "k.dat"), S(K_ACCESS, "DIRECT"), S(K_FORM, "BINARY"), I(K_RECL, 4),
+                       I(K_SHARED, 1)}),
             0);
   ASSERT_EQ(write_text(kUnit, 1, "aaaa"), 0);
   const int fd = ::open(file("k.dat").c_str(), O_RDWR);

@@ -94,18 +94,19 @@ TEST_F(OpenFileTest, OpenFailuresGiveTheSystemErrorsNumber) {
   write_file(file("old.dat"), "old contents\n");
   mkdir(file("subdir").c_str(), 0755);
   const std::string long_name(256, 'n');
-  run_fs_cases(dir(),
-               {
-                   {"OLD on a missing file", {S(K_FILE, "missing.dat"), S(K_STATUS, "OLD")}, 29, 602},
-                   {"OLD in a missing directory",
-                    {S(K_FILE, "nodir/x.dat"), S(K_STATUS, "OLD")}, 29, 602},
-                   {"NEW in a missing directory",
-                    {S(K_FILE, "nodir/x.dat"), S(K_STATUS, "NEW")}, 29, 602},
-                   {"OLD on a directory", {S(K_FILE, "subdir"), S(K_STATUS, "OLD")}, 9, 600},
-                   {"NEW on an existing file", {S(K_FILE, "old.dat"), S(K_STATUS, "NEW")}, 10, 601},
-                   {"a name component longer than the system allows",
-                    {S(K_FILE, long_name), S(K_STATUS, "UNKNOWN")}, 43, 43},
-               });
+  run_fs_cases(
+      dir(),
+      {
+          {"OLD on a missing file", {S(K_FILE, "missing.dat"), S(K_STATUS, "OLD")}, 29, 602},
+          {"OLD in a missing directory", {S(K_FILE, "nodir/x.dat"), S(K_STATUS, "OLD")}, 29, 602},
+          {"NEW in a missing directory", {S(K_FILE, "nodir/x.dat"), S(K_STATUS, "NEW")}, 29, 602},
+          {"OLD on a directory", {S(K_FILE, "subdir"), S(K_STATUS, "OLD")}, 9, 600},
+          {"NEW on an existing file", {S(K_FILE, "old.dat"), S(K_STATUS, "NEW")}, 10, 601},
+          {"a name component longer than the system allows",
+           {S(K_FILE, long_name), S(K_STATUS, "UNKNOWN")},
+           43,
+           43},
+      });
 }
 
 TEST_F(OpenFileTest, OpenOfAFileThatMayNotBeWritten) {
@@ -113,18 +114,18 @@ TEST_F(OpenFileTest, OpenOfAFileThatMayNotBeWritten) {
     GTEST_SKIP() << "this file system does not let the test make a file unwritable for root";
   // Asking for write access fails; so does read and write access under the
   // compatibility option.
-  run_fs_cases(dir(),
-               {{"ACTION=WRITE", {S(K_FILE, "old.dat"), S(K_STATUS, "OLD"), S(K_ACTION, "WRITE")},
-                 9, 600}});
-  EXPECT_EQ(open_unit(kUnit, CF_IOSTAT | CF_COMPAT,
-                      {S(K_FILE, "old.dat"), S(K_ACTION, "READWRITE")}),
-            600);
+  run_fs_cases(
+      dir(),
+      {{"ACTION=WRITE", {S(K_FILE, "old.dat"), S(K_STATUS, "OLD"), S(K_ACTION, "WRITE")}, 9, 600}});
+  EXPECT_EQ(
+      open_unit(kUnit, CF_IOSTAT | CF_COMPAT, {S(K_FILE, "old.dat"), S(K_ACTION, "READWRITE")}),
+      600);
   // The classic-defaults option makes no second try either.
   EXPECT_EQ(open_unit(kUnit, CF_IOSTAT | CF_CLASSIC, {S(K_FILE, "old.dat")}), 9);
   // Otherwise the file is opened for reading instead.
-  for (const auto& kws : std::vector<std::vector<Kw>>{
-           {S(K_FILE, "old.dat"), S(K_STATUS, "OLD")},
-           {S(K_FILE, "old.dat"), S(K_ACTION, "READWRITE")}}) {
+  for (const auto& kws :
+       std::vector<std::vector<Kw>>{{S(K_FILE, "old.dat"), S(K_STATUS, "OLD")},
+                                    {S(K_FILE, "old.dat"), S(K_ACTION, "READWRITE")}}) {
     EXPECT_EQ(open_unit(kUnit, CF_IOSTAT, KeywordList(kws)), 0);
     EXPECT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   }
@@ -133,8 +134,9 @@ TEST_F(OpenFileTest, OpenOfAFileThatMayNotBeWritten) {
 
 TEST_F(OpenFileTest, OpenFailureWithoutIostatEndsTheProgram) {
   const std::string name = cwd() + "/missing.dat";
-  ChildResult r = run_in_child(
-      [] { open_unit(kUnit, 0, {S(K_FILE, "missing.dat"), S(K_STATUS, "OLD")}); });
+  ChildResult r = run_in_child([] {
+    open_unit(kUnit, 0, {S(K_FILE, "missing.dat"), S(K_STATUS, "OLD")});
+  });
   EXPECT_EQ(r.exit_code, 29);
   const std::string line = "forrtl: severe (29): file not found, unit 11, file " + name + "\n";
   ASSERT_GE(r.err.size(), line.size());

@@ -20,12 +20,12 @@ using namespace zt;
 
 constexpr int32_t kUnit = 12;
 constexpr int Q_DECIMAL = ZR_KEY_DECIMAL, Q_ROUND = ZR_KEY_ROUND, Q_SIGN = ZR_KEY_SIGN,
-              Q_ENCODING = ZR_KEY_ENCODING, Q_ASYNC = ZR_KEY_ASYNCHRONOUS,
-              Q_STREAM = ZR_KEY_STREAM, Q_POS = ZR_KEY_POS, Q_SIZE = ZR_KEY_SIZE,
-              Q_PENDING = ZR_KEY_PENDING, Q_ID = ZR_KEY_ID;
-const std::vector<int> kModeSpecifiers = {Q_ACCESS, Q_FORM,     Q_SEQUENTIAL, Q_STREAM, Q_DECIMAL,
-                                          Q_ROUND,  Q_SIGN,     Q_ENCODING,   Q_ASYNC,  Q_RECORDTYPE,
-                                          Q_POSITION};
+              Q_ENCODING = ZR_KEY_ENCODING, Q_ASYNC = ZR_KEY_ASYNCHRONOUS, Q_STREAM = ZR_KEY_STREAM,
+              Q_POS = ZR_KEY_POS, Q_SIZE = ZR_KEY_SIZE, Q_PENDING = ZR_KEY_PENDING,
+              Q_ID = ZR_KEY_ID;
+const std::vector<int> kModeSpecifiers = {Q_ACCESS,  Q_FORM,       Q_SEQUENTIAL, Q_STREAM,
+                                          Q_DECIMAL, Q_ROUND,      Q_SIGN,       Q_ENCODING,
+                                          Q_ASYNC,   Q_RECORDTYPE, Q_POSITION};
 
 class ModernOpenTest : public TempDirTest {
  protected:
@@ -54,31 +54,55 @@ TEST_F(ModernOpenTest, ModesAreKeptAndAnswered) {
     std::vector<Kw> open;
     std::map<int, std::string> want;
   } cases[] = {
-      {"formatted defaults", {},
-       {{Q_ACCESS, "SEQUENTIAL"}, {Q_STREAM, "NO"}, {Q_DECIMAL, "POINT"},
-        {Q_ROUND, "PROCESSOR_DEFINED"}, {Q_SIGN, "PROCESSOR_DEFINED"}, {Q_ENCODING, "DEFAULT"},
+      {"formatted defaults",
+       {},
+       {{Q_ACCESS, "SEQUENTIAL"},
+        {Q_STREAM, "NO"},
+        {Q_DECIMAL, "POINT"},
+        {Q_ROUND, "PROCESSOR_DEFINED"},
+        {Q_SIGN, "PROCESSOR_DEFINED"},
+        {Q_ENCODING, "DEFAULT"},
         {Q_ASYNC, "NO"}}},
       {"every mode given as text",
        {S(ZR_KEY_DECIMAL, "comma"), S(ZR_KEY_ROUND, "Nearest  "), S(ZR_KEY_SIGN, "PLUS"),
         S(ZR_KEY_ENCODING, "UTF-8"), S(ZR_KEY_ASYNCHRONOUS, "yes")},
-       {{Q_DECIMAL, "COMMA"}, {Q_ROUND, "NEAREST"}, {Q_SIGN, "PLUS"}, {Q_ENCODING, "UTF-8"},
+       {{Q_DECIMAL, "COMMA"},
+        {Q_ROUND, "NEAREST"},
+        {Q_SIGN, "PLUS"},
+        {Q_ENCODING, "UTF-8"},
         {Q_ASYNC, "YES"}}},
       {"modes given as codes",
        {I(ZR_KEY_DECIMAL, ZR_OPEN_DECIMAL_POINT), I(ZR_KEY_ROUND, ZR_OPEN_ROUND_COMPATIBLE),
         I(ZR_KEY_SIGN, ZR_OPEN_SIGN_SUPPRESS), I(ZR_KEY_ENCODING, ZR_OPEN_ENCODING_DEFAULT)},
-       {{Q_DECIMAL, "POINT"}, {Q_ROUND, "COMPATIBLE"}, {Q_SIGN, "SUPPRESS"},
+       {{Q_DECIMAL, "POINT"},
+        {Q_ROUND, "COMPATIBLE"},
+        {Q_SIGN, "SUPPRESS"},
         {Q_ENCODING, "DEFAULT"}}},
       {"the other roundings", {S(ZR_KEY_ROUND, "ZERO")}, {{Q_ROUND, "ZERO"}}},
-      {"unformatted: no editing modes", {S(K_FORM, "UNFORMATTED")},
-       {{Q_DECIMAL, "UNDEFINED"}, {Q_ROUND, "UNDEFINED"}, {Q_SIGN, "UNDEFINED"},
-        {Q_ENCODING, "UNDEFINED"}, {Q_ASYNC, "NO"}}},
-      {"unformatted stream", {S(K_ACCESS, "STREAM")},
-       {{Q_ACCESS, "STREAM"}, {Q_FORM, "UNFORMATTED"}, {Q_SEQUENTIAL, "NO"}, {Q_STREAM, "YES"},
-        {Q_RECORDTYPE, "STREAM"}, {Q_POSITION, "ASIS"}}},
-      {"formatted stream", {S(K_ACCESS, "stream"), S(K_FORM, "FORMATTED"), S(ZR_KEY_DECIMAL, "COMMA")},
-       {{Q_ACCESS, "STREAM"}, {Q_FORM, "FORMATTED"}, {Q_STREAM, "YES"},
-        {Q_RECORDTYPE, "STREAM_LF"}, {Q_DECIMAL, "COMMA"}}},
-      {"stream with BINARY", {I(K_ACCESS, ZR_OPEN_ACCESS_STREAM), S(K_FORM, "BINARY")},
+      {"unformatted: no editing modes",
+       {S(K_FORM, "UNFORMATTED")},
+       {{Q_DECIMAL, "UNDEFINED"},
+        {Q_ROUND, "UNDEFINED"},
+        {Q_SIGN, "UNDEFINED"},
+        {Q_ENCODING, "UNDEFINED"},
+        {Q_ASYNC, "NO"}}},
+      {"unformatted stream",
+       {S(K_ACCESS, "STREAM")},
+       {{Q_ACCESS, "STREAM"},
+        {Q_FORM, "UNFORMATTED"},
+        {Q_SEQUENTIAL, "NO"},
+        {Q_STREAM, "YES"},
+        {Q_RECORDTYPE, "STREAM"},
+        {Q_POSITION, "ASIS"}}},
+      {"formatted stream",
+       {S(K_ACCESS, "stream"), S(K_FORM, "FORMATTED"), S(ZR_KEY_DECIMAL, "COMMA")},
+       {{Q_ACCESS, "STREAM"},
+        {Q_FORM, "FORMATTED"},
+        {Q_STREAM, "YES"},
+        {Q_RECORDTYPE, "STREAM_LF"},
+        {Q_DECIMAL, "COMMA"}}},
+      {"stream with BINARY",
+       {I(K_ACCESS, ZR_OPEN_ACCESS_STREAM), S(K_FORM, "BINARY")},
        {{Q_ACCESS, "STREAM"}, {Q_FORM, "BINARY"}, {Q_RECORDTYPE, "STREAM"}}},
   };
   for (const Case& c : cases) {
@@ -106,13 +130,20 @@ TEST_F(ModernOpenTest, BadModesAreRefused) {
       {"DECIMAL code", {I(ZR_KEY_DECIMAL, 3)}, 48},
       {"ROUND code", {I(ZR_KEY_ROUND, 7)}, 48},
       {"SIGN code", {I(ZR_KEY_SIGN, -1)}, 48},
-      {"DECIMAL on an unformatted unit", {S(K_FORM, "UNFORMATTED"), S(ZR_KEY_DECIMAL, "COMMA")}, 46},
+      {"DECIMAL on an unformatted unit",
+       {S(K_FORM, "UNFORMATTED"), S(ZR_KEY_DECIMAL, "COMMA")},
+       46},
       {"SIGN on a stream unit", {S(K_ACCESS, "STREAM"), S(ZR_KEY_SIGN, "PLUS")}, 46},
-      {"ENCODING on an unformatted unit", {S(K_FORM, "UNFORMATTED"), S(ZR_KEY_ENCODING, "UTF-8")}, 46},
+      {"ENCODING on an unformatted unit",
+       {S(K_FORM, "UNFORMATTED"), S(ZR_KEY_ENCODING, "UTF-8")},
+       46},
       {"RECL on a stream unit", {S(K_ACCESS, "STREAM"), I(K_RECL, 10)}, 46},
-      {"records on an unformatted stream", {S(K_ACCESS, "STREAM"), S(K_RECORDTYPE, "VARIABLE")}, 46},
+      {"records on an unformatted stream",
+       {S(K_ACCESS, "STREAM"), S(K_RECORDTYPE, "VARIABLE")},
+       46},
       {"records on a formatted stream",
-       {S(K_ACCESS, "STREAM"), S(K_FORM, "FORMATTED"), S(K_RECORDTYPE, "FIXED")}, 46},
+       {S(K_ACCESS, "STREAM"), S(K_FORM, "FORMATTED"), S(K_RECORDTYPE, "FIXED")},
+       46},
       {"a keyword code beyond the last", {I(ZR_KEY_ID + 1, 0)}, 48},
   };
   for (const Case& c : cases) {
@@ -165,8 +196,8 @@ int32_t write_text(int32_t unit, const std::string& text, uint32_t flags = CF_IO
   Items it;
   it.chars(text.data(), text.size()).end();
   StmtBlock b;
-  return for_write_seq_fmt(b.get(), unit, flags | ZR_CF_RUNTIME_FORMAT, f.arg(), nullptr,
-                           it.desc(), it.addr());
+  return for_write_seq_fmt(b.get(), unit, flags | ZR_CF_RUNTIME_FORMAT, f.arg(), nullptr, it.desc(),
+                           it.addr());
 }
 
 TEST_F(ModernOpenTest, NewUnitNumbersAreNegativeFreeAndOnlyWhileConnected) {
@@ -257,8 +288,8 @@ TEST_F(ModernOpenTest, IomsgReceivesTheMessageOfTheFailure) {
   Items rd;
   rd.ref(T_INT4, &n).end();
   FormatText f("(I5)");
-  EXPECT_EQ(for_read_seq_fmt(blk.get(), kUnit, CF_IOSTAT | ZR_CF_RUNTIME_FORMAT, f.arg(),
-                             nullptr, rd.desc(), rd.addr()),
+  EXPECT_EQ(for_read_seq_fmt(blk.get(), kUnit, CF_IOSTAT | ZR_CF_RUNTIME_FORMAT, f.arg(), nullptr,
+                             rd.desc(), rd.addr()),
             -1);
   std::string eof(20, '#');
   for_iomsg(eof.data(), eof.size());
@@ -335,8 +366,8 @@ TEST_F(ModernOpenTest, SizePosAndPending) {
   ASSERT_EQ(none.run(-1), 0);
   EXPECT_EQ(none.num(Q_SIZE), -1);
 
-  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "grow.txt"), S(K_ACCESS, "STREAM"),
-                                         S(K_FORM, "FORMATTED")}),
+  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT,
+                      {S(K_FILE, "grow.txt"), S(K_ACCESS, "STREAM"), S(K_FORM, "FORMATTED")}),
             0);
   ASSERT_EQ(write_text(kUnit, "abc"), 0);
   ASSERT_EQ(write_text(kUnit, "de"), 0);

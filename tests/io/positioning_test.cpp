@@ -122,19 +122,18 @@ std::string segmented(const std::string& data, size_t max) {
 class PositioningTest : public TempDirTest {
  protected:
   void TearDown() override {
-    for (int32_t u : {kUnit, kUnit + 1, 77})
-      close_unit(u, CF_IOSTAT);
+    for (int32_t u : {kUnit, kUnit + 1, 77}) close_unit(u, CF_IOSTAT);
     TempDirTest::TearDown();
   }
 };
 
 struct BackCase {
   const char* what;
-  std::vector<Kw> open;   // besides FILE= and POSITION='APPEND'
+  std::vector<Kw> open;  // besides FILE= and POSITION='APPEND'
   uint32_t flags;
   std::string before;
-  int steps;              // BACKSPACE statements
-  std::string after;      // the file after ENDFILE cut it at the unit
+  int steps;          // BACKSPACE statements
+  std::string after;  // the file after ENDFILE cut it at the unit
 };
 
 TEST_F(PositioningTest, BackspaceStepsOverWholeRecordsOfEveryType) {
@@ -145,37 +144,73 @@ TEST_F(PositioningTest, BackspaceStepsOverWholeRecordsOfEveryType) {
   const std::vector<BackCase> cases = {
       {"FIXED", {I(K_RECL, 4), S(K_RECORDTYPE, "FIXED")}, 0, "aaaabbbbcccc", 1, "aaaabbbb"},
       {"FIXED, twice", {I(K_RECL, 4), S(K_RECORDTYPE, "FIXED")}, 0, "aaaabbbbcccc", 2, "aaaa"},
-      {"FIXED, past the first record: it stays", {I(K_RECL, 4), S(K_RECORDTYPE, "FIXED")}, 0,
-       "aaaabbbb", 3, ""},
+      {"FIXED, past the first record: it stays",
+       {I(K_RECL, 4), S(K_RECORDTYPE, "FIXED")},
+       0,
+       "aaaabbbb",
+       3,
+       ""},
       {"VARIABLE", {S(K_FORM, "UNFORMATTED")}, 0, v3 + v0 + v5, 1, v3 + v0},
       {"VARIABLE, over an empty record", {S(K_FORM, "UNFORMATTED")}, 0, v3 + v0 + v5, 2, v3},
       {"VARIABLE, to the start", {S(K_FORM, "UNFORMATTED")}, 0, v3 + v0 + v5, 3, ""},
       {"VARIABLE, big-endian length words",
-       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")}, 0,
-       variable("xy", true) + variable("long enough for a test", true), 1, variable("xy", true)},
-      {"VARIABLE, a record longer than the buffer", {S(K_FORM, "UNFORMATTED")}, 0,
-       v3 + variable(long_record), 1, v3},
-      {"VARIABLE, before an end-of-file mark", {S(K_FORM, "UNFORMATTED")}, 0,
-       v3 + v5 + variable("\x1a"), 1, v3},
+       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
+       0,
+       variable("xy", true) + variable("long enough for a test", true),
+       1,
+       variable("xy", true)},
+      {"VARIABLE, a record longer than the buffer",
+       {S(K_FORM, "UNFORMATTED")},
+       0,
+       v3 + variable(long_record),
+       1,
+       v3},
+      {"VARIABLE, before an end-of-file mark",
+       {S(K_FORM, "UNFORMATTED")},
+       0,
+       v3 + v5 + variable("\x1a"),
+       1,
+       v3},
       {"SEGMENTED", {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")}, 0, s1 + s2, 1, s1},
-      {"SEGMENTED, a record of several segments", {S(K_FORM, "UNFORMATTED"),
-                                                   S(K_RECORDTYPE, "SEGMENTED")},
-       0, s2 + s2 + s1, 2, s2},
+      {"SEGMENTED, a record of several segments",
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+       0,
+       s2 + s2 + s1,
+       2,
+       s2},
       {"SEGMENTED, before an end-of-file mark",
-       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")}, 0, s1 + s2 + eof_mark, 1, s1},
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+       0,
+       s1 + s2 + eof_mark,
+       1,
+       s1},
       {"STREAM_LF", {}, 0, "one\ntwo\nthree\n", 1, "one\ntwo\n"},
       {"STREAM_LF, lines ended by CR LF", {}, 0, "one\r\ntwo\r\n", 1, "one\r\n"},
-      {"STREAM_LF, the first line under the compatibility option", {}, CF_COMPAT,
-       "one\ntwo\n", 2, ""},
+      {"STREAM_LF, the first line under the compatibility option",
+       {},
+       CF_COMPAT,
+       "one\ntwo\n",
+       2,
+       ""},
       {"STREAM_LF, an empty line", {}, 0, "one\n\ntwo\n", 2, "one\n"},
       {"STREAM_CR under LIST carriage control: CR LF ends a record",
-       {S(K_RECORDTYPE, "STREAM_CR")}, 0, "one\r\ntwo\r\n", 1, "one\r\n"},
+       {S(K_RECORDTYPE, "STREAM_CR")},
+       0,
+       "one\r\ntwo\r\n",
+       1,
+       "one\r\n"},
       {"STREAM_CR without carriage control",
-       {S(K_RECORDTYPE, "STREAM_CR"), S(K_CARRIAGECONTROL, "NONE")}, 0, "one\rtwo\r", 1,
+       {S(K_RECORDTYPE, "STREAM_CR"), S(K_CARRIAGECONTROL, "NONE")},
+       0,
+       "one\rtwo\r",
+       1,
        "one\r"},
       {"STREAM with RECL",
-       {S(K_RECORDTYPE, "STREAM"), S(K_CARRIAGECONTROL, "NONE"), I(K_RECL, 3)}, 0, "abcdefgh",
-       2, "ab"},
+       {S(K_RECORDTYPE, "STREAM"), S(K_CARRIAGECONTROL, "NONE"), I(K_RECL, 3)},
+       0,
+       "abcdefgh",
+       2,
+       "ab"},
   };
   for (const BackCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,16 +231,22 @@ TEST_F(PositioningTest, BackspaceFailuresWhileMoving) {
     const char* what;
     std::vector<Kw> open;
     std::string before;
-    int steps;          // the last one fails with error 23
+    int steps;  // the last one fails with error 23
   } cases[] = {
       {"formatted STREAM without RECL", {S(K_RECORDTYPE, "STREAM")}, "abcdef", 1},
       {"STREAM_LF: no line ends before the first", {}, "one\ntwo\n", 2},
-      {"STREAM_LF: a line longer than the buffer", {I(K_BLOCKSIZE, 512)},
-       "x\n" + std::string(600, 'y') + "\n", 1},
-      {"VARIABLE: a length word larger than the file", {S(K_FORM, "UNFORMATTED")},
-       bytes({0, 1, 0, 0, 'a', 0, 1, 0, 0}), 1},
+      {"STREAM_LF: a line longer than the buffer",
+       {I(K_BLOCKSIZE, 512)},
+       "x\n" + std::string(600, 'y') + "\n",
+       1},
+      {"VARIABLE: a length word larger than the file",
+       {S(K_FORM, "UNFORMATTED")},
+       bytes({0, 1, 0, 0, 'a', 0, 1, 0, 0}),
+       1},
       {"SEGMENTED: the file does not reach the position",
-       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")}, bytes({5, 0, 1, 0, 'a', 'b', 'c', 0}), 1},
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+       bytes({5, 0, 1, 0, 'a', 'b', 'c', 0}),
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,20 +267,28 @@ TEST_F(PositioningTest, BackspaceRefusals) {
   struct Case {
     const char* what;
     int32_t unit;
-    std::vector<Kw> open;   // empty: the unit's default connection
+    std::vector<Kw> open;  // empty: the unit's default connection
     uint32_t flags;
     int32_t result;
   } cases[] = {
       {"direct access", kUnit, {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 1)}, 0, 265},
       {"appending", kUnit, {S(K_FILE, "d.dat"), S(K_ACCESS, "APPEND")}, 0, 265},
-      {"relative organization", kUnit,
+      {"relative organization",
+       kUnit,
        {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), S(K_ORGANIZATION, "RELATIVE"), I(K_RECL, 1)},
-       CF_COMPAT, 265},
+       CF_COMPAT,
+       265},
       {"the console", kUnit, {S(K_FILE, "CON")}, 0, 264},
-      {"direct access under the compatibility option", kUnit,
-       {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 1)}, CF_COMPAT, 0},
-      {"appending under the compatibility option", kUnit,
-       {S(K_FILE, "d.dat"), S(K_ACCESS, "APPEND")}, CF_COMPAT, 0},
+      {"direct access under the compatibility option",
+       kUnit,
+       {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 1)},
+       CF_COMPAT,
+       0},
+      {"appending under the compatibility option",
+       kUnit,
+       {S(K_FILE, "d.dat"), S(K_ACCESS, "APPEND")},
+       CF_COMPAT,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,18 +396,20 @@ TEST_F(PositioningTest, TheClassicEndOfFileMarkReadsAsEndOfFile) {
 // Unformatted records written and read through the transfer statements,
 // with BACKSPACE between the READs, in every layout that can step back.
 TEST_F(PositioningTest, BackspaceOverUnformattedRecords) {
-  std::vector<std::string> records = {"first", "", std::string(300, 'L'), std::string(128, 'x'),
-                                      std::string(129, 'y'), "z"};
+  std::vector<std::string> records = {
+      "first", "", std::string(300, 'L'), std::string(128, 'x'), std::string(129, 'y'), "z"};
   struct Case {
     const char* what;
     std::vector<Kw> open;
     uint32_t flags;
   } cases[] = {
       {"VARIABLE, through a 512-byte buffer",
-       {S(K_FORM, "UNFORMATTED"), I(K_RECL, 100), I(K_BLOCKSIZE, 512)}, 0},
+       {S(K_FORM, "UNFORMATTED"), I(K_RECL, 100), I(K_BLOCKSIZE, 512)},
+       0},
       {"VARIABLE, big-endian", {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")}, 0},
       {"SEGMENTED, records of several segments",
-       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL, 10)}, 0},
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL, 10)},
+       0},
       {"the blocked form", {S(K_FORM, "UNFORMATTED")}, CF_COMPAT_UNF},
   };
   const int count = static_cast<int>(records.size());
@@ -413,19 +464,28 @@ TEST_F(PositioningTest, EndfileUnderClassicDefaultsWritesAnEndOfFileMark) {
   const std::vector<MarkCase> cases = {
       {"formatted sequential", {}, 0, "\x1a\n"},
       {"formatted FIXED", {S(K_RECORDTYPE, "FIXED"), I(K_RECL, 4)}, 0, "\x1a   "},
-      {"FORTRAN carriage control: the mark stays data", {S(K_CARRIAGECONTROL, "FORTRAN")}, 0,
+      {"FORTRAN carriage control: the mark stays data",
+       {S(K_CARRIAGECONTROL, "FORTRAN")},
+       0,
        "\x1a\r\n"},
       {"STREAM_CR", {S(K_RECORDTYPE, "STREAM_CR")}, 0, "\x1a\r\n"},
       {"unformatted VARIABLE", {S(K_FORM, "UNFORMATTED")}, 0, bytes({1, 0, 0, 0, 26, 1, 0, 0, 0})},
-      {"unformatted VARIABLE, big-endian", {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
-       0, bytes({0, 0, 0, 1, 26, 0, 0, 0, 1})},
-      {"SEGMENTED", {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")}, 0,
+      {"unformatted VARIABLE, big-endian",
+       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
+       0,
+       bytes({0, 0, 0, 1, 26, 0, 0, 0, 1})},
+      {"SEGMENTED",
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+       0,
        bytes({1, 0, 26, 0})},
       {"unformatted direct under the compatibility option",
-       {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 2)}, CF_COMPAT,
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 2)},
+       CF_COMPAT,
        bytes({26, 0, 0, 0, 0, 0, 0, 0})},
       {"formatted direct under the compatibility option",
-       {S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 4)}, CF_COMPAT, "\x1a   \r\n"},
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 4)},
+       CF_COMPAT,
+       "\x1a   \r\n"},
   };
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -460,9 +520,14 @@ TEST_F(PositioningTest, EndfileCutsTheFileWhereTheUnitStands) {
       {"after REWIND", {S(K_POSITION, "APPEND")}, 0, true, ""},
       {"relative organization cuts even under classic defaults",
        {S(K_ACCESS, "DIRECT"), S(K_ORGANIZATION, "RELATIVE"), I(K_RECL, 1)},
-       CF_CLASSIC | CF_COMPAT, false, ""},
-      {"direct access under the compatibility option", {S(K_ACCESS, "DIRECT"), I(K_RECL, 2)},
-       CF_COMPAT, false, ""},
+       CF_CLASSIC | CF_COMPAT,
+       false,
+       ""},
+      {"direct access under the compatibility option",
+       {S(K_ACCESS, "DIRECT"), I(K_RECL, 2)},
+       CF_COMPAT,
+       false,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -550,8 +615,9 @@ TEST_F(PositioningTest, RewindGoesBackToTheStart) {
   // is refused unless the compatibility option allows it.
   EXPECT_EQ(rewind_unit(77), 0);
   EXPECT_FALSE(file_exists(file("fort.77")));
-  ASSERT_EQ(open_unit(kUnit + 1, CF_IOSTAT, {S(K_FILE, "x.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 1)}),
-            0);
+  ASSERT_EQ(
+      open_unit(kUnit + 1, CF_IOSTAT, {S(K_FILE, "x.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 1)}),
+      0);
   EXPECT_EQ(rewind_unit(kUnit + 1), 20);
   ASSERT_EQ(close_unit(kUnit + 1, CF_IOSTAT), 0);
   ASSERT_EQ(open_unit(kUnit + 1, CF_IOSTAT | CF_COMPAT,

@@ -123,7 +123,8 @@ TEST_F(WriteBehind, LostRecordIsReportedOnItsOwnUnitAtItsNextStatement) {
     const char* cc = nullptr;
   } cases[] = {
       {"WRITE", [] { return write_line(10, "more"); }},
-      {"READ", [] {
+      {"READ",
+       [] {
          std::string t;
          return read_line(10, &t);
        }},
@@ -175,7 +176,8 @@ TEST_F(WriteBehind, LostLastRecordIsReportedAtTheEndOfTheProgram) {
     const char* what;
     void (*end)();
   } cases[] = {
-      {"for_rtl_finish_", [] {
+      {"for_rtl_finish_",
+       [] {
          for_rtl_finish_();
          _exit(0);
        }},
@@ -253,7 +255,9 @@ TEST_F(ForeignMain, ExitClosesEveryUnit) {
     unlink(blocked_.c_str());
     zt::ChildResult r = zt::run_in_child([&] {
       if (finished_first) for_rtl_finish_();
-      if (Keys().text(ct::K_FILE, blocked_).text(ct::K_FORM, "UNFORMATTED")
+      if (Keys()
+              .text(ct::K_FILE, blocked_)
+              .text(ct::K_FORM, "UNFORMATTED")
               .open(11, ct::kIostat | kCompatUnformatted))
         _exit(81);
       zt::Items it;
@@ -303,8 +307,8 @@ TEST_F(ForeignMain, UnloadingTheLibraryClosesItsUnits) {
     if (!lib) _exit(81);
     auto open = reinterpret_cast<decltype(&for_open)>(dlsym(lib, "for_open"));
     auto write = reinterpret_cast<decltype(&for_write_seq)>(dlsym(lib, "for_write_seq"));
-    auto write_fmt =
-        reinterpret_cast<decltype(&for_write_seq_fmt)>(dlsym(lib, "for_write_seq_fmt"));
+    auto write_fmt = reinterpret_cast<decltype(&for_write_seq_fmt)>(
+        dlsym(lib, "for_write_seq_fmt"));
     if (!open || !write || !write_fmt) _exit(82);
     zt::StmtBlock b;
     zt::Items k1(zt::Items::kKeywords);

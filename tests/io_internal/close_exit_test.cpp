@@ -40,7 +40,7 @@ TEST_F(CloseFinish, FortranCarriageControlEndsTheLastLine) {
     const char* cc;
     std::string bytes;
   } cases[] = {
-      {"FORTRAN", "A\r\n"},   // the line feed comes at CLOSE
+      {"FORTRAN", "A\r\n"},  // the line feed comes at CLOSE
       {"LIST", "A\n"},
   };
   for (const Case& c : cases) {

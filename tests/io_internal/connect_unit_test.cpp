@@ -37,11 +37,11 @@ TEST_F(ConnectUnit, StoredNameAndHandle) {
   const uint32_t out = zr::plat::std_handle(1);
   struct Case {
     int32_t unit;
-    const char* file;      // FILE=, or null
-    const char* env;       // a variable to set, as NAME=value, or null
+    const char* file;  // FILE=, or null
+    const char* env;   // a variable to set, as NAME=value, or null
     uint32_t flags;
     std::string name;
-    bool std_out;          // the handle is standard output
+    bool std_out;  // the handle is standard output
     int32_t device;
   } cases[] = {
       {7, nullptr, nullptr, 0, cwd() + "/fort.7", false, -1},
@@ -103,8 +103,8 @@ TEST_F(ConnectUnit, AppendStopsBeforeAnEndOfFileMark) {
        nullptr, 4},
       {"VARIABLE mark", vrec + vmark, "UNFORMATTED", nullptr, 0, nullptr, 10},
       {"VARIABLE without mark", vrec + vrec, "UNFORMATTED", nullptr, 0, nullptr, 20},
-      {"VARIABLE big-endian mark", std::string("\0\0\0\2xy\0\0\0\2", 10) + vmark_be,
-       "UNFORMATTED", nullptr, 0, "BIG_ENDIAN", 10},
+      {"VARIABLE big-endian mark", std::string("\0\0\0\2xy\0\0\0\2", 10) + vmark_be, "UNFORMATTED",
+       nullptr, 0, "BIG_ENDIAN", 10},
       {"VARIABLE file shorter than a mark", std::string("\x1a\0\0", 3), "UNFORMATTED", nullptr, 0,
        nullptr, 3},
       {"SEGMENTED mark", std::string("\4\0\3\0ab\1\0\x1a\0", 10), "UNFORMATTED", "SEGMENTED", 0,
@@ -227,7 +227,8 @@ int32_t record_user_open(const char* name, uint32_t* access, uint32_t* share, ui
 
 TEST_F(ConnectUnit, CreationValuesFromTheRequest) {
   constexpr uint32_t R = 0x80000000u, W = 0x40000000u;
-  constexpr uint32_t kNormal = 0x80, kScratch = 0x80 | 0x2 | 0x04000000u, kRandom = 0x80 | 0x10000000u;
+  constexpr uint32_t kNormal = 0x80, kScratch = 0x80 | 0x2 | 0x04000000u,
+                     kRandom = 0x80 | 0x10000000u;
   struct Kv {
     int key;
     const char* text;  // null: the number 1 (or 10 for RECL)
@@ -242,26 +243,52 @@ TEST_F(ConnectUnit, CreationValuesFromTheRequest) {
       {"defaults", {}, 0, R | W, 1, 4, kNormal, false},
       {"READONLY", {{ct::K_READONLY, nullptr}}, 0, R, 1, 3, kNormal, true},
       {"ACTION=READ", {{ct::K_ACTION, "READ"}}, 0, R, 1, 3, kNormal, true},
-      {"ACTION=READ, compatibility", {{ct::K_ACTION, "READ"}}, ct::kCompat, R, 3, 4, kNormal, false},
+      {"ACTION=READ, compatibility",
+       {{ct::K_ACTION, "READ"}},
+       ct::kCompat,
+       R,
+       3,
+       4,
+       kNormal,
+       false},
       {"ACTION=WRITE", {{ct::K_ACTION, "WRITE"}}, 0, W, 1, 4, kNormal, false},
       {"OLD", {{ct::K_STATUS, "OLD"}}, 0, R | W, 1, 3, kNormal, true},
       {"NEW", {{ct::K_STATUS, "NEW"}}, 0, R | W, 1, 1, kNormal, false},
       {"REPLACE", {{ct::K_STATUS, "REPLACE"}}, 0, R | W, 1, 4, kNormal, false},
       {"SHARED", {{ct::K_SHARED, nullptr}}, 0, R | W, 3, 4, kNormal, false},
-      {"SHARED, DENYWR", {{ct::K_SHARED, nullptr}, {ct::K_SHARE, "DENYWR"}}, 0, R | W, 1, 4,
-       kNormal, false},
+      {"SHARED, DENYWR",
+       {{ct::K_SHARED, nullptr}, {ct::K_SHARE, "DENYWR"}},
+       0,
+       R | W,
+       1,
+       4,
+       kNormal,
+       false},
       {"DENYRD", {{ct::K_SHARE, "DENYRD"}}, 0, R | W, 0, 4, kNormal, false},
-      {"SHARED, DENYRW", {{ct::K_SHARED, nullptr}, {ct::K_SHARE, "DENYRW"}}, 0, R | W, 0, 4,
-       kNormal, false},
-      {"direct access", {{ct::K_ACCESS, "DIRECT"}, {ct::K_FORM, "FORMATTED"}, {ct::K_RECL, nullptr}},
-       0, R | W, 1, 4, kRandom, false},
+      {"SHARED, DENYRW",
+       {{ct::K_SHARED, nullptr}, {ct::K_SHARE, "DENYRW"}},
+       0,
+       R | W,
+       0,
+       4,
+       kNormal,
+       false},
+      {"direct access",
+       {{ct::K_ACCESS, "DIRECT"}, {ct::K_FORM, "FORMATTED"}, {ct::K_RECL, nullptr}},
+       0,
+       R | W,
+       1,
+       4,
+       kRandom,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     zt::write_file(file("u.dat"), "");
     if (std::string(c.what) == "NEW") unlink(file("u.dat").c_str());
     Keys k;
-    k.text(ct::K_FILE, "u.dat").address(ct::K_USEROPEN, reinterpret_cast<const void*>(&record_user_open));
+    k.text(ct::K_FILE, "u.dat")
+        .address(ct::K_USEROPEN, reinterpret_cast<const void*>(&record_user_open));
     for (const Kv& kv : c.keys) {
       if (kv.text) k.text(kv.key, kv.text);
       else k.num(kv.key, kv.key == ct::K_RECL ? 10 : 1);
@@ -282,7 +309,8 @@ TEST_F(ConnectUnit, CreationValuesFromTheRequest) {
   }
   // A scratch file is hidden and goes at close.
   zt::ScopedEnv env("TMPDIR", dir().c_str());
-  ASSERT_EQ(Keys().text(ct::K_STATUS, "SCRATCH")
+  ASSERT_EQ(Keys()
+                .text(ct::K_STATUS, "SCRATCH")
                 .address(ct::K_USEROPEN, reinterpret_cast<const void*>(&record_user_open))
                 .open(51),
             0);
@@ -318,14 +346,16 @@ TEST_F(ConnectUnit, CarriageControlByFileType) {
   }
   // Direct access needs a disk file; under the compatibility option a device
   // takes only terminal and binary sequential kinds.
-  EXPECT_EQ(Keys().text(ct::K_FILE, "NUL").text(ct::K_ACCESS, "DIRECT").num(ct::K_RECL, 10).open(53),
-            51);
-  EXPECT_EQ(Keys().text(ct::K_FILE, "NUL").text(ct::K_FORM, "UNFORMATTED")
+  EXPECT_EQ(
+      Keys().text(ct::K_FILE, "NUL").text(ct::K_ACCESS, "DIRECT").num(ct::K_RECL, 10).open(53), 51);
+  EXPECT_EQ(Keys()
+                .text(ct::K_FILE, "NUL")
+                .text(ct::K_FORM, "UNFORMATTED")
                 .open(53, ct::kIostat | ct::kCompat),
             553);
-  EXPECT_EQ(Keys().text(ct::K_FILE, "NUL").text(ct::K_FORM, "BINARY")
-                .open(53, ct::kIostat | ct::kCompat),
-            0);
+  EXPECT_EQ(
+      Keys().text(ct::K_FILE, "NUL").text(ct::K_FORM, "BINARY").open(53, ct::kIostat | ct::kCompat),
+      0);
   EXPECT_EQ(ct::close_unit(53), 0);
 }
 
@@ -437,13 +467,26 @@ TEST_F(ConnectUnit, DeviceCodeOfNames) {
     int32_t code;
     const char* after;  // the name as it is left
   } cases[] = {
-      {"CON", 1, "CON"},         {"con.txt", 1, "con"},      {"PRN.LST", -2, "PRN"},
-      {"aux", -4, "aux"},        {"LINE", -4, "LINE"},       {"LINE.X", -1, "LINE.X"},
-      {"COM3.", -2, "COM3"},     {"ERR", 2, "ERR"},          {"err.log", -1, "err.log"},
-      {"CONOUT$", 1, "CONOUT$"}, {"CONOUT$.A", -1, "CONOUT$.A"}, {"conin$", 0, "conin$"},
-      {"USER", -6, "USER"},      {"USER.DAT", -1, "USER.DAT"}, {"LPT4.TXT", -1, "LPT4.TXT"},
-      {"NUL.x", -3, "NUL"},      {"NULL", -1, "NULL"},       {"a/CON", -1, "a/CON"},
-      {"CO", -1, "CO"},          {"", -1, ""},
+      {"CON", 1, "CON"},
+      {"con.txt", 1, "con"},
+      {"PRN.LST", -2, "PRN"},
+      {"aux", -4, "aux"},
+      {"LINE", -4, "LINE"},
+      {"LINE.X", -1, "LINE.X"},
+      {"COM3.", -2, "COM3"},
+      {"ERR", 2, "ERR"},
+      {"err.log", -1, "err.log"},
+      {"CONOUT$", 1, "CONOUT$"},
+      {"CONOUT$.A", -1, "CONOUT$.A"},
+      {"conin$", 0, "conin$"},
+      {"USER", -6, "USER"},
+      {"USER.DAT", -1, "USER.DAT"},
+      {"LPT4.TXT", -1, "LPT4.TXT"},
+      {"NUL.x", -3, "NUL"},
+      {"NULL", -1, "NULL"},
+      {"a/CON", -1, "a/CON"},
+      {"CO", -1, "CO"},
+      {"", -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

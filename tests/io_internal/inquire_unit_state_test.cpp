@@ -43,7 +43,8 @@ TEST_F(InquireUnitState, AUnitPreparedByDefineFile) {
   L->record_number = 3;
 
   Inquiry q;
-  for (int code : {Q_DIRECT, Q_KEYED, Q_FORMATTED, Q_UNFORMATTED, Q_SEQUENTIAL, Q_NAME}) q.text(code, 4);
+  for (int code : {Q_DIRECT, Q_KEYED, Q_FORMATTED, Q_UNFORMATTED, Q_SEQUENTIAL, Q_NAME})
+    q.text(code, 4);
   q.number(Q_RECL).number(Q_NEXTREC).number(Q_OPENED).number(Q_NAMED);
   ASSERT_EQ(q.run(kUnit), 0);
   EXPECT_EQ(q.str(Q_DIRECT), "YES ");
@@ -90,8 +91,7 @@ TEST_F(InquireUnitState, SettingsOutsideTheirRangesAreRefused) {
 }
 
 TEST_F(InquireUnitState, AConnectedDefineFileUnitHasNoName) {
-  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT,
-                      {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 2)}),
+  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 2)}),
             0);
   lub()->flags1 |= zr::F1_DEFINED;
   Inquiry q;

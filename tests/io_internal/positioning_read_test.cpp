@@ -147,7 +147,6 @@ class PositioningReadTest : public TempDirTest {
       }
     }
   }
-
 };
 
 // Lines of 100 bytes through a 512-byte buffer: the line before the one

@@ -40,12 +40,17 @@ TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
       {"fixed_none_padded", RT_FIXED, CC_NONE, 10, 0, 0, "ABCD", "ABCD      "},
       {"fixed_list_padded_then_lf", RT_FIXED, CC_LIST, 10, 0, 0, "ABCD", "ABCD      \n"},
       {"fixed_compat_direct", RT_FIXED, CC_NONE, 10, F1_DIRECT, F2_COMPAT, "ABCD", "ABCD    \r\n"},
-      {"fixed_compat_direct_list", RT_FIXED, CC_LIST, 10, F1_DIRECT, F2_COMPAT, "ABCD", "ABCD    \r\n"},
-      {"variable_little_endian", RT_VARIABLE, CC_NONE, 88, 0, 0, "ABC", S("\3\0\0\0ABC\3\0\0\0", 11)},
-      {"variable_big_endian", RT_VARIABLE, CC_NONE, 88, 0, F2_BIG_ENDIAN, "ABC", S("\0\0\0\3ABC\0\0\0\3", 11)},
+      {"fixed_compat_direct_list", RT_FIXED, CC_LIST, 10, F1_DIRECT, F2_COMPAT, "ABCD",
+       "ABCD    \r\n"},
+      {"variable_little_endian", RT_VARIABLE, CC_NONE, 88, 0, 0, "ABC",
+       S("\3\0\0\0ABC\3\0\0\0", 11)},
+      {"variable_big_endian", RT_VARIABLE, CC_NONE, 88, 0, F2_BIG_ENDIAN, "ABC",
+       S("\0\0\0\3ABC\0\0\0\3", 11)},
       {"variable4_list", RT_VARIABLE4, CC_LIST, 89, 0, 0, "ABC", S("\3\0\0\0ABC\3\0\0\0\n", 12)},
-      {"stream_lf_pending_prompt", RT_STREAM_LF, CC_LIST, 81, 0, F2_PENDING_PROMPT, "Name? ", "Name? "},
-      {"stream_cr_pending_prompt", RT_STREAM_CR, CC_NONE, 81, 0, F2_PENDING_PROMPT, "Name? ", "Name? "},
+      {"stream_lf_pending_prompt", RT_STREAM_LF, CC_LIST, 81, 0, F2_PENDING_PROMPT, "Name? ",
+       "Name? "},
+      {"stream_cr_pending_prompt", RT_STREAM_CR, CC_NONE, 81, 0, F2_PENDING_PROMPT, "Name? ",
+       "Name? "},
       {"fortran_stream_lf", RT_STREAM_LF, CC_FORTRAN, 86, 0, 0, " ABC", "ABC\r"},
   };
   for (const SingleCase& c : cases) {
@@ -168,10 +173,10 @@ TEST_F(RecordOutput, OwedLineEndPaidByWhicheverUnitWritesOrReadsNext) {
   Unit r(in.handle(), RT_STREAM_LF, CC_LIST, 81);
   r.share(a);
 
-  ASSERT_EQ(a.put(" A"), kOk);   // A CR, line feed owed
-  ASSERT_EQ(b.put("X"), kOk);    // pays it first
+  ASSERT_EQ(a.put(" A"), kOk);  // A CR, line feed owed
+  ASSERT_EQ(b.put("X"), kOk);   // pays it first
   EXPECT_FALSE(line_end_owed(&a.entry()));
-  ASSERT_EQ(a.put(" C"), kOk);   // nothing owed any more
+  ASSERT_EQ(a.put(" C"), kOk);  // nothing owed any more
   EXPECT_EQ(zt::read_file(f.path), "A\r\nX\nC\r");
   // The reader pays the owed line feed through the last writer's handle.
   ASSERT_EQ(read_record(&r.L), kOk);
@@ -238,16 +243,21 @@ struct ConsoleCase {
 TEST(RecordOutputConsole, ConsoleRules) {
   const ConsoleCase cases[] = {
       {"held_zero_owed", CC_FORTRAN, true, false, true, false, true, "0B", "\n\nB", 0, 0, 1},
-      {"held_one_owed_compat", CC_FORTRAN, true, true, true, false, true, "1X", "\n\f\r \rX", 0, 0, 1},
-      {"held_one_compat_line_start", CC_FORTRAN, true, true, true, true, false, "1X", "1X", 0, 0, 1},
+      {"held_one_owed_compat", CC_FORTRAN, true, true, true, false, true, "1X", "\n\f\r \rX", 0, 0,
+       1},
+      {"held_one_compat_line_start", CC_FORTRAN, true, true, true, true, false, "1X", "1X", 0, 0,
+       1},
       {"held_blank_not_owed", CC_FORTRAN, true, false, true, false, false, " X", "X", 0, 0, 1},
       {"held_dollar_owed", CC_FORTRAN, true, false, true, false, true, "$X", "\nX", 0, 0, 1},
       {"line_start_blank", CC_FORTRAN, true, false, false, true, true, " A", "A\r", 1, 0, 0},
-      {"line_start_blank_compat", CC_FORTRAN, true, true, false, true, false, " A", " A\r", 1, 0, 0},
+      {"line_start_blank_compat", CC_FORTRAN, true, true, false, true, false, " A", " A\r", 1, 0,
+       0},
       {"line_start_dollar", CC_FORTRAN, true, false, false, true, true, "$P", "P", 0, 1, 0},
       {"neither_is_general", CC_FORTRAN, true, false, false, false, true, " A", "\nA\r", 1, 0, 0},
-      {"no_std_semantics_is_general", CC_FORTRAN, false, false, true, true, true, " A", "\nA\r", 1, 0, 0},
-      {"list_line_start_skips_owed_lf", CC_LIST, false, false, false, true, true, "X", "X\n", 0, 0, 0},
+      {"no_std_semantics_is_general", CC_FORTRAN, false, false, true, true, true, " A", "\nA\r", 1,
+       0, 0},
+      {"list_line_start_skips_owed_lf", CC_LIST, false, false, false, true, true, "X", "X\n", 0, 0,
+       0},
       {"list_held_no_lf", CC_LIST, false, false, true, false, false, "X", "X", 0, 0, 1},
       {"none_held", CC_NONE, false, false, true, false, false, "X", "X", 0, 0, 1},
       {"none_not_held", CC_NONE, false, false, false, true, false, "X", "X\n", 0, 0, 0},
@@ -267,7 +277,8 @@ TEST(RecordOutputConsole, ConsoleRules) {
         u.entry().owner = nullptr;
       }
       if (put_record(&u.L) != kOk) _exit(21);
-      std::string marks = std::to_string(u.entry().cr_mark) + std::to_string(u.entry().open_line_mark) +
+      std::string marks = std::to_string(u.entry().cr_mark) +
+                          std::to_string(u.entry().open_line_mark) +
                           std::to_string(u.entry().line_start);
       fputs(marks.c_str(), stderr);
     });
@@ -363,8 +374,8 @@ struct SyncCase {
   const char* name;
   bool held;
   uint8_t type;
-  uint32_t ahead;        // read-ahead count
-  long unconsumed;       // held STREAM record: bytes between current and end
+  uint32_t ahead;   // read-ahead count
+  long unconsumed;  // held STREAM record: bytes between current and end
   int64_t delta, position;
 };
 
@@ -426,7 +437,8 @@ TEST_F(RecordOutput, GrowthIsRefusedWithoutDefaultedReclOrForFixedAndSegmented) 
   struct {
     uint8_t type;
     uint32_t f1;
-  } refused[] = {{RT_STREAM_LF, 0}, {RT_FIXED, F1_RECL_DEFAULTED}, {RT_SEGMENTED, F1_RECL_DEFAULTED}};
+  } refused[] = {
+      {RT_STREAM_LF, 0}, {RT_FIXED, F1_RECL_DEFAULTED}, {RT_SEGMENTED, F1_RECL_DEFAULTED}};
   for (auto& c : refused) {
     Unit u(0, c.type, CC_NONE, 80);
     u.L.flags1 |= c.f1;
@@ -522,7 +534,8 @@ TEST_F(RecordOutput, RecordThatCannotGrowForItsTerminatorIsError66) {
     put_record(&u.L);
   });
   EXPECT_EQ(r.exit_code, 66);
-  EXPECT_EQ(zt::first_line(r.err), "forrtl: severe (66): output statement overflows record, unit 9, file rec.txt");
+  EXPECT_EQ(zt::first_line(r.err),
+            "forrtl: severe (66): output statement overflows record, unit 9, file rec.txt");
 }
 
 TEST_F(RecordOutput, FormattedSegmentedRecordIsAnInternalFailure) {
@@ -533,9 +546,11 @@ TEST_F(RecordOutput, FormattedSegmentedRecordIsAnInternalFailure) {
   });
   EXPECT_EQ(r.exit_code, 8);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(zt::first_line(r.err).rfind(
-                "forrtl: severe (8): internal consistency check failure, file record_output.cpp, line ", 0),
-            0u)
+  EXPECT_EQ(
+      zt::first_line(r.err).rfind(
+          "forrtl: severe (8): internal consistency check failure, file record_output.cpp, line ",
+          0),
+      0u)
       << r.err;
 }
 

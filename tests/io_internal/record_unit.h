@@ -76,7 +76,8 @@ struct Unit {
 struct File {
   int fd = -1;
   std::string path;
-  File(const std::string& p, const std::string& contents = "", int flags = O_RDWR | O_CREAT | O_TRUNC)
+  File(const std::string& p, const std::string& contents = "",
+       int flags = O_RDWR | O_CREAT | O_TRUNC)
       : path(p) {
     fd = ::open(p.c_str(), flags, 0666);
     if (!contents.empty()) {

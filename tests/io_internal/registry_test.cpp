@@ -29,15 +29,18 @@ std::vector<std::string> chain(uint32_t i) {
 }  // namespace
 
 TEST(FileRegistry, ChainIndex) {
-  struct Case { std::string name; uint32_t index; };
+  struct Case {
+    std::string name;
+    uint32_t index;
+  };
   const Case cases[] = {
       {"", 0},
       {"A", 65},
       {"ABCD", 0x44434241u % 521},
       {"fort.10", 226},
       {"CONOUT$", 505},
-      {std::string("\xff\xff\xff\xff"), 1},            // negative as a signed number
-      {std::string("\x00\x00\x00\x80", 4), 319},       // the most negative number
+      {std::string("\xff\xff\xff\xff"), 1},       // negative as a signed number
+      {std::string("\x00\x00\x00\x80", 4), 319},  // the most negative number
       {"/tmp/some/dir/data_file_01.txt", 260},
   };
   for (const Case& c : cases)
@@ -60,7 +63,7 @@ TEST(FileRegistry, UnitsOfOneNameShareAnEntry) {
   EXPECT_EQ(entry_of(&u6.lub), e);
   EXPECT_EQ(e->ref_count, 2u);
   EXPECT_STREQ(e->file_name, "shared.dat");
-  EXPECT_NE(e->file_name, u5.lub.file_name);   // a copy of its own
+  EXPECT_NE(e->file_name, u5.lub.file_name);  // a copy of its own
   EXPECT_EQ(e->chain_index, registry_chain_index("shared.dat", 10));
   EXPECT_EQ(e->pending_record | e->cr_mark | e->open_line_mark, 0);
   EXPECT_EQ(e->owner, nullptr);
@@ -77,7 +80,7 @@ TEST(FileRegistry, UnitsOfOneNameShareAnEntry) {
   uint32_t index = e->chain_index;
   unregister_unit(&u6.lub);
   EXPECT_EQ(chain(index), std::vector<std::string>{});
-  unregister_unit(&u6.lub);   // not registered: nothing happens
+  unregister_unit(&u6.lub);  // not registered: nothing happens
 }
 
 TEST(FileRegistry, NamesDifferingInCaseAreTwoEntries) {

@@ -41,7 +41,12 @@ struct TrapCase {
 // mathematics routine.
 TEST(MathState, CodeIsSetWhileTheLibraryRuns) {
   const TrapCase cases[] = {
-      {"exp_d", [] { double x = -1000; exp_d(&x); }, zr::kMathExp},
+      {"exp_d",
+       [] {
+         double x = -1000;
+         exp_d(&x);
+       },
+       zr::kMathExp},
       {"dpowd", [] { dpowd(2.0, -1070.5); }, zr::kMathPow},
       {"_FIexp", [] { _FIexp(-11390.0L); }, zr::kMathExp},
   };
@@ -54,12 +59,37 @@ TEST(MathState, CodeIsSetWhileTheLibraryRuns) {
 // the code is cleared, like one of the program's own arithmetic.
 TEST(MathState, OtherLibraryExceptionsTrapAfterTheCodeIsCleared) {
   const TrapCase cases[] = {
-      {"acos_d", [] { double x = 2; acos_d(&x); }, 0},
-      {"asin_r", [] { float x = -3; asin_r(&x); }, 0},
-      {"log10_d", [] { double x = -1; log10_d(&x); }, 0},
-      {"_FXDACOS", [] { double x = 2; _FXDACOS(&x); }, 0},
+      {"acos_d",
+       [] {
+         double x = 2;
+         acos_d(&x);
+       },
+       0},
+      {"asin_r",
+       [] {
+         float x = -3;
+         asin_r(&x);
+       },
+       0},
+      {"log10_d",
+       [] {
+         double x = -1;
+         log10_d(&x);
+       },
+       0},
+      {"_FXDACOS",
+       [] {
+         double x = 2;
+         _FXDACOS(&x);
+       },
+       0},
       {"dpowd", [] { dpowd(-8.0, 0.5); }, 0},
-      {"mod_d", [] { double a = INFINITY, p = 2; mod_d(&a, &p); }, 0},
+      {"mod_d",
+       [] {
+         double a = INFINITY, p = 2;
+         mod_d(&a, &p);
+       },
+       0},
   };
   for (const TrapCase& c : cases) {
     EXPECT_EQ(code_seen_by_trap(FE_INVALID, c.member), c.code) << c.name;

@@ -24,15 +24,24 @@ TEST(PlatformErrors, ErrnoMapsToWin32Numbering) {
     plat::ErrnoOf what;
     uint32_t code;
   } cases[] = {
-      {ENOENT, plat::ErrnoOf::kCall, 2},       {ENOTDIR, plat::ErrnoOf::kCall, 3},
-      {EMFILE, plat::ErrnoOf::kCall, 4},       {ENFILE, plat::ErrnoOf::kCall, 4},
-      {EACCES, plat::ErrnoOf::kCall, 5},       {EPERM, plat::ErrnoOf::kCall, 5},
-      {EISDIR, plat::ErrnoOf::kCall, 5},       {EBADF, plat::ErrnoOf::kCall, 6},
-      {EROFS, plat::ErrnoOf::kCall, 19},       {ENODEV, plat::ErrnoOf::kCall, 20},
-      {ENXIO, plat::ErrnoOf::kCall, 20},       {EAGAIN, plat::ErrnoOf::kLock, 32},
-      {EACCES, plat::ErrnoOf::kLock, 32},      {EEXIST, plat::ErrnoOf::kCall, 80},
-      {ENOSPC, plat::ErrnoOf::kCall, 112},     {EINVAL, plat::ErrnoOf::kName, 123},
-      {ENAMETOOLONG, plat::ErrnoOf::kCall, 206}, {EPIPE, plat::ErrnoOf::kCall, 109},
+      {ENOENT, plat::ErrnoOf::kCall, 2},
+      {ENOTDIR, plat::ErrnoOf::kCall, 3},
+      {EMFILE, plat::ErrnoOf::kCall, 4},
+      {ENFILE, plat::ErrnoOf::kCall, 4},
+      {EACCES, plat::ErrnoOf::kCall, 5},
+      {EPERM, plat::ErrnoOf::kCall, 5},
+      {EISDIR, plat::ErrnoOf::kCall, 5},
+      {EBADF, plat::ErrnoOf::kCall, 6},
+      {EROFS, plat::ErrnoOf::kCall, 19},
+      {ENODEV, plat::ErrnoOf::kCall, 20},
+      {ENXIO, plat::ErrnoOf::kCall, 20},
+      {EAGAIN, plat::ErrnoOf::kLock, 32},
+      {EACCES, plat::ErrnoOf::kLock, 32},
+      {EEXIST, plat::ErrnoOf::kCall, 80},
+      {ENOSPC, plat::ErrnoOf::kCall, 112},
+      {EINVAL, plat::ErrnoOf::kName, 123},
+      {ENAMETOOLONG, plat::ErrnoOf::kCall, 206},
+      {EPIPE, plat::ErrnoOf::kCall, 109},
       // Without a code of its own an errno is kept apart from every code.
       {EAGAIN, plat::ErrnoOf::kCall, plat::kErrnoCodeBit | EAGAIN},
       {EINVAL, plat::ErrnoOf::kCall, plat::kErrnoCodeBit | EINVAL},
@@ -145,8 +154,8 @@ TEST_F(PlatformFiles, CreationDispositions) {
   struct Case {
     bool exists;
     uint32_t creation;
-    uint32_t error;        // 0: the open succeeds
-    std::string content;   // afterwards
+    uint32_t error;       // 0: the open succeeds
+    std::string content;  // afterwards
   } cases[] = {
       {false, plat::CREATE_NEW, 0, ""},
       {true, plat::CREATE_NEW, plat::ERR_FILE_EXISTS, "old"},
@@ -161,8 +170,8 @@ TEST_F(PlatformFiles, CreationDispositions) {
   for (const Case& c : cases) {
     std::string name = file("f" + std::to_string(i++));
     if (c.exists) zt::write_file(name, "old");
-    plat::handle_t h =
-        plat::open_file(name.c_str(), plat::ACCESS_READ | plat::ACCESS_WRITE, plat::SHARE_READ, c.creation);
+    plat::handle_t h = plat::open_file(name.c_str(), plat::ACCESS_READ | plat::ACCESS_WRITE,
+                                       plat::SHARE_READ, c.creation);
     if (c.error) {
       EXPECT_EQ(h, plat::kInvalidHandle) << i;
       EXPECT_EQ(plat::last_error(), c.error) << i;
@@ -174,10 +183,12 @@ TEST_F(PlatformFiles, CreationDispositions) {
     EXPECT_EQ(zt::file_exists(name) ? zt::read_file(name) : "<none>", c.content) << i;
   }
   // A directory is no file; a missing directory on the way is.
-  EXPECT_EQ(plat::open_file(dir().c_str(), plat::ACCESS_READ, plat::SHARE_READ, plat::OPEN_EXISTING),
-            plat::kInvalidHandle);
+  EXPECT_EQ(
+      plat::open_file(dir().c_str(), plat::ACCESS_READ, plat::SHARE_READ, plat::OPEN_EXISTING),
+      plat::kInvalidHandle);
   EXPECT_EQ(plat::last_error(), plat::ERR_ACCESS_DENIED);
-  EXPECT_EQ(plat::open_file(file("no/such").c_str(), plat::ACCESS_READ, plat::SHARE_READ, plat::OPEN_ALWAYS),
+  EXPECT_EQ(plat::open_file(file("no/such").c_str(), plat::ACCESS_READ, plat::SHARE_READ,
+                            plat::OPEN_ALWAYS),
             plat::kInvalidHandle);
   EXPECT_EQ(plat::last_error(), plat::ERR_FILE_NOT_FOUND);
 }
@@ -325,11 +336,11 @@ struct ShareCase {
 // A second open succeeds when its access is shared by the first and the
 // first's access is shared by it.
 constexpr ShareCase kShareCases[] = {
-    {R, SR, R, SR, true},       {R, SR, W, SRW, false},     {RW, SR, R, SRW, true},
-    {RW, SR, R, SR, false},     {RW, SRW, RW, SRW, true},   {R, SRW, RW, SR, true},
-    {W, SRW, W, SW, true},      {W, SR, W, SRW, false},     {R, SNONE, R, SRW, false},
-    {W, SRW, R, SR, false},     {W, SRW, R, SW, true},      {W, SW, W, SW, true},
-    {R, SRW, R, SNONE, false},  {W, SRW, RW, SRW, true},    {RW, SNONE, R, SRW, false},
+    {R, SR, R, SR, true},      {R, SR, W, SRW, false},   {RW, SR, R, SRW, true},
+    {RW, SR, R, SR, false},    {RW, SRW, RW, SRW, true}, {R, SRW, RW, SR, true},
+    {W, SRW, W, SW, true},     {W, SR, W, SRW, false},   {R, SNONE, R, SRW, false},
+    {W, SRW, R, SR, false},    {W, SRW, R, SW, true},    {W, SW, W, SW, true},
+    {R, SRW, R, SNONE, false}, {W, SRW, RW, SRW, true},  {RW, SNONE, R, SRW, false},
 };
 
 TEST_F(PlatformFiles, ShareModesBetweenOpensOfOneProcess) {
@@ -369,13 +380,15 @@ TEST_F(PlatformFiles, ShareModesBetweenProcesses) {
   zt::ChildResult r = zt::run_in_child([&] {
     plat::handle_t rd = plat::open_file(name.c_str(), R, SRW, plat::OPEN_EXISTING);
     plat::handle_t wr = plat::open_file(name.c_str(), W, SRW, plat::OPEN_EXISTING);
-    _exit((rd != plat::kInvalidHandle ? 1 : 0) |
-          (wr == plat::kInvalidHandle && plat::last_error() == plat::ERR_SHARING_VIOLATION ? 2 : 0));
+    _exit(
+        (rd != plat::kInvalidHandle ? 1 : 0) |
+        (wr == plat::kInvalidHandle && plat::last_error() == plat::ERR_SHARING_VIOLATION ? 2 : 0));
   });
   EXPECT_EQ(r.exit_code, 3);
   plat::close_file(a);
   r = zt::run_in_child([&] {
-    _exit(plat::open_file(name.c_str(), W, SRW, plat::OPEN_EXISTING) != plat::kInvalidHandle ? 0 : 1);
+    _exit(plat::open_file(name.c_str(), W, SRW, plat::OPEN_EXISTING) != plat::kInvalidHandle ? 0
+                                                                                             : 1);
   });
   EXPECT_EQ(r.exit_code, 0);
 }

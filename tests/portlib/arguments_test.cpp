@@ -36,12 +36,10 @@ TEST(Arguments, RecordedAtStartUp) {
       std::string text;
       int16_t status;
     } cases[] = {
-        {0, padded("prog", 12), 4},
-        {1, padded("alpha", 12), 5},
-        {2, "a much longe", 22},      // cut to the buffer, the full length returned
-        {3, "????????????", -1},       // no such argument: the buffer stays
-        {5, "????????????", -1},
-        {-1, "????????????", -1},
+        {0, padded("prog", 12), 4}, {1, padded("alpha", 12), 5},
+        {2, "a much longe", 22},  // cut to the buffer, the full length returned
+        {3, "????????????", -1},  // no such argument: the buffer stays
+        {5, "????????????", -1},    {-1, "????????????", -1},
     };
     for (const Case& c : cases) {
       auto [text, status] = getarg(c.n);
@@ -78,7 +76,8 @@ TEST(Arguments, TheProcessesOwnCommandLine) {
     close(out[0]);
     setenv("ZRT_SHOW_ARGUMENTS", "1", 1);
     const char* argv[] = {"/proc/self/exe", "--gtest_filter=Arguments.ShowInStartedChild",
-                          kChildArgs[0], kChildArgs[1], kChildArgs[2], nullptr};
+                          kChildArgs[0],    kChildArgs[1],
+                          kChildArgs[2],    nullptr};
     execv("/proc/self/exe", const_cast<char**>(argv));
     _exit(127);
   }

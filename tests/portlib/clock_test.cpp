@@ -62,8 +62,8 @@ TEST(Clock, FieldsCarryAndUnrepresentableTimesGiveMinusOne) {
   zt::ScopedEnv tz("TZ", "UTC0");
   EXPECT_EQ(pack({1999, 13, 1, 0, 0, 0}), 946684800);  // month 13: January of the next year
   EXPECT_EQ(pack({2000, 1, 1, 0, 0, -1}), 946684799);
-  EXPECT_EQ(pack({1969, 12, 31, 23, 59, 59}), -1);      // before 1970
-  EXPECT_EQ(pack({2040, 1, 1, 0, 0, 0}), -1);           // beyond 32 bits
+  EXPECT_EQ(pack({1969, 12, 31, 23, 59, 59}), -1);  // before 1970
+  EXPECT_EQ(pack({2040, 1, 1, 0, 0, 0}), -1);       // beyond 32 bits
   const Fields none{-1, -1, -1, -1, -1, -1};
   EXPECT_TRUE(unpack(-5) == none);
   EXPECT_TRUE(unpack(-1) == none);

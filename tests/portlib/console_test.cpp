@@ -67,12 +67,9 @@ TEST(Console, GetStrKeepsLengthLessTwoAndDropsTheNextCharacter) {
       int32_t count;
       std::string text;
     } cases[] = {
-        {10, 8, "abcdefgh  "},
-        {10, 3, "jkl       "},
-        {10, 2, "xy        "},
-        {200, 125, std::string(125, 'q') + std::string(75, ' ')},
-        {10, 4, "qqqq      "},
-        {10, 4, "last      "},
+        {10, 8, "abcdefgh  "}, {10, 3, "jkl       "},
+        {10, 2, "xy        "}, {200, 125, std::string(125, 'q') + std::string(75, ' ')},
+        {10, 4, "qqqq      "}, {10, 4, "last      "},
         {10, 0, "          "},  // end of file
     };
     for (const Case& c : cases) {

@@ -19,7 +19,7 @@ TEST(Drives, OnlyDriveCExists) {
     int32_t result;
     int err;
   } cases[] = {
-      {"C", -1, 0}, {"c:", -1, 0}, {"D", 0, ENOENT}, {"a", 0, ENOENT},
+      {"C", -1, 0},     {"c:", -1, 0},    {"D", 0, ENOENT}, {"a", 0, ENOENT},
       {"1", 0, EINVAL}, {" ", 0, EINVAL}, {"", 0, EINVAL},
   };
   for (const Case& c : cases) {

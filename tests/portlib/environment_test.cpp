@@ -42,12 +42,8 @@ TEST(Environment, GetLooksUpTheNameAsGivenFirst) {
     int32_t length;
     std::string value;
   } cases[] = {
-      {"zrt_proxy", 5, "lower"},
-      {"ZRT_PROXY", 5, "upper"},
-      {"Zrt_Proxy ", 5, "upper"},
-      {"zrt_only_lower", 4, "only "},
-      {"Zrt_Mixed", 5, "mixed"},
-      {"zrt_mixed", 0, "?????"},
+      {"zrt_proxy", 5, "lower"},      {"ZRT_PROXY", 5, "upper"}, {"Zrt_Proxy ", 5, "upper"},
+      {"zrt_only_lower", 4, "only "}, {"Zrt_Mixed", 5, "mixed"}, {"zrt_mixed", 0, "?????"},
   };
   for (const Case& c : cases) {
     Chars v(5);

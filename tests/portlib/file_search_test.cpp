@@ -155,7 +155,9 @@ TEST_F(FileSearchTest, DirectoriesAndHiddenFilesHaveTheirBits) {
     std::string pattern;
     uint16_t permit;
   } cases[] = {
-      {"sub", ZR_FILE_DIR}, {".dot", ZR_FILE_HIDDEN | ZR_FILE_ARCHIVE}, {"pipe", ZR_FILE_SYSTEM},
+      {"sub", ZR_FILE_DIR},
+      {".dot", ZR_FILE_HIDDEN | ZR_FILE_ARCHIVE},
+      {"pipe", ZR_FILE_SYSTEM},
   };
   for (const Case& c : cases) {
     zr_file_info info;
@@ -167,7 +169,8 @@ TEST_F(FileSearchTest, DirectoriesAndHiddenFilesHaveTheirBits) {
 }
 
 TEST_F(FileSearchTest, DeleteFilesSparesReadOnlyHiddenSystemFilesAndDirectories) {
-  for (const char* n : {"a.tmp", "b.tmp", "keep.txt", ".h.tmp", "ro.tmp"}) zt::write_file(file(n), "");
+  for (const char* n : {"a.tmp", "b.tmp", "keep.txt", ".h.tmp", "ro.tmp"})
+    zt::write_file(file(n), "");
   chmod(file("ro.tmp").c_str(), 0444);
   ASSERT_EQ(MAKEDIRQQ("d.tmp", 5), -1);
   mkfifo(file("p.tmp").c_str(), 0644);

@@ -26,7 +26,7 @@ TEST_F(FilesTest, FullPathIsAbsoluteLexicalAndBlankPadded) {
       {"/x//y/../z/", "/x/z/"},
       {"C:rel", here + "/rel"},  // drive C is the root file system
       {"c:/abs", "/abs"},
-      {"   ", here},             // the current directory
+      {"   ", here},  // the current directory
   };
   for (const Case& c : cases) {
     Chars buf(300);
@@ -61,12 +61,9 @@ TEST_F(FilesTest, SplitPathGivesDirectoryNameAndExtension) {
   struct Case {
     std::string path, dir, name, ext;
   } cases[] = {
-      {"/a/b/c.txt", "/a/b/", "c", ".txt"},
-      {"rel.d/f", here + "/rel.d/", "f", ""},
-      {"/a/.rc", "/a/", "", ".rc"},
-      {"/a/b.c.d", "/a/", "b.c", ".d"},
-      {"/a/dir/", "/a/dir/", "", ""},
-      {"/", "/", "", ""},
+      {"/a/b/c.txt", "/a/b/", "c", ".txt"}, {"rel.d/f", here + "/rel.d/", "f", ""},
+      {"/a/.rc", "/a/", "", ".rc"},         {"/a/b.c.d", "/a/", "b.c", ".d"},
+      {"/a/dir/", "/a/dir/", "", ""},       {"/", "/", "", ""},
   };
   for (const Case& c : cases) {
     Chars drive(3), dir(100), name(20), ext(10);
@@ -112,7 +109,7 @@ TEST_F(FilesTest, DirectoriesAreMadeChangedAndRemoved) {
     std::string dir;
     int err;
   } fails[] = {
-      {CHANGEDIRQQ, "missing", ENOENT}, {DELDIRQQ, "missing", ENOENT},
+      {CHANGEDIRQQ, "missing", ENOENT},      {DELDIRQQ, "missing", ENOENT},
       {MAKEDIRQQ, "no/such/parent", ENOENT}, {CHANGEDIRQQ, "D:/", ENOENT},
       {MAKEDIRQQ, "z:new", ENOENT},
   };

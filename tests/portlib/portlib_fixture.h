@@ -38,8 +38,12 @@ inline zr_word len(const std::string& s) { return static_cast<zr_word>(s.size())
 
 // OPEN keyword codes used here.
 enum : int {
-  K_ACCESS = ZR_KEY_ACCESS, K_FILE = ZR_KEY_FILE, K_FORM = ZR_KEY_FORM, K_RECL = ZR_KEY_RECL,
-  K_RECORDTYPE = ZR_KEY_RECORDTYPE, K_STATUS = ZR_KEY_STATUS,
+  K_ACCESS = ZR_KEY_ACCESS,
+  K_FILE = ZR_KEY_FILE,
+  K_FORM = ZR_KEY_FORM,
+  K_RECL = ZR_KEY_RECL,
+  K_RECORDTYPE = ZR_KEY_RECORDTYPE,
+  K_STATUS = ZR_KEY_STATUS,
 };
 
 struct Keyword {
@@ -52,7 +56,8 @@ struct Keyword {
 };
 
 // OPEN (unit, FILE=path, keywords..., IOSTAT=).
-inline int32_t open_file(int32_t unit, const std::string& path, std::vector<Keyword> keywords = {}) {
+inline int32_t open_file(int32_t unit, const std::string& path,
+                         std::vector<Keyword> keywords = {}) {
   keywords.insert(keywords.begin(), Keyword{K_FILE, path});
   Items kw(Items::kKeywords);
   for (const Keyword& k : keywords) {

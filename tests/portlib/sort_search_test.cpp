@@ -29,8 +29,8 @@ void sort_and_search(int32_t code, std::vector<T> values, const std::vector<T>& 
 TEST(SortSearch, EveryElementTypeSortsByItsOwnOrder) {
   sort_and_search<float>(ZR_SRT_REAL4, {2.5f, -1.0f, 1e30f, -3.5e-3f, 0.0f},
                          {-1.0f, -3.5e-3f, 0.0f, 2.5f, 1e30f}, 7.0f);
-  sort_and_search<double>(ZR_SRT_REAL8, {1e300, -2.0, 0.5, -1e-300},
-                          {-2.0, -1e-300, 0.5, 1e300}, 3.0);
+  sort_and_search<double>(ZR_SRT_REAL8, {1e300, -2.0, 0.5, -1e-300}, {-2.0, -1e-300, 0.5, 1e300},
+                          3.0);
   // CHARACTER(1) compares signed: bytes from 128 up come first.
   sort_and_search<char>(ZR_SRT_CHARACTER1, {'b', '\x90', 'A', '\xff', '0'},
                         {'\x90', '\xff', '0', 'A', 'b'}, 'z');
@@ -42,10 +42,10 @@ TEST(SortSearch, EveryElementTypeSortsByItsOwnOrder) {
 
 TEST(SortSearch, CharacterElementsCompareUnsignedOverTheirLength) {
   using E = std::array<char, 3>;
-  std::vector<E> values = {{'a', 'b', 'c'}, {'\x90', 'a', 'a'}, {'a', 'b', ' '},
-                           {'a', 'a', 'z'}, {'A', 'z', 'z'}};
-  const std::vector<E> sorted = {{'A', 'z', 'z'}, {'a', 'a', 'z'}, {'a', 'b', ' '},
-                                 {'a', 'b', 'c'}, {'\x90', 'a', 'a'}};
+  std::vector<E> values = {
+      {'a', 'b', 'c'}, {'\x90', 'a', 'a'}, {'a', 'b', ' '}, {'a', 'a', 'z'}, {'A', 'z', 'z'}};
+  const std::vector<E> sorted = {
+      {'A', 'z', 'z'}, {'a', 'a', 'z'}, {'a', 'b', ' '}, {'a', 'b', 'c'}, {'\x90', 'a', 'a'}};
   sort_and_search<E>(3, values, sorted, E{'a', 'b', 'd'});
 }
 
@@ -67,8 +67,13 @@ TEST(SortSearch, BadArgumentsSetEinvalAndCountZero) {
     zr_word adr;
     int32_t count, size;
   } cases[] = {
-      {adr, 3, 0}, {adr, 3, 0x60000}, {adr, 3, 0x10001}, {adr, 3, -4},
-      {none, 3, ZR_SRT_INTEGER4}, {adr, 0, ZR_SRT_INTEGER4}, {adr, -2, ZR_SRT_INTEGER4},
+      {adr, 3, 0},
+      {adr, 3, 0x60000},
+      {adr, 3, 0x10001},
+      {adr, 3, -4},
+      {none, 3, ZR_SRT_INTEGER4},
+      {adr, 0, ZR_SRT_INTEGER4},
+      {adr, -2, ZR_SRT_INTEGER4},
   };
   for (const Case& c : cases) {
     int32_t count = c.count;

@@ -30,8 +30,7 @@ TEST_F(UnitAccessTest, ReadGivesLinesWithLineFeedsAndTracksThePosition) {
   struct Step {
     int32_t byte;
     long position;
-  } steps[] = {{'a', 1}, {'b', 2}, {'\n', 4}, {'c', 5}, {'d', 6}, {'\n', 7},
-               {'\n', 8}, {-2, 8}};
+  } steps[] = {{'a', 1}, {'b', 2}, {'\n', 4}, {'c', 5}, {'d', 6}, {'\n', 7}, {'\n', 8}, {-2, 8}};
   for (const Step& s : steps) {
     EXPECT_EQ(__msportlib_d_readchar(kUnit), s.byte) << s.position;
     EXPECT_EQ(__msportlib_d_curpos(kUnit), s.position) << char(s.byte);
@@ -45,8 +44,8 @@ TEST_F(UnitAccessTest, SeekMovesFromStartCurrentAndEnd) {
     long offset;
     int32_t origin, result, next;
   } steps[] = {
-      {4, 0, 0, 'c'}, {-1, 1, 0, 'c'}, {1, 1, 0, '\n'}, {-5, 2, 0, 'l'}, {0, 0, 0, 'a'},
-      {0, 3, -1, 'b'}, {-100, 1, -1, '\n'},
+      {4, 0, 0, 'c'}, {-1, 1, 0, 'c'}, {1, 1, 0, '\n'},     {-5, 2, 0, 'l'},
+      {0, 0, 0, 'a'}, {0, 3, -1, 'b'}, {-100, 1, -1, '\n'},
   };
   for (const Step& s : steps) {
     EXPECT_EQ(__msportlib_d_fseek(kUnit, s.offset, s.origin), s.result) << s.offset;

@@ -15,7 +15,10 @@ TEST(Window, EveryWindowRoutineEndsTheProgramWithError655) {
   static char area[64];
   const std::function<void()> calls[] = {
       [] { FOCUSQQ(&unit); },
-      [] { int32_t u; INQFOCUSQQ(&u); },
+      [] {
+        int32_t u;
+        INQFOCUSQQ(&u);
+      },
       [] { GETHANDLEQQ(&unit); },
       [] { GETUNITQQ(&handle); },
       [] { SETWSIZEQQ(&unit, area); },

@@ -32,7 +32,8 @@ void put_seeds(int32_t a, int32_t b) {
 }
 
 TEST(RandomNumber, SequencesFromGivenSeeds) {
-  const int32_t seeds[][2] = {{1, 1}, {12345, 67890}, {2147483562, 2147483398}, {53668, 52774}, {999999999, 7}};
+  const int32_t seeds[][2] = {
+      {1, 1}, {12345, 67890}, {2147483562, 2147483398}, {53668, 52774}, {999999999, 7}};
   for (const auto& s : seeds) {
     put_seeds(s[0], s[1]);
     Combined ref{s[0], s[1]};

@@ -17,7 +17,8 @@ TEST(SystemClock, RateAndMaximumByKind) {
     int64_t rate, max;
   };
   const Case cases[] = {
-      {2, 1000, 32767}, {4, 10000, 2147483647}, {8, 1000000, INT64_MAX}, {1, 0, 0}, {16, 0, 0}, {0, 0, 0}};
+      {2, 1000, 32767}, {4, 10000, 2147483647}, {8, 1000000, INT64_MAX}, {1, 0, 0}, {16, 0, 0},
+      {0, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(for_system_clock_rate(c.kind), c.rate) << c.kind;
     EXPECT_EQ(for_system_clock_max(c.kind), c.max) << c.kind;
@@ -52,7 +53,8 @@ TEST(SystemClock, FirstCountIsZero) {
 double rusage_seconds() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
 TEST(CpuTime, AgreesWithTheProcessTimes) {

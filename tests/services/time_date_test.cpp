@@ -60,7 +60,8 @@ TEST(DateAndTime, LayoutsAgreeWithValuesAndTheClock) {
 
   std::string date(r.date, 8), time(r.time, 10), zone(r.zone, 5);
   EXPECT_TRUE(all_digits(date)) << date;
-  EXPECT_TRUE(all_digits(time.substr(0, 6)) && time[6] == '.' && all_digits(time.substr(7))) << time;
+  EXPECT_TRUE(all_digits(time.substr(0, 6)) && time[6] == '.' && all_digits(time.substr(7)))
+      << time;
   char want[32];
   std::snprintf(want, sizeof want, "%04d%02d%02d", v[0], v[1], v[2]);
   EXPECT_EQ(date, want);
@@ -174,7 +175,8 @@ TEST(DateAndTime, ArgumentsTooShortAreSevere) {
 
 // The expected DATE and TIME texts for the local time t.
 std::string date_text(std::time_t t) {
-  static const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  static const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   std::tm tm{};
   localtime_r(&t, &tm);
   char s[16];

@@ -18,18 +18,18 @@ TEST(ClockCount, KindsWrapAndBorrow) {
   };
   const Case cases[] = {
       {{100, 0}, {100, 0}, 2, 0},
-      {{100, 0}, {131, 999000000}, 2, 31999},               // the largest kind-2 count
-      {{100, 0}, {132, 0}, 2, 0},                           // wraps every 32 seconds
+      {{100, 0}, {131, 999000000}, 2, 31999},  // the largest kind-2 count
+      {{100, 0}, {132, 0}, 2, 0},              // wraps every 32 seconds
       {{100, 0}, {133, 500000000}, 2, 1500},
-      {{10, 900000000}, {12, 100000000}, 2, 1200},          // nanoseconds borrowed
-      {{100, 0}, {50, 0}, 2, -18000},                       // a clock set back keeps the sign
-      {{0, 0}, {214747, 999900000}, 4, 2147479999},         // the largest kind-4 count
+      {{10, 900000000}, {12, 100000000}, 2, 1200},   // nanoseconds borrowed
+      {{100, 0}, {50, 0}, 2, -18000},                // a clock set back keeps the sign
+      {{0, 0}, {214747, 999900000}, 4, 2147479999},  // the largest kind-4 count
       {{0, 0}, {214748, 0}, 4, 0},
       {{0, 0}, {214749, 12300000}, 4, 10123},
       {{10, 900000000}, {12, 100000000}, 4, 12000},
       {{0, 0}, {2000000000, 123456700}, 8, 2000000000123456LL},
       {{10, 900000000}, {12, 100000000}, 8, 1200000},
-      {{0, 0}, {5, 0}, 1, 0},                               // not a kind
+      {{0, 0}, {5, 0}, 1, 0},  // not a kind
   };
   for (const Case& c : cases)
     EXPECT_EQ(zr::clock_count_between(c.base, c.now, c.kind), c.count)
@@ -45,9 +45,9 @@ TEST(InstantSeconds, CountsBeyond32BitsAreCutAsText) {
       {0, 0},
       {2147483647, 2147483647},
       {-2147483647 - 1, -2147483647 - 1},
-      {2147483648LL, 214748364},       // 10 digits cut to 9
+      {2147483648LL, 214748364},  // 10 digits cut to 9
       {12345678901LL, 123456789},
-      {-2147483649LL, -214748364},     // sign and 9 digits
+      {-2147483649LL, -214748364},  // sign and 9 digits
       {-98765432109LL, -987654321},
   };
   for (const Case& c : cases) EXPECT_EQ(zr::instant_seconds(c.in), c.out) << c.in;
@@ -69,11 +69,11 @@ TEST(ZoneOffset, AcrossDaysAndYears) {
   const Case cases[] = {
       {at(2024, 100, 12, 0), at(2024, 100, 12, 0), 0},
       {at(2024, 100, 17, 30), at(2024, 100, 12, 0), 330},
-      {at(2024, 101, 2, 0), at(2024, 100, 14, 0), 720},     // a day ahead
-      {at(2024, 99, 19, 0), at(2024, 100, 0, 0), -300},     // a day behind
-      {at(2025, 0, 1, 0), at(2024, 365, 23, 0), 120},       // local already in the new year
-      {at(2024, 365, 20, 0), at(2025, 0, 1, 0), -300},      // UTC already in the new year
-      {at(2024, 10, 11, 59), at(2024, 10, 12, 0), -1},      // the "no zone" value
+      {at(2024, 101, 2, 0), at(2024, 100, 14, 0), 720},  // a day ahead
+      {at(2024, 99, 19, 0), at(2024, 100, 0, 0), -300},  // a day behind
+      {at(2025, 0, 1, 0), at(2024, 365, 23, 0), 120},    // local already in the new year
+      {at(2024, 365, 20, 0), at(2025, 0, 1, 0), -300},   // UTC already in the new year
+      {at(2024, 10, 11, 59), at(2024, 10, 12, 0), -1},   // the "no zone" value
   };
   for (const Case& c : cases) EXPECT_EQ(zr::zone_offset_minutes(c.local, c.utc), c.offset);
 }

@@ -73,7 +73,10 @@ ChildResult run_in_child(const std::function<void()>& fn, const std::string* inp
       dup2(nul, 0);
       close(nul);
     }
-    close(po[0]); close(po[1]); close(pe[0]); close(pe[1]);
+    close(po[0]);
+    close(po[1]);
+    close(pe[0]);
+    close(pe[1]);
     fn();
     std::fflush(nullptr);
     _exit(0);
@@ -111,8 +114,7 @@ FreshBody::FreshBody(const char* name, void (*body)()) {
   _exit(0);
 }
 
-ChildResult run_fresh(const char* name,
-                      const std::vector<std::pair<std::string, std::string>>& env,
+ChildResult run_fresh(const char* name, const std::vector<std::pair<std::string, std::string>>& env,
                       const std::string* input) {
   return run_in_child(
       [&] {

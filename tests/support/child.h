@@ -14,10 +14,10 @@
 namespace zt {
 
 struct ChildResult {
-  int exit_code = -1;   // exit status (0..255), or -1 when killed by a signal
-  int signal = 0;       // the signal that ended it, else 0
-  std::string out;      // everything written to descriptor 1
-  std::string err;      // everything written to descriptor 2
+  int exit_code = -1;  // exit status (0..255), or -1 when killed by a signal
+  int signal = 0;      // the signal that ended it, else 0
+  std::string out;     // everything written to descriptor 1
+  std::string err;     // everything written to descriptor 2
 };
 
 // Forks; the child runs fn with descriptors 1 and 2 on pipes (descriptor 0 on
@@ -38,8 +38,7 @@ ChildResult run_in_child(const std::function<void()>& fn, const std::string* inp
 struct FreshBody {
   FreshBody(const char* name, void (*body)());
 };
-ChildResult run_fresh(const char* name,
-                      const std::vector<std::pair<std::string, std::string>>& env,
+ChildResult run_fresh(const char* name, const std::vector<std::pair<std::string, std::string>>& env,
                       const std::string* input = nullptr);
 
 // The exit status of a program that the severe status s ends: its error

@@ -19,34 +19,72 @@ namespace zt {
 
 // Short names for the control-flag bits the formatted statements read.
 namespace ctl {
-constexpr uint32_t IOSTAT = ZR_CF_ERR_RETURN;             // IOSTAT= or ERR=
-constexpr uint32_t END = ZR_CF_END_RETURN;                // END=
-constexpr uint32_t RUNTIME_FORMAT = ZR_CF_RUNTIME_FORMAT; // the format argument is text
-constexpr uint32_t BLANK_ZERO = ZR_CF_CLASSIC;            // internal READ: blanks are zeros
-constexpr uint32_t STD = ZR_CF_STD_SEMANTICS;             // standard-semantics option
-constexpr uint32_t ADVANCE = ZR_CF_ADVANCE;               // an ADVANCE= value is the first item
-constexpr uint32_t SIZE = ZR_CF_SIZE;                     // a SIZE= variable follows it
-constexpr uint32_t EOR = ZR_CF_EOR_RETURN;                // EOR=
-constexpr uint32_t REINTERPRET = ZR_CF_REINTERPRET;       // mismatched numeric items reinterpreted
+constexpr uint32_t IOSTAT = ZR_CF_ERR_RETURN;              // IOSTAT= or ERR=
+constexpr uint32_t END = ZR_CF_END_RETURN;                 // END=
+constexpr uint32_t RUNTIME_FORMAT = ZR_CF_RUNTIME_FORMAT;  // the format argument is text
+constexpr uint32_t BLANK_ZERO = ZR_CF_CLASSIC;             // internal READ: blanks are zeros
+constexpr uint32_t STD = ZR_CF_STD_SEMANTICS;              // standard-semantics option
+constexpr uint32_t ADVANCE = ZR_CF_ADVANCE;                // an ADVANCE= value is the first item
+constexpr uint32_t SIZE = ZR_CF_SIZE;                      // a SIZE= variable follows it
+constexpr uint32_t EOR = ZR_CF_EOR_RETURN;                 // EOR=
+constexpr uint32_t REINTERPRET = ZR_CF_REINTERPRET;        // mismatched numeric items reinterpreted
 constexpr uint32_t QUIET_CONVERSION = ZR_CF_QUIET_CONVERSION;
 constexpr uint32_t TRUE_IS_ONE = ZR_CF_TRUE_IS_ONE;
 }  // namespace ctl
 
 // Short names for the edit codes of zetrun/abi.h (long opcodes equal them).
 enum EditCode : uint8_t {
-  EC_START = ZR_FMT_FORMAT_START, EC_END = ZR_FMT_FORMAT_END, EC_GROUP = ZR_FMT_GROUP_START,
-  EC_GROUP_END = ZR_FMT_GROUP_END, EC_BN = ZR_FMT_BN, EC_BZ = ZR_FMT_BZ, EC_SP = ZR_FMT_SP,
-  EC_SS = ZR_FMT_SS, EC_S = ZR_FMT_S, EC_P = ZR_FMT_P, EC_X = ZR_FMT_X, EC_T = ZR_FMT_T,
-  EC_TL = ZR_FMT_TL, EC_TR = ZR_FMT_TR, EC_Q = ZR_FMT_Q, EC_DOLLAR = ZR_FMT_DOLLAR,
-  EC_COLON = ZR_FMT_COLON, EC_SLASH = ZR_FMT_SLASH, EC_A = ZR_FMT_A, EC_D = ZR_FMT_D,
-  EC_E = ZR_FMT_E, EC_F = ZR_FMT_F, EC_G = ZR_FMT_G, EC_I = ZR_FMT_I, EC_L = ZR_FMT_L,
-  EC_O = ZR_FMT_O, EC_Z = ZR_FMT_Z, EC_LITERAL = ZR_FMT_LITERAL, EC_AW = ZR_FMT_AW,
-  EC_DWD = ZR_FMT_DWD, EC_EWD = ZR_FMT_EWD, EC_EWDE = ZR_FMT_EWDE, EC_FWD = ZR_FMT_FWD,
-  EC_GWD = ZR_FMT_GWD, EC_GWDE = ZR_FMT_GWDE, EC_IW = ZR_FMT_IW, EC_IWM = ZR_FMT_IWM,
-  EC_LW = ZR_FMT_LW, EC_OW = ZR_FMT_OW, EC_OWM = ZR_FMT_OWM, EC_ZW = ZR_FMT_ZW,
-  EC_ZWM = ZR_FMT_ZWM, EC_B = ZR_FMT_B, EC_BW = ZR_FMT_BW, EC_BWM = ZR_FMT_BWM,
-  EC_EN = ZR_FMT_EN, EC_ENWD = ZR_FMT_ENWD, EC_ENWDE = ZR_FMT_ENWDE, EC_ES = ZR_FMT_ES,
-  EC_ESWD = ZR_FMT_ESWD, EC_ESWDE = ZR_FMT_ESWDE,
+  EC_START = ZR_FMT_FORMAT_START,
+  EC_END = ZR_FMT_FORMAT_END,
+  EC_GROUP = ZR_FMT_GROUP_START,
+  EC_GROUP_END = ZR_FMT_GROUP_END,
+  EC_BN = ZR_FMT_BN,
+  EC_BZ = ZR_FMT_BZ,
+  EC_SP = ZR_FMT_SP,
+  EC_SS = ZR_FMT_SS,
+  EC_S = ZR_FMT_S,
+  EC_P = ZR_FMT_P,
+  EC_X = ZR_FMT_X,
+  EC_T = ZR_FMT_T,
+  EC_TL = ZR_FMT_TL,
+  EC_TR = ZR_FMT_TR,
+  EC_Q = ZR_FMT_Q,
+  EC_DOLLAR = ZR_FMT_DOLLAR,
+  EC_COLON = ZR_FMT_COLON,
+  EC_SLASH = ZR_FMT_SLASH,
+  EC_A = ZR_FMT_A,
+  EC_D = ZR_FMT_D,
+  EC_E = ZR_FMT_E,
+  EC_F = ZR_FMT_F,
+  EC_G = ZR_FMT_G,
+  EC_I = ZR_FMT_I,
+  EC_L = ZR_FMT_L,
+  EC_O = ZR_FMT_O,
+  EC_Z = ZR_FMT_Z,
+  EC_LITERAL = ZR_FMT_LITERAL,
+  EC_AW = ZR_FMT_AW,
+  EC_DWD = ZR_FMT_DWD,
+  EC_EWD = ZR_FMT_EWD,
+  EC_EWDE = ZR_FMT_EWDE,
+  EC_FWD = ZR_FMT_FWD,
+  EC_GWD = ZR_FMT_GWD,
+  EC_GWDE = ZR_FMT_GWDE,
+  EC_IW = ZR_FMT_IW,
+  EC_IWM = ZR_FMT_IWM,
+  EC_LW = ZR_FMT_LW,
+  EC_OW = ZR_FMT_OW,
+  EC_OWM = ZR_FMT_OWM,
+  EC_ZW = ZR_FMT_ZW,
+  EC_ZWM = ZR_FMT_ZWM,
+  EC_B = ZR_FMT_B,
+  EC_BW = ZR_FMT_BW,
+  EC_BWM = ZR_FMT_BWM,
+  EC_EN = ZR_FMT_EN,
+  EC_ENWD = ZR_FMT_ENWD,
+  EC_ENWDE = ZR_FMT_ENWDE,
+  EC_ES = ZR_FMT_ES,
+  EC_ESWD = ZR_FMT_ESWD,
+  EC_ESWDE = ZR_FMT_ESWDE,
 };
 
 // A run-time format: the descriptor words (text length, unused, address).

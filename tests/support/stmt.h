@@ -28,27 +28,50 @@ namespace zt {
 
 // Short names for the type codes and address forms of zetrun/abi.h.
 enum TypeCode : int {
-  T_END = ZR_TYPE_END,             // end of the statement's items
-  T_END_CALL = ZR_TYPE_END_CALL,   // end of this call's items; more follow in a continuation call
-  T_INT1 = ZR_TYPE_INT1, T_UINT1 = ZR_TYPE_UINT1, T_INT2 = ZR_TYPE_INT2, T_UINT2 = ZR_TYPE_UINT2,
-  T_INT4 = ZR_TYPE_INT4, T_UINT4 = ZR_TYPE_UINT4, T_INT8 = ZR_TYPE_INT8, T_UINT8 = ZR_TYPE_UINT8,
-  T_LOG4B = ZR_TYPE_LOG4B, T_LOG1 = ZR_TYPE_LOG1, T_LOG2 = ZR_TYPE_LOG2, T_LOG4 = ZR_TYPE_LOG4,
+  T_END = ZR_TYPE_END,            // end of the statement's items
+  T_END_CALL = ZR_TYPE_END_CALL,  // end of this call's items; more follow in a continuation call
+  T_INT1 = ZR_TYPE_INT1,
+  T_UINT1 = ZR_TYPE_UINT1,
+  T_INT2 = ZR_TYPE_INT2,
+  T_UINT2 = ZR_TYPE_UINT2,
+  T_INT4 = ZR_TYPE_INT4,
+  T_UINT4 = ZR_TYPE_UINT4,
+  T_INT8 = ZR_TYPE_INT8,
+  T_UINT8 = ZR_TYPE_UINT8,
+  T_LOG4B = ZR_TYPE_LOG4B,
+  T_LOG1 = ZR_TYPE_LOG1,
+  T_LOG2 = ZR_TYPE_LOG2,
+  T_LOG4 = ZR_TYPE_LOG4,
   T_LOG8 = ZR_TYPE_LOG8,
-  T_REAL4_F = ZR_TYPE_REAL4_F, T_REAL4 = ZR_TYPE_REAL4,
-  T_COMPLEX4 = ZR_TYPE_COMPLEX4, T_COMPLEX4B = ZR_TYPE_COMPLEX4B, T_COMPLEX4_F = ZR_TYPE_COMPLEX4_F,
-  T_COMPLEX8 = ZR_TYPE_COMPLEX8, T_COMPLEX8_D = ZR_TYPE_COMPLEX8_D,
-  T_COMPLEX8_G = ZR_TYPE_COMPLEX8_G, T_COMPLEX8B = ZR_TYPE_COMPLEX8B,
-  T_REAL8_D = ZR_TYPE_REAL8_D, T_REAL8_G = ZR_TYPE_REAL8_G, T_REAL8 = ZR_TYPE_REAL8,
+  T_REAL4_F = ZR_TYPE_REAL4_F,
+  T_REAL4 = ZR_TYPE_REAL4,
+  T_COMPLEX4 = ZR_TYPE_COMPLEX4,
+  T_COMPLEX4B = ZR_TYPE_COMPLEX4B,
+  T_COMPLEX4_F = ZR_TYPE_COMPLEX4_F,
+  T_COMPLEX8 = ZR_TYPE_COMPLEX8,
+  T_COMPLEX8_D = ZR_TYPE_COMPLEX8_D,
+  T_COMPLEX8_G = ZR_TYPE_COMPLEX8_G,
+  T_COMPLEX8B = ZR_TYPE_COMPLEX8B,
+  T_REAL8_D = ZR_TYPE_REAL8_D,
+  T_REAL8_G = ZR_TYPE_REAL8_G,
+  T_REAL8 = ZR_TYPE_REAL8,
   T_REAL16 = ZR_TYPE_REAL16,
   T_CHAR = ZR_TYPE_CHAR,
-  T_STRUCT_BEGIN = ZR_TYPE_STRUCT_BEGIN, T_STRUCT_END = ZR_TYPE_STRUCT_END,
-  T_VARIABLE = ZR_TYPE_VARIABLE, T_NONE63 = ZR_TYPE_NONE63,
+  T_STRUCT_BEGIN = ZR_TYPE_STRUCT_BEGIN,
+  T_STRUCT_END = ZR_TYPE_STRUCT_END,
+  T_VARIABLE = ZR_TYPE_VARIABLE,
+  T_NONE63 = ZR_TYPE_NONE63,
 };
 
 enum AddressForm : int {
-  F_VALUE = ZR_FORM_VALUE, F_ADDR = ZR_FORM_ADDR, F_LEN_ADDR = ZR_FORM_LEN_ADDR,
-  F_ARRAY = ZR_FORM_ARRAY, F_ARRAY_LEN = ZR_FORM_ARRAY_LEN, F_BOUNDS = ZR_FORM_BOUNDS,
-  F_BOUNDS_LEN = ZR_FORM_BOUNDS_LEN, F_ADDR10 = ZR_FORM_ADDR10,
+  F_VALUE = ZR_FORM_VALUE,
+  F_ADDR = ZR_FORM_ADDR,
+  F_LEN_ADDR = ZR_FORM_LEN_ADDR,
+  F_ARRAY = ZR_FORM_ARRAY,
+  F_ARRAY_LEN = ZR_FORM_ARRAY_LEN,
+  F_BOUNDS = ZR_FORM_BOUNDS,
+  F_BOUNDS_LEN = ZR_FORM_BOUNDS_LEN,
+  F_ADDR10 = ZR_FORM_ADDR10,
 };
 
 // A statement block; its unit word holds the LUB while the statement runs.
@@ -69,7 +92,10 @@ class Items {
   explicit Items(Mode m = kItems) : keywords_(m == kKeywords) {}
 
   // Keyword code of the next entry (keyword lists only).
-  Items& key(int code) { key_ = code; return *this; }
+  Items& key(int code) {
+    key_ = code;
+    return *this;
+  }
 
   // Form 1: value v passed in ceil(sizeof(T) / word) address-list words.
   template <class T>
@@ -130,14 +156,32 @@ class Items {
     addr_.push_back(count);
     return *this;
   }
-  Items& struct_end() { entry(ZR_TYPE_STRUCT_END, 0); return *this; }
-  Items& end() { entry(ZR_TYPE_END, 0); return *this; }
-  Items& end_call() { entry(ZR_TYPE_END_CALL, 0); return *this; }
+  Items& struct_end() {
+    entry(ZR_TYPE_STRUCT_END, 0);
+    return *this;
+  }
+  Items& end() {
+    entry(ZR_TYPE_END, 0);
+    return *this;
+  }
+  Items& end_call() {
+    entry(ZR_TYPE_END_CALL, 0);
+    return *this;
+  }
 
   // Raw pieces for malformed lists.
-  Items& desc_raw(int type, int form) { entry(type, form); return *this; }
-  Items& word(zr_word w) { addr_.push_back(w); return *this; }
-  Items& ptr(const void* p) { addr_.push_back(reinterpret_cast<zr_word>(p)); return *this; }
+  Items& desc_raw(int type, int form) {
+    entry(type, form);
+    return *this;
+  }
+  Items& word(zr_word w) {
+    addr_.push_back(w);
+    return *this;
+  }
+  Items& ptr(const void* p) {
+    addr_.push_back(reinterpret_cast<zr_word>(p));
+    return *this;
+  }
 
   // What the entry point receives.
   const char* desc() const { return reinterpret_cast<const char*>(desc_.data()); }

@@ -32,7 +32,9 @@ TEST_F(DirectFormatted, RecordLayouts) {
     std::string file;  // after WRITE (rec 3) 7, 8 with '(I3/I3)', then rec 1 'ab'
   } cases[] = {
       {"plain", 0, {}, "ab    " + std::string(6, '\0') + "  7   " + "  8   "},
-      {"classic_relative", CF_CLASSIC, {S(K_ORGANIZATION, "RELATIVE")},
+      {"classic_relative",
+       CF_CLASSIC,
+       {S(K_ORGANIZATION, "RELATIVE")},
        " ab    " + std::string(7, '\0') + "   7   " + "   8   "},
       // The line end lies beyond RECL.
       {"compat", CF_COMPAT, {}, "ab    \r\n" + std::string(8, '\0') + "  7   \r\n" + "  8   \r\n"},
@@ -101,11 +103,23 @@ TEST_F(DirectFormatted, RefusalsInAChild) {
     int status, iostat;
     std::string line;
   } cases[] = {
-      {"unformatted", {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 1)}, true, 257, 31,
+      {"unformatted",
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 1)},
+       true,
+       257,
+       31,
        "formatted I/O to unit open for unformatted transfers, unit 32, file "},
-      {"read_only", {S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 4), S(K_ACTION, "READ")},
-       true, 47, 47, "write to READONLY file, unit 32, file "},
-      {"missing", {S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 4)}, false, 36, 36,
+      {"read_only",
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 4), S(K_ACTION, "READ")},
+       true,
+       47,
+       47,
+       "write to READONLY file, unit 32, file "},
+      {"missing",
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 4)},
+       false,
+       36,
+       36,
        "attempt to access non-existent record, unit 32, file "},
   };
   write_file(file("f.dat"), "");
@@ -126,8 +140,8 @@ TEST_F(DirectFormatted, RefusalsInAChild) {
       else read_fmt(kUnit, 1, "(A)", i2, 0);
     });
     EXPECT_EQ(r.exit_code, zt::severe_exit_status(c.status));
-    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(c.status) + "): " + c.line + cwd() +
-                         "/f.dat\n");
+    EXPECT_EQ(r.err,
+              "forrtl: severe (" + std::to_string(c.status) + "): " + c.line + cwd() + "/f.dat\n");
   }
   EXPECT_EQ(read_file(file("f.dat")), "");
 }

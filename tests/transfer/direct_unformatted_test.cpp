@@ -119,11 +119,11 @@ TEST_F(DirectUnformatted, ItemsThatDoNotFitTheRecord) {
 
 TEST_F(DirectUnformatted, BinaryItemsSpanRecords) {
   int32_t var = 0;
-  ASSERT_EQ(open_with_variable(kUnit, CF_IOSTAT,
-                               {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), S(K_FORM, "BINARY"),
-                                I(K_RECL, 8)},
-                               &var),
-            0);
+  ASSERT_EQ(
+      open_with_variable(
+          kUnit, CF_IOSTAT,
+          {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), S(K_FORM, "BINARY"), I(K_RECL, 8)}, &var),
+      0);
   const std::string data = pattern(20, 3);
   ASSERT_EQ(write_text(kUnit, 2, data), 0);
   EXPECT_EQ(var, 5);
@@ -181,22 +181,47 @@ TEST_F(DirectUnformatted, RefusedUnitsAndStatements) {
     int status, iostat;
     std::string message;
   } cases[] = {
-      {"read_only", {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 2), S(K_ACTION, "READ")},
-       true, 1, 47, 47, "write to READONLY file"},
-      {"formatted", {S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 8)}, true, 1, 256, 31,
+      {"read_only",
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 2), S(K_ACTION, "READ")},
+       true,
+       1,
+       47,
+       47,
+       "write to READONLY file"},
+      {"formatted",
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "FORMATTED"), I(K_RECL, 8)},
+       true,
+       1,
+       256,
+       31,
        "unformatted I/O to unit open for formatted transfers"},
-      {"sequential", {S(K_FORM, "UNFORMATTED")}, false, 1, 554, 554,
+      {"sequential",
+       {S(K_FORM, "UNFORMATTED")},
+       false,
+       1,
+       554,
+       554,
        "direct I/O not consistent with OPEN options"},  // a text without inserts
-      {"record_zero", {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 2)}, false, 0, 25,
-       25, "record number outside range"},
-      {"missing_record", {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 2)}, false, 2,
-       36, 36, "attempt to access non-existent record"},
+      {"record_zero",
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 2)},
+       false,
+       0,
+       25,
+       25,
+       "record number outside range"},
+      {"missing_record",
+       {S(K_ACCESS, "DIRECT"), S(K_FORM, "UNFORMATTED"), I(K_RECL, 2)},
+       false,
+       2,
+       36,
+       36,
+       "attempt to access non-existent record"},
   };
   const std::string at = ", unit 31, file " + cwd() + "/d.dat";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string line =
-        "forrtl: severe (" + std::to_string(c.status) + "): " + c.message + (c.status == 554 ? "" : at);
+    const std::string line = "forrtl: severe (" + std::to_string(c.status) + "): " + c.message +
+                             (c.status == 554 ? "" : at);
     std::vector<Kw> kws = c.kws;
     kws.insert(kws.begin(), S(K_FILE, "d.dat"));
     ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, KeywordList(kws)), 0);

@@ -64,7 +64,9 @@ struct Generator {
   void out(Kind k, int64_t bits, const std::string& f) { cases.push_back({k, bits, f, ""}); }
   void out8(double v, const std::string& f) { out(K_R8, bits_of(v), f); }
   void out4(float v, const std::string& f) { out(K_R4, bits_of(v), f); }
-  void in(Kind k, const std::string& f, const std::string& text) { cases.push_back({k, 0, f, text}); }
+  void in(Kind k, const std::string& f, const std::string& text) {
+    cases.push_back({k, 0, f, text});
+  }
 
   void minimal_integers() {
     for (int64_t v : {int64_t(0), int64_t(7), int64_t(-42), int64_t(INT32_MAX), int64_t(INT32_MIN)})
@@ -76,9 +78,10 @@ struct Generator {
   }
 
   void minimal_reals() {
-    const double values[] = {0.5, -0.5, 0.3, 1.5, -123.456, 1e10, 1e-5, 0.0, 9.9996, 1e-10,
-                             1e20, 1e100, 123456.789, 0.1, 1.7976931348623157e308, 4.9e-324,
-                             HUGE_VAL, -HUGE_VAL, std::nan("")};
+    const double values[] = {0.5,      -0.5,     0.3,        1.5,         -123.456,
+                             1e10,     1e-5,     0.0,        9.9996,      1e-10,
+                             1e20,     1e100,    123456.789, 0.1,         1.7976931348623157e308,
+                             4.9e-324, HUGE_VAL, -HUGE_VAL,  std::nan("")};
     for (double v : values) {
       for (const char* f : {"G0", "G0.3", "G0.10", "SP,G0.4", "1P,G0.4"}) out8(v, f);
       if (std::fabs(v) < 1e30) {
@@ -118,11 +121,11 @@ struct Generator {
   void rounding_table() {
     // Negative values stay clear of rounding to zero (a rule of ours), and
     // 1e-300 of the fields where gfortran's RU stops short (listed).
-    const double values[] = {0.125, -0.125, 0.375, 2.5, -2.5, 3.5, 0.1, -0.1, 1.001, -1.009,
-                             9.9996, 99.99, -99.99, 0.005, 1e-300, 999.5, 0.9996, -0.9996,
-                             1.0, 1.25e-5, -1.25e-5};
-    const char* formats[] = {"F8.2", "F6.0", "E12.3", "E12.1", "ES12.3", "EN14.3", "D12.2",
-                             "G12.3", "F5.1", "F0.1", "G0.2", "1P,E12.3", "-2P,F10.2"};
+    const double values[] = {0.125,  -0.125, 0.375,  2.5,     -2.5,  3.5,     0.1,
+                             -0.1,   1.001,  -1.009, 9.9996,  99.99, -99.99,  0.005,
+                             1e-300, 999.5,  0.9996, -0.9996, 1.0,   1.25e-5, -1.25e-5};
+    const char* formats[] = {"F8.2",  "F6.0", "E12.3", "E12.1", "ES12.3",   "EN14.3",   "D12.2",
+                             "G12.3", "F5.1", "F0.1",  "G0.2",  "1P,E12.3", "-2P,F10.2"};
     for (const char* mode : {"RU", "RD", "RZ", "RN", "RC"})
       for (const char* f : formats)
         for (double v : values) {
@@ -147,10 +150,17 @@ struct Generator {
         {"-1.00000000000000011102230246251565404236316680908203125", true},
         {"1.00000000000000033306690738754696212708950042724609375", true},
         {"1.000000000000000111022302462515654042363166809082031251", false},
-        {"1.000000059604644775390625", true}, {"-1.000000059604644775390625", true},
-        {"1.000000178813934326171875", true}, {"1.0000000596046447753906249", false},
-        {"0.1", false}, {"-0.1", false}, {"0.3", false}, {"-2.7", false}, {"1E-3", false},
-        {"123456789.123456789", false}, {"3.4028234E38", false},
+        {"1.000000059604644775390625", true},
+        {"-1.000000059604644775390625", true},
+        {"1.000000178813934326171875", true},
+        {"1.0000000596046447753906249", false},
+        {"0.1", false},
+        {"-0.1", false},
+        {"0.3", false},
+        {"-2.7", false},
+        {"1E-3", false},
+        {"123456789.123456789", false},
+        {"3.4028234E38", false},
     };
     for (const char* mode : {"RU", "RD", "RZ", "RN", "RC"})
       for (const auto& [t, tie] : texts) {
@@ -214,7 +224,8 @@ TEST(EditDescriptorDifferential, AgreesWithGfortranExceptWhereOurRulesDiffer) {
   std::vector<std::string> theirs;
   std::string why;
   if (!run_gfortran(g.cases, dir.path(), &theirs, &why)) GTEST_SKIP() << why;
-  std::FILE* dump = std::getenv("ZR_DIFF_DUMP") ? std::fopen(std::getenv("ZR_DIFF_DUMP"), "w") : nullptr;
+  std::FILE* dump = std::getenv("ZR_DIFF_DUMP") ? std::fopen(std::getenv("ZR_DIFF_DUMP"), "w")
+                                                : nullptr;
 
   int mismatches = 0;
   for (size_t i = 0; i < g.cases.size(); ++i) {
@@ -226,7 +237,8 @@ TEST(EditDescriptorDifferential, AgreesWithGfortranExceptWhereOurRulesDiffer) {
       EXPECT_NE(ours, theirs[i]) << describe(c) << ": no longer differs from gfortran";
       continue;
     }
-    if (dump && ours != theirs[i]) std::fprintf(dump, "%s|%s|%s\n", describe(c).c_str(), ours.c_str(), theirs[i].c_str());
+    if (dump && ours != theirs[i])
+      std::fprintf(dump, "%s|%s|%s\n", describe(c).c_str(), ours.c_str(), theirs[i].c_str());
     if (ours != theirs[i] && ++mismatches <= 40)
       ADD_FAILURE() << describe(c) << "\n  ours:     " << ours << "\n  gfortran: " << theirs[i];
   }

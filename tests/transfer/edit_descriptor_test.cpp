@@ -43,7 +43,8 @@ TEST_F(EditDescriptors, WritesTheseRecords) {
       {"an unlimited group after other items", "('n=',I0,*(1X,I2))",
        [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); }, lines({"n=1  2  3  4  5"})},
       {"a counted group reverts to a new record instead", "('n=',I0,(1X,I2))",
-       [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); }, lines({"n=1  2", "  3", "  4", "  5"})},
+       [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); },
+       lines({"n=1  2", "  3", "  4", "  5"})},
       {"the unlimited group ends at its next data descriptor without an item", "(*('<',I1,'>'))",
        [](Items& i) { i.array(T_INT4, k12345, 2 * sizeof(int32_t)); }, lines({"<1><2><"})},
       {"minimal widths side by side", "(I0,'|',F0.3,'|',G0,'|',Z0,'|',B0,'|',O0,'|',G0.3)",
@@ -56,7 +57,8 @@ TEST_F(EditDescriptors, WritesTheseRecords) {
       {"a minimal field overwrites no more than its width after TL", "(A6,TL6,I0)",
        [](Items& i) { i.chars("abcdef", 6).ref(T_INT4, &k12345[0]); }, lines({"1bcdef"})},
       {"DC and DP switch the point within a record", "(DC,F5.1,DP,F5.1,DC,E10.2)",
-       [](Items& i) { i.array(T_REAL8, kHalves, sizeof kHalves); }, lines({"  0,1  1.5 -0,23E+01"})},
+       [](Items& i) { i.array(T_REAL8, kHalves, sizeof kHalves); },
+       lines({"  0,1  1.5 -0,23E+01"})},
       {"a rounding mode holds until the next one", "(RU,F5.1,F5.1,RP,F5.1)",
        [](Items& i) { i.ref(T_REAL8, &kSmall).ref(T_REAL8, &kSmall).ref(T_REAL8, &kSmall); },
        lines({"  0.2  0.2  0.1"})},
@@ -95,11 +97,15 @@ TEST_F(EditDescriptors, OpenModesStartEveryStatement) {
     std::string bytes;
   } cases[] = {
       {"DECIMAL='COMMA'", {{ZR_KEY_DECIMAL, "COMMA"}}, "(F5.1,F5.1)", lines({"  1,5  0,1"})},
-      {"DECIMAL='COMMA', then DP", {{ZR_KEY_DECIMAL, "COMMA"}}, "(F5.1,DP,F5.1)",
+      {"DECIMAL='COMMA', then DP",
+       {{ZR_KEY_DECIMAL, "COMMA"}},
+       "(F5.1,DP,F5.1)",
        lines({"  1,5  0.1"})},
       {"ROUND='UP'", {{ZR_KEY_ROUND, "UP"}}, "(F5.1,F5.1)", lines({"  1.5  0.2"})},
       {"SIGN='PLUS'", {{ZR_KEY_SIGN, "PLUS"}}, "(F5.1,SS,F5.1)", lines({" +1.5  0.1"})},
-      {"list-directed under DECIMAL='COMMA'", {{ZR_KEY_DECIMAL, "COMMA"}}, nullptr,
+      {"list-directed under DECIMAL='COMMA'",
+       {{ZR_KEY_DECIMAL, "COMMA"}},
+       nullptr,
        lines({"   1,50000000000000       0,110000000000000     "})},
   };
   for (const Case& c : cases) {
@@ -121,12 +127,18 @@ TEST_F(EditDescriptors, OpenModesStartEveryStatement) {
 TEST_F(EditDescriptors, CompiledUnlimitedGroupRunsAcrossCalls) {
   open("c.txt");
   zt::CompiledFormat c;
-  c.entry(ZR_FMT_UNLIMITED).entry(zt::EC_IWM, 1, 0, 1).entry(zt::EC_COLON).literal(";")
-      .entry(zt::EC_GROUP_END).end();
+  c.entry(ZR_FMT_UNLIMITED)
+      .entry(zt::EC_IWM, 1, 0, 1)
+      .entry(zt::EC_COLON)
+      .literal(";")
+      .entry(zt::EC_GROUP_END)
+      .end();
   zt::StmtBlock b;
   Items first, second;
   first.ref(T_INT4, &k12345[0]).ref(T_INT4, &k12345[1]).end_call();
-  ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, ctl::IOSTAT, c.arg(), nullptr, first.desc(), first.addr()), 0);
+  ASSERT_EQ(
+      for_write_seq_fmt(b.get(), kUnit, ctl::IOSTAT, c.arg(), nullptr, first.desc(), first.addr()),
+      0);
   second.array(T_INT4, k12345 + 2, 3 * sizeof(int32_t)).end();
   ASSERT_EQ(for_write_seq_fmt_xmit(b.get(), second.desc(), second.addr()), 0);
   EXPECT_EQ(closed_contents("c.txt"), lines({"1;2;3;4;5"}));
@@ -141,7 +153,8 @@ TEST_F(EditDescriptors, UnlimitedGroupWithoutDataIsAnInfiniteLoop) {
   zt::StmtBlock b;
   Items it;
   it.ref(T_INT4, &k12345[0]).end();
-  EXPECT_EQ(for_write_seq_fmt(b.get(), kUnit, ctl::IOSTAT, c.arg(), nullptr, it.desc(), it.addr()), 60);
+  EXPECT_EQ(for_write_seq_fmt(b.get(), kUnit, ctl::IOSTAT, c.arg(), nullptr, it.desc(), it.addr()),
+            60);
 }
 
 TEST_F(EditDescriptors, ReadsUnderDecimalComma) {

@@ -18,7 +18,7 @@ struct OurRule {
   const char* format;
   Kind kind;
   int64_t bits;
-  const char* text;   // input cases: the field read
+  const char* text;  // input cases: the field read
   const char* ours;
   const char* why;
 };
@@ -161,7 +161,9 @@ struct Generator {
         if (*v < 0 && std::fabs(*v) * std::pow(10.0, k + d) < 1.0) *v = -*v;
         if (d == 0 && w < 3) w = 3;
         return scale + "F" + num(w) + "." + num(d);
-      case 1: case 2: case 3: {
+      case 1:
+      case 2:
+      case 3: {
         if (d == 0) d = 1;
         if (k <= -d || k >= d + 2) scale = "";
         const char* letter = pick(0, 2) == 0 ? "D" : "E";
@@ -190,12 +192,25 @@ struct Generator {
 
   // Values at the edges, under the descriptors, wide enough for them.
   void output_edges() {
-    const double values[] = {0.0, 1.0, -1.0, 0.5, 9.5, 99.96, 1e-3, 1e10, 123456789.0,
-                             1.0 / 3.0, 2.0 / 3.0, 1e100, 1e-100, 1.7976931348623157e308,
-                             2.2250738585072014e-308, 4.9e-324};
-    const char* formats[] = {"F25.3", "E25.3", "E25.3E3", "ES25.3", "EN25.3", "D25.3", "G25.3",
-                             "G25.3E3", "1P,E25.3", "-1P,E25.3", "2P,F25.3", "SP,G25.5",
-                             "G25.14"};
+    const double values[] = {0.0,
+                             1.0,
+                             -1.0,
+                             0.5,
+                             9.5,
+                             99.96,
+                             1e-3,
+                             1e10,
+                             123456789.0,
+                             1.0 / 3.0,
+                             2.0 / 3.0,
+                             1e100,
+                             1e-100,
+                             1.7976931348623157e308,
+                             2.2250738585072014e-308,
+                             4.9e-324};
+    const char* formats[] = {"F25.3",    "E25.3",    "E25.3E3", "ES25.3",   "EN25.3",
+                             "D25.3",    "G25.3",    "G25.3E3", "1P,E25.3", "-1P,E25.3",
+                             "2P,F25.3", "SP,G25.5", "G25.14"};
     for (double v : values) {
       for (const char* f : formats) {
         std::string fs = f;
@@ -204,8 +219,7 @@ struct Generator {
         if (v == 0 && fs.find_first_of("GSN") != std::string::npos) continue;
         cases.push_back({K_R8, bits_of(v), f, ""});
         float s = float(v);
-        if (std::isfinite(s) && (s != 0 || v == 0))
-          cases.push_back({K_R4, bits_of(s), f, ""});
+        if (std::isfinite(s) && (s != 0 || v == 0)) cases.push_back({K_R4, bits_of(s), f, ""});
       }
     }
   }
@@ -271,7 +285,9 @@ struct Generator {
       case 0: t += "E" + std::string(coin() ? "-" : "") + num(pick(0, big)); break;
       case 1: t += "e+" + num(pick(0, big)); break;
       case 2: t += "D" + std::string(coin() ? "-" : "") + num(pick(0, 20)); break;
-      case 3: t += (coin() ? "-" : "+") + num(pick(0, 20)); break;  // signed exponent without letter
+      case 3:
+        t += (coin() ? "-" : "+") + num(pick(0, 20));
+        break;  // signed exponent without letter
       default: break;
     }
     return t;
@@ -291,7 +307,8 @@ struct Generator {
   }
 
   void input_specials() {
-    for (const char* t : {"Infinity", "-Infinity", "1.0e-50", "-4.0e-46", "1e-310", "3.4028235e38"}) {
+    for (const char* t :
+         {"Infinity", "-Infinity", "1.0e-50", "-4.0e-46", "1e-310", "3.4028235e38"}) {
       int w = int(std::strlen(t));
       cases.push_back({K_R4, 0, "F" + num(w) + ".0", t});
       cases.push_back({K_R8, 0, "E" + num(w) + ".3", t});
@@ -341,7 +358,8 @@ TEST(FormattedDifferential, AgreesWithGfortranExceptWhereOurRulesDiffer) {
   std::vector<std::string> theirs;
   std::string why;
   if (!run_gfortran(g.cases, dir.path(), &theirs, &why)) GTEST_SKIP() << why;
-  std::FILE* dump = std::getenv("ZR_DIFF_DUMP") ? std::fopen(std::getenv("ZR_DIFF_DUMP"), "w") : nullptr;
+  std::FILE* dump = std::getenv("ZR_DIFF_DUMP") ? std::fopen(std::getenv("ZR_DIFF_DUMP"), "w")
+                                                : nullptr;
 
   int mismatches = 0;
   for (size_t i = 0; i < g.cases.size(); ++i) {
@@ -353,7 +371,8 @@ TEST(FormattedDifferential, AgreesWithGfortranExceptWhereOurRulesDiffer) {
       EXPECT_NE(ours, theirs[i]) << describe(c) << ": no longer differs from gfortran";
       continue;
     }
-    if (dump && ours != theirs[i]) std::fprintf(dump, "%s|%s|%s\n", describe(c).c_str(), ours.c_str(), theirs[i].c_str());
+    if (dump && ours != theirs[i])
+      std::fprintf(dump, "%s|%s|%s\n", describe(c).c_str(), ours.c_str(), theirs[i].c_str());
     if (ours != theirs[i] && ++mismatches <= 40)
       ADD_FAILURE() << describe(c) << "\n  ours:     " << ours << "\n  gfortran: " << theirs[i];
   }

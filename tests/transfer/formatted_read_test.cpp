@@ -21,11 +21,11 @@ class FormattedRead : public FormattedTest {};
 
 struct Row {
   const char* name;
-  std::string file;               // the file's bytes
+  std::string file;  // the file's bytes
   const char* format;
   std::vector<int32_t> expected;  // one INTEGER(4) item per value
   int32_t iostat = 0;
-  uint32_t open_flags = 0;        // program options the unit is opened with
+  uint32_t open_flags = 0;  // program options the unit is opened with
   std::vector<Keyword> keywords = {};
 };
 
@@ -35,19 +35,24 @@ TEST_F(FormattedRead, FieldsAndRecordsReachTheItems) {
       {"a record per item", "1\r\n2\r\n3\r\n", "(I3)", {1, 2, 3}},
       {"a repeat count reads one record", "1 2 3 \r\n", "(3I2)", {1, 2, 3}},
       {"slash reads the next record", "11\r\n22\r\n", "(I2/I2)", {11, 22}},
-      {"reversion to the last top-level group", "1 2 34\r\n5 6 78\r\n", "(2(I1,1X),I2)",
+      {"reversion to the last top-level group",
+       "1 2 34\r\n5 6 78\r\n",
+       "(2(I1,1X),I2)",
        {1, 2, 34, 5, 6}},
       {"X skips characters", "1xx2\r\n", "(I1,2X,I1)", {1, 2}},
       {"T and TL move within the record", "12345\r\n", "(T6,TL4,I2)", {23}},
       {"blanks are ignored under BN, zeros under BZ", " 1 \r\n 1 \r\n", "(BN,I3/BZ,I3)", {1, 10}},
       {"BLANK='ZERO' of the unit", " 1 \r\n", "(I3)", {10}, 0, 0, {{K_BLANK, "ZERO"}}},
       {"a short record shortens the field", "   121\r\n", "(BZ,2I5)", {12, 1}},
-      {"padding completes it with blanks", "   121\r\n", "(BZ,2I5)", {12, 10000}, 0,
-       ctl::STD},
-      {"without padding the standard-semantics option refuses it", "   121\r\n",
-       "(BZ,2I5)", {12, 0}, 67, ctl::STD, {{K_PAD, "NO"}}},
-      {"positions past the data count as padding", "123\r\n", "(T6,TL4,I2)", {23}, 0,
-       ctl::STD},
+      {"padding completes it with blanks", "   121\r\n", "(BZ,2I5)", {12, 10000}, 0, ctl::STD},
+      {"without padding the standard-semantics option refuses it",
+       "   121\r\n",
+       "(BZ,2I5)",
+       {12, 0},
+       67,
+       ctl::STD,
+       {{K_PAD, "NO"}}},
+      {"positions past the data count as padding", "123\r\n", "(T6,TL4,I2)", {23}, 0, ctl::STD},
       {"a field wholly past the data reads as blanks", "123\r\n", "(T5,I2)", {0}, 0, ctl::STD},
       {"a record too short for a T position", "123\r\n", "(T5,I2)", {0}},
       {"an invalid character", "1x3\r\n", "(I3)", {0}, 64},
@@ -85,8 +90,7 @@ TEST_F(FormattedRead, ACommaEndsAFieldAtAnyPosition) {
     Items it;
     it.array(T_INT4, got, sizeof got).end();
     EXPECT_EQ(read_fmt(kUnit, "(3I20)", it, ctl::IOSTAT), 0);
-    EXPECT_EQ(std::vector<int32_t>(got, got + 3),
-              (std::vector<int32_t>{at == 0 ? 0 : 7, -5, 0}));
+    EXPECT_EQ(std::vector<int32_t>(got, got + 3), (std::vector<int32_t>{at == 0 ? 0 : 7, -5, 0}));
     close_unit(kUnit);
   }
 }
@@ -187,16 +191,20 @@ TEST_F(FormattedRead, LiteralReadsIntoTheFormat) {
   open_with("l.txt", "abcdefg\r\nxy\r\n");
   zt::CompiledFormat f;
   f.literal("HELLO").entry(zt::EC_AW, 1, 2).end();
-  auto text_of = [&] { return std::string(reinterpret_cast<const char*>(f.bytes().data()) + 16, 5); };
+  auto text_of = [&] {
+    return std::string(reinterpret_cast<const char*>(f.bytes().data()) + 16, 5);
+  };
   char two[2];
   Items a, b;
   a.chars(two, 2).end();
   zt::StmtBlock blk;
-  ASSERT_EQ(for_read_seq_fmt(blk.get(), kUnit, ctl::IOSTAT, f.arg(), nullptr, a.desc(), a.addr()), 0);
+  ASSERT_EQ(for_read_seq_fmt(blk.get(), kUnit, ctl::IOSTAT, f.arg(), nullptr, a.desc(), a.addr()),
+            0);
   EXPECT_EQ(text_of(), "abcde");
   EXPECT_EQ(std::string(two, 2), "fg");
   b.chars(two, 2).end();
-  ASSERT_EQ(for_read_seq_fmt(blk.get(), kUnit, ctl::IOSTAT, f.arg(), nullptr, b.desc(), b.addr()), 0);
+  ASSERT_EQ(for_read_seq_fmt(blk.get(), kUnit, ctl::IOSTAT, f.arg(), nullptr, b.desc(), b.addr()),
+            0);
   EXPECT_EQ(text_of(), "xy   ");
 }
 
@@ -269,7 +277,8 @@ TEST_F(FormattedRead, ContinuationCalls) {
   Items a, c;
   a.ref(T_INT4, &v[0]).end_call();
   ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, ctl::RUNTIME_FORMAT | ctl::IOSTAT, f.arg(), nullptr,
-                             a.desc(), a.addr()), 0);
+                             a.desc(), a.addr()),
+            0);
   c.ref(T_INT4, &v[1]).ref(T_INT4, &v[2]).ref(T_INT4, &v[3]).end();
   ASSERT_EQ(for_read_seq_fmt_xmit(b.get(), c.desc(), c.addr()), 0);
   EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{1, 2, 3, 4}));
@@ -288,17 +297,46 @@ TEST_F(FormattedRead, FailuresWithoutHandlersEndTheProgram) {
     std::string message;
     int exit_code;
   } cases[] = {
-      {"end of file", "", "(I3)", 0, 0, {},
-       "forrtl: severe (24): end-of-file during read, unit 21, file ", 24},
-      {"an invalid character", "abc\r\n", "(I3)", 0, 0, {},
-       "forrtl: severe (64): input conversion error, unit 21, file ", 64},
-      {"a short record under the standard-semantics option", "1\r\n", "(I3)", 0, ctl::STD,
-       {{K_PAD, "NO"}}, "forrtl: severe (67): input statement requires too much data, unit 21, file ",
+      {"end of file",
+       "",
+       "(I3)",
+       0,
+       0,
+       {},
+       "forrtl: severe (24): end-of-file during read, unit 21, file ",
+       24},
+      {"an invalid character",
+       "abc\r\n",
+       "(I3)",
+       0,
+       0,
+       {},
+       "forrtl: severe (64): input conversion error, unit 21, file ",
+       64},
+      {"a short record under the standard-semantics option",
+       "1\r\n",
+       "(I3)",
+       0,
+       ctl::STD,
+       {{K_PAD, "NO"}},
+       "forrtl: severe (67): input statement requires too much data, unit 21, file ",
        67},
-      {"the same in a non-advancing READ", "1\r\n", "(I3)", ctl::ADVANCE, ctl::STD,
-       {{K_PAD, "NO"}}, "forrtl: severe (268): end of record during read, unit 21, file ", 255},
-      {"end of record of a non-advancing READ", "1\r\n", "(I3)", ctl::ADVANCE, 0, {},
-       "forrtl: severe (268): end of record during read, unit 21, file ", 255},
+      {"the same in a non-advancing READ",
+       "1\r\n",
+       "(I3)",
+       ctl::ADVANCE,
+       ctl::STD,
+       {{K_PAD, "NO"}},
+       "forrtl: severe (268): end of record during read, unit 21, file ",
+       255},
+      {"end of record of a non-advancing READ",
+       "1\r\n",
+       "(I3)",
+       ctl::ADVANCE,
+       0,
+       {},
+       "forrtl: severe (268): end of record during read, unit 21, file ",
+       255},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

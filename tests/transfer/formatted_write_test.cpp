@@ -34,8 +34,8 @@ const int64_t kBig = -9000000000LL;
 const int16_t kShort = -7;
 const int32_t kTrue = -1;
 const float kOne = 1.0f;
-const int32_t kOneBits = 0x3F800000;           // 1.0 as REAL(4)
-const int64_t kTwoBits = 0x4000000000000000;   // 2.0 as REAL(8)
+const int32_t kOneBits = 0x3F800000;          // 1.0 as REAL(4)
+const int64_t kTwoBits = 0x4000000000000000;  // 2.0 as REAL(8)
 const float kOneTwo[2] = {1.0f, 2.0f};
 const int16_t kShorts[2] = {-7, 8};
 const char kLetters[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
@@ -44,7 +44,7 @@ struct Row {
   const char* name;
   const char* format;
   std::function<void(Items&)> items;
-  std::string bytes;   // the whole file after CLOSE
+  std::string bytes;  // the whole file after CLOSE
   uint32_t flags = 0;
 };
 
@@ -61,17 +61,16 @@ TEST_F(FormattedWrite, RecordsAndFieldsReachTheFile) {
       {"reversion to the last top-level group", "(2(I3),I4)",
        [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); }, "  1  2   3\n  4  5\n"},
       {"reversion with the group's repeat count and nested groups", "('<',2(I2,2('.')),'>')",
-       [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); },
-       "< 1.. 2..>\n 3.. 4..>\n 5..\n"},
+       [](Items& i) { i.array(T_INT4, k12345, sizeof k12345); }, "< 1.. 2..>\n 3.. 4..>\n 5..\n"},
       {"slash after the last item gives an empty record", "(I3/)",
        [](Items& i) { i.ref(T_INT4, &k123[0]); }, "  1\n\n"},
       {"slash with a count", "(I1,3/,I1)",
        [](Items& i) { i.array(T_INT4, k12345, 2 * sizeof(int32_t)); }, "1\n\n\n2\n"},
       {"no items, no descriptors: one empty record", "()", [](Items&) {}, "\n"},
-      {"T, TL and TR positions; the record ends at its furthest byte",
-       "(T5,'ab',T2,'c',TR3,'d')", [](Items&) {}, " c  ad\n"},
-      {"a move back keeps what lies beyond it; trailing X writes nothing",
-       "('abcdef',TL3,'X',5X)", [](Items&) {}, "abcXef\n"},
+      {"T, TL and TR positions; the record ends at its furthest byte", "(T5,'ab',T2,'c',TR3,'d')",
+       [](Items&) {}, " c  ad\n"},
+      {"a move back keeps what lies beyond it; trailing X writes nothing", "('abcdef',TL3,'X',5X)",
+       [](Items&) {}, "abcXef\n"},
       {"X in front of a field", "(1X,I2,2X,I2)",
        [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)); }, "  1  22\n"},
       {"T far beyond the record grows it", "(T300,'z')", [](Items&) {},
@@ -85,21 +84,27 @@ TEST_F(FormattedWrite, RecordsAndFieldsReachTheFile) {
        [](Items& i) { i.ref(T_REAL8, &kDouble).ref(T_REAL8, &kDouble); },
        "  12.345E+03  0.1235E+05\n"},
       {"scale factor stays for the following descriptors", "(1P,E10.2,F8.1)",
-       [](Items& i) { i.ref(T_REAL8, &kDouble).ref(T_REAL8, &kDouble); },
-       "  1.23E+04123450.0\n"},
-      {"sign modes", "(SP,I4,SS,I4,S,I4)",
-       [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, "  +1  22 333\n"},
+       [](Items& i) { i.ref(T_REAL8, &kDouble).ref(T_REAL8, &kDouble); }, "  1.23E+04123450.0\n"},
+      {"sign modes", "(SP,I4,SS,I4,S,I4)", [](Items& i) { i.array(T_INT4, k123, sizeof k123); },
+       "  +1  22 333\n"},
       {"a complex item takes two descriptors", "(2F6.2)",
        [](Items& i) { i.ref(T_COMPLEX4, kComplex); }, "  1.50 -2.25\n"},
       {"a complex item may straddle a reversion", "(F4.1)",
        [](Items& i) { i.ref(T_COMPLEX4, kComplex); }, " 1.5\n-2.3\n"},
       {"a complex array with bounds gives each element's two parts", "(4F4.1)",
-       [](Items& i) { i.bounds(T_COMPLEX4, kComplexPair, {Dim{1, 2, 8}}); }, " 1.0 2.0 3.0 4.0\n"},
+       [](Items& i) {
+         i.bounds(T_COMPLEX4, kComplexPair, {Dim{1, 2, 8}});
+       },
+       " 1.0 2.0 3.0 4.0\n"},
       {"an array with bounds in array element order", "(6I2)",
-       [](Items& i) { i.bounds(T_INT4, kMatrix, {Dim{1, 2, 4}, Dim{1, 3, 8}}); },
+       [](Items& i) {
+         i.bounds(T_INT4, kMatrix, {Dim{1, 2, 4}, Dim{1, 3, 8}});
+       },
        " 1 2 3 4 5 6\n"},
       {"a section with a negative stride", "(6I2)",
-       [](Items& i) { i.bounds(T_INT4, kMatrix + 4, {Dim{1, 2, 4}, Dim{1, 3, -8}}); },
+       [](Items& i) {
+         i.bounds(T_INT4, kMatrix + 4, {Dim{1, 2, 4}, Dim{1, 3, -8}});
+       },
        " 5 6 3 4 1 2\n"},
       {"default widths of I, L, A by type", "(I,I,I,L,A)",
        [](Items& i) {
@@ -111,8 +116,8 @@ TEST_F(FormattedWrite, RecordsAndFieldsReachTheFile) {
        [](Items& i) { i.chars("abc", 3).chars("xyz", 3); }, "ab|  xyz\n"},
       {"Q takes an item and writes nothing", "(Q,I3)",
        [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)); }, " 22\n"},
-      {"an empty array writes an empty record", "(I3)",
-       [](Items& i) { i.array(T_INT4, kNone, 0); }, "\n"},
+      {"an empty array writes an empty record", "(I3)", [](Items& i) { i.array(T_INT4, kNone, 0); },
+       "\n"},
       {"an empty array and the standard-semantics option: no record", "(I3)",
        [](Items& i) { i.array(T_INT4, kNone, 0); }, "", ctl::STD},
       {"empty arrays after the last item add nothing", "('x',I3)",
@@ -132,19 +137,18 @@ TEST_F(FormattedWrite, RecordsAndFieldsReachTheFile) {
        },
        "           1          22     -7      8            -9000000000         333\n"},
       {"a repeated A takes each item's length", "(4A)",
-       [](Items& i) { i.char_array(kLetters, 4, 2).chars("xyz", 3).chars("q", 1); },
-       "abcdxyzq\n"},
+       [](Items& i) { i.char_array(kLetters, 4, 2).chars("xyz", 3).chars("q", 1); }, "abcdxyzq\n"},
       {"sign mode and minimum digits over a repeat count", "(SP,3I5.3)",
        [](Items& i) { i.array(T_INT4, k123, sizeof k123); }, " +001 +022 +333\n"},
       {"a repeat count spanning an array and a scalar of other types", "(3I3)",
        [](Items& i) { i.array(T_INT4, k123, 2 * sizeof(int32_t)).ref(T_INT2, &kShort); },
        "  1 22 -7\n"},
       {"the reinterpretation option on every element of a REAL array", "(2I11)",
-       [](Items& i) { i.array(T_REAL4, kOneTwo, sizeof kOneTwo); },
-       " 1065353216 1073741824\n", ctl::REINTERPRET},
+       [](Items& i) { i.array(T_REAL4, kOneTwo, sizeof kOneTwo); }, " 1065353216 1073741824\n",
+       ctl::REINTERPRET},
       {"and an INTEGER's bits under F and E", "(F6.2,E10.2)",
-       [](Items& i) { i.ref(T_INT4, &kOneBits).ref(T_INT8, &kTwoBits); },
-       "  1.00  0.20E+01\n", ctl::REINTERPRET},
+       [](Items& i) { i.ref(T_INT4, &kOneBits).ref(T_INT8, &kTwoBits); }, "  1.00  0.20E+01\n",
+       ctl::REINTERPRET},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -169,11 +173,14 @@ struct SplitRow {
 TEST_F(FormattedWrite, ContinuationCallsResumeTheFormat) {
   const SplitRow rows[] = {
       {"a repeat count spans the calls", "(3I3)", {{1}, {2, 3}}, "  1  2  3\n"},
-      {"a format end seen before the last call reverts only if items follow", "(I3)",
-       {{1}, {}}, "  1\n"},
-      {"the same format end with items in the next call", "(I3)", {{1}, {2}},
-       "  1\n  2\n"},
-      {"a colon before a call end waits for the next call", "(I3,:,'x')", {{1}, {2}},
+      {"a format end seen before the last call reverts only if items follow",
+       "(I3)",
+       {{1}, {}},
+       "  1\n"},
+      {"the same format end with items in the next call", "(I3)", {{1}, {2}}, "  1\n  2\n"},
+      {"a colon before a call end waits for the next call",
+       "(I3,:,'x')",
+       {{1}, {2}},
        "  1x\n  2\n"},
       {"and stops when that call ends the list", "(I3,:,'x')", {{1}, {}}, "  1\n"},
       {"calls without items in between", "(2I3)", {{}, {1}, {}, {2}}, "  1  2\n"},
@@ -223,7 +230,9 @@ TEST_F(FormattedWrite, VariableExpressionsAreEvaluatedWhenReached) {
   zt::StmtBlock b;
   Items first, second, third;
   first.ref(T_INT4, &v[0]).end_call();
-  ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, ctl::IOSTAT, c.arg(), table, first.desc(), first.addr()), 0);
+  ASSERT_EQ(
+      for_write_seq_fmt(b.get(), kUnit, ctl::IOSTAT, c.arg(), table, first.desc(), first.addr()),
+      0);
   g_count = 3;  // X count 3 + context 1
   width = 4;
   second.ref(T_INT4, &v[1]).ref(T_INT4, &v[2]).end_call();
@@ -238,7 +247,8 @@ TEST_F(FormattedWrite, VariableExpressionsAreEvaluatedWhenReached) {
   width = -1;
   Items bad;
   bad.ref(T_INT4, &v[0]).ref(T_INT4, &v[1]).end();
-  EXPECT_EQ(for_write_seq_fmt(b.get(), kUnit, ctl::IOSTAT, c.arg(), table, bad.desc(), bad.addr()), 68);
+  EXPECT_EQ(for_write_seq_fmt(b.get(), kUnit, ctl::IOSTAT, c.arg(), table, bad.desc(), bad.addr()),
+            68);
 }
 
 // "$" (and a non-advancing WRITE) ends the record without its line end, so
@@ -294,8 +304,8 @@ struct ErrorRow {
   const char* format;
   std::function<void(Items&)> items;
   int32_t iostat;
-  std::string message;   // the diagnostic line without IOSTAT (file name appended)
-  int exit_code;         // -1: the statement returns (error 63)
+  std::string message;  // the diagnostic line without IOSTAT (file name appended)
+  int exit_code;        // -1: the statement returns (error 63)
 };
 
 const float kReal = 1.0f;
@@ -314,8 +324,8 @@ const ErrorRow kErrors[] = {
      "forrtl: severe (60): infinite format loop, unit 21, file ", 60},
     {"a descriptor without its numbers", "(F10)", [](Items& i) { i.ref(T_REAL4, &kReal); }, 62,
      "forrtl: severe (62): syntax error in format, unit 21, file ", 62},
-    {"a scale factor beyond -128..127", "(200P,F8.2)", [](Items& i) { i.ref(T_REAL4, &kReal); },
-     62, "forrtl: severe (62): syntax error in format, unit 21, file ", 62},
+    {"a scale factor beyond -128..127", "(200P,F8.2)", [](Items& i) { i.ref(T_REAL4, &kReal); }, 62,
+     "forrtl: severe (62): syntax error in format, unit 21, file ", 62},
     {"a field too narrow: the statement finishes, then reports", "(I2,I3)",
      [](Items& i) { i.ref(T_INT4, &k123[2]).ref(T_INT4, &k123[0]); }, 63,
      "forrtl: error (63): output conversion error, unit 21, file ", -1},
@@ -389,13 +399,26 @@ TEST_F(FormattedWrite, RefusedConnections) {
     std::string message;
     int exit_code;
   } cases[] = {
-      {"read-only", {{K_READONLY, 1}}, 47, "forrtl: severe (47): write to READONLY file, unit 21, file ", 47},
-      {"unformatted", {{K_FORM, "UNFORMATTED"}}, 31,
-       "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 21, file ", 255},
-      {"direct access", {{K_ACCESS, "DIRECT"}, {K_RECL, 10}}, 31,
-       "forrtl: severe (259): sequential-access I/O to unit open for direct access, unit 21, file ", 255},
-      {"a record that may not grow", {{K_RECL, 4}}, 66,
-       "forrtl: severe (66): output statement overflows record, unit 21, file ", 66},
+      {"read-only",
+       {{K_READONLY, 1}},
+       47,
+       "forrtl: severe (47): write to READONLY file, unit 21, file ",
+       47},
+      {"unformatted",
+       {{K_FORM, "UNFORMATTED"}},
+       31,
+       "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 21, file ",
+       255},
+      {"direct access",
+       {{K_ACCESS, "DIRECT"}, {K_RECL, 10}},
+       31,
+       "forrtl: severe (259): sequential-access I/O to unit open for direct access, unit 21, file ",
+       255},
+      {"a record that may not grow",
+       {{K_RECL, 4}},
+       66,
+       "forrtl: severe (66): output statement overflows record, unit 21, file ",
+       66},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -34,13 +34,21 @@ struct Case {
   bool input() const { return !text.empty(); }
 };
 
-inline int64_t bits_of(double v) { int64_t b; std::memcpy(&b, &v, 8); return b; }
-inline int64_t bits_of(float v) { int32_t b; std::memcpy(&b, &v, 4); return b; }
+inline int64_t bits_of(double v) {
+  int64_t b;
+  std::memcpy(&b, &v, 8);
+  return b;
+}
+inline int64_t bits_of(float v) {
+  int32_t b;
+  std::memcpy(&b, &v, 4);
+  return b;
+}
 
 // ---- This library's side.
 
 inline std::string our_output(const Case& c) {
-  std::string format = "('[',"+ c.format + ",']')";
+  std::string format = "('['," + c.format + ",']')";
   int32_t i4 = int32_t(c.bits);
   float r4;
   std::memcpy(&r4, &i4, 4);
@@ -77,7 +85,8 @@ inline std::string our_input(const Case& c) {
   Items it;
   it.chars(record.data(), record.size());
   switch (c.kind) {
-    case K_I4: case K_L4: it.ref(c.kind == K_I4 ? zt::T_INT4 : zt::T_LOG4, &i4); break;
+    case K_I4:
+    case K_L4: it.ref(c.kind == K_I4 ? zt::T_INT4 : zt::T_LOG4, &i4); break;
     case K_R4: it.ref(zt::T_REAL4, &r4); break;
     case K_R8: it.ref(zt::T_REAL8, &r8); break;
     default: it.chars(ch, 5); break;
@@ -86,9 +95,20 @@ inline std::string our_input(const Case& c) {
   if (read_int(format, it, ctl::IOSTAT) != 0) return "ERR";
   char buf[64];
   switch (c.kind) {
-    case K_I4: case K_L4: std::snprintf(buf, sizeof buf, "%d", i4); return buf;
-    case K_R4: { int32_t b; std::memcpy(&b, &r4, 4); std::snprintf(buf, sizeof buf, "%d", b); return buf; }
-    case K_R8: { int64_t b; std::memcpy(&b, &r8, 8); std::snprintf(buf, sizeof buf, "%" PRId64, b); return buf; }
+    case K_I4:
+    case K_L4: std::snprintf(buf, sizeof buf, "%d", i4); return buf;
+    case K_R4: {
+      int32_t b;
+      std::memcpy(&b, &r4, 4);
+      std::snprintf(buf, sizeof buf, "%d", b);
+      return buf;
+    }
+    case K_R8: {
+      int64_t b;
+      std::memcpy(&b, &r8, 8);
+      std::snprintf(buf, sizeof buf, "%" PRId64, b);
+      return buf;
+    }
     default: return "[" + std::string(ch, 5) + "]";
   }
 }
@@ -177,7 +197,7 @@ end program cases
 
 // Runs the cases through gfortran; false (with a reason) when it is absent.
 inline bool run_gfortran(const std::vector<Case>& cases, const std::string& dir,
-                  std::vector<std::string>* lines, std::string* why) {
+                         std::vector<std::string>* lines, std::string* why) {
   if (std::system("command -v gfortran >/dev/null 2>&1") != 0) {
     *why = "gfortran is not installed (scripts/setup.sh installs it)";
     return false;

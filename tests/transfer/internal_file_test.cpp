@@ -37,18 +37,22 @@ TEST(InternalWrite, RecordsAreElementsOfTheFile) {
 
 TEST(InternalWrite, TooManyRecordsAfterTheFirstIsWritten) {
   int32_t r;
-  std::string text = encode(10, "(I5/I5)", [](Items& i) { i.ref(T_INT4, &kv[0]).ref(T_INT4, &kv[1]); }, &r);
+  std::string text = encode(
+      10, "(I5/I5)", [](Items& i) { i.ref(T_INT4, &kv[0]).ref(T_INT4, &kv[1]); }, &r);
   EXPECT_EQ(r, 27);
   EXPECT_EQ(text, "    1     ");
 }
 
 TEST(InternalWrite, FieldsPastTheRecordAndConversionErrors) {
   int32_t r;
-  encode(10, "(T11,I1)", [](Items& i) { i.ref(T_INT4, &kv[0]); }, &r);
+  encode(
+      10, "(T11,I1)", [](Items& i) { i.ref(T_INT4, &kv[0]); }, &r);
   EXPECT_EQ(r, 66);
-  encode(4, "(I5)", [](Items& i) { i.ref(T_INT4, &kv[0]); }, &r);
+  encode(
+      4, "(I5)", [](Items& i) { i.ref(T_INT4, &kv[0]); }, &r);
   EXPECT_EQ(r, 66);
-  EXPECT_EQ(encode(4, "(I1,I3)", [](Items& i) { i.ref(T_INT4, &kv[1]).ref(T_INT4, &kv[2]); }, &r),
+  EXPECT_EQ(encode(
+                4, "(I1,I3)", [](Items& i) { i.ref(T_INT4, &kv[1]).ref(T_INT4, &kv[2]); }, &r),
             "*333");
   EXPECT_EQ(r, 63);
 }
@@ -98,7 +102,11 @@ TEST(EncodeDecode, ByteCountAndStorage) {
   std::memset(storage, '#', sizeof storage);
   const int32_t count = 8;
   Items e;
-  e.ref(T_INT4, &count).array(T_INT4, storage, sizeof storage).ref(T_INT4, &kv[0]).ref(T_INT4, &kv[1]).end();
+  e.ref(T_INT4, &count)
+      .array(T_INT4, storage, sizeof storage)
+      .ref(T_INT4, &kv[0])
+      .ref(T_INT4, &kv[1])
+      .end();
   EXPECT_EQ(write_int("(2I4)", e, ctl::IOSTAT), 0);
   // One record of 8 bytes fits in the 12; the rest keeps its bytes.
   EXPECT_EQ(std::string(reinterpret_cast<char*>(storage), 12), "   1  22####");
@@ -131,7 +139,9 @@ TEST(InternalFiles, MessagesNameTheStatement) {
     int exit_code;
   } cases[] = {
       {"internal WRITE", false, false, "(I1/I1)",
-       "forrtl: severe (27): too many records in I/O statement, unit -5, file Internal Formatted Write", 27},
+       "forrtl: severe (27): too many records in I/O statement, unit -5, file Internal Formatted "
+       "Write",
+       27},
       {"ENCODE", false, true, "(I1/I1)",
        "forrtl: severe (27): too many records in I/O statement, unit -5, file ENCODE", 27},
       {"internal READ", true, false, "(I1/I1)",
@@ -139,9 +149,13 @@ TEST(InternalFiles, MessagesNameTheStatement) {
       {"DECODE", true, true, "(I1/I1)",
        "forrtl: severe (24): end-of-file during read, unit -5, file DECODE", 24},
       {"a WRITE failing before its file is known", false, false, "(I1",
-       "forrtl: severe (62): syntax error in format, unit -5, file Internal Formatted Write or ENCODE", 62},
+       "forrtl: severe (62): syntax error in format, unit -5, file Internal Formatted Write or "
+       "ENCODE",
+       62},
       {"a READ failing before its file is known", true, false, "(I1",
-       "forrtl: severe (62): syntax error in format, unit -5, file Internal Formatted Read or DECODE", 62},
+       "forrtl: severe (62): syntax error in format, unit -5, file Internal Formatted Read or "
+       "DECODE",
+       62},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

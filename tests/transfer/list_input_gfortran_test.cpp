@@ -29,7 +29,7 @@ constexpr int kMaxItems = 6;
 
 struct Case {
   std::string kinds;
-  std::string input;   // the file's bytes
+  std::string input;  // the file's bytes
 };
 
 // Our rules differ from gfortran's here; `ours` is what zetrun stores
@@ -50,8 +50,10 @@ const Difference kDifferences[] = {
     {"(1.5,2.5)\n", "d", true, "1.5", "a real item takes a complex constant's real part"},
     {"'12'\n", "l", true, "12", "a logical item takes a character constant as an integer"},
     {"abc\n", "s", false, "[########]", "undelimited constants need the standard-semantics option"},
-    {"\n,5 6\n", "ii", true, "-9 5", "a comma first in the input is a null value after blank records too"},
-    {"1\n, \n ,5\n", "ii", true, "1 -9", "a comma that begins a record after a comma is a null value"},
+    {"\n,5 6\n", "ii", true, "-9 5",
+     "a comma first in the input is a null value after blank records too"},
+    {"1\n, \n ,5\n", "ii", true, "1 -9",
+     "a comma that begins a record after a comma is a null value"},
     {"Infinity\n", "d", false, "-9", "no Infinity or NaN in list-directed input"},
 };
 
@@ -134,7 +136,8 @@ class Generator {
   }
   std::string digits(int n, bool lead_nonzero) {
     std::string s;
-    for (int k = 0; k < n; ++k) s += static_cast<char>('0' + ((k == 0 && lead_nonzero) ? 1 + pick(9) : pick(10)));
+    for (int k = 0; k < n; ++k)
+      s += static_cast<char>('0' + ((k == 0 && lead_nonzero) ? 1 + pick(9) : pick(10)));
     return s;
   }
   std::string sign() { return pick(3) == 0 ? "-" : pick(4) == 0 ? "+" : ""; }
@@ -174,11 +177,13 @@ class Generator {
       case 'i': return sign() + std::to_string(pick(2000000000));
       case 'd': return real_text(17, 290);
       case 'f': return real_text(9, 30);
-      case 'z': return "(" + blanks() + real_text(12, 100) + blanks() + "," + blanks() + real_text(12, 100) +
-                       blanks() + ")";
+      case 'z':
+        return "(" + blanks() + real_text(12, 100) + blanks() + "," + blanks() +
+               real_text(12, 100) + blanks() + ")";
       case 's': return char_text();
       default: {
-        static const char* const kLogical[] = {"T", "F", ".TRUE.", ".false.", "t", "f", ".t.", ".F."};
+        static const char* const kLogical[] = {"T", "F", ".TRUE.", ".false.",
+                                               "t", "f", ".t.",    ".F."};
         return kLogical[pick(8)];
       }
     }
@@ -223,7 +228,10 @@ std::string hex_lines(const std::string& kinds, bool ok, const Store& v) {
     uint64_t b;
     switch (c) {
       case 'i': std::snprintf(buf, sizeof buf, "%08X\n", static_cast<uint32_t>(v.i[n])); break;
-      case 'd': std::memcpy(&b, &v.d[n], 8); std::snprintf(buf, sizeof buf, "%016" PRIX64 "\n", b); break;
+      case 'd':
+        std::memcpy(&b, &v.d[n], 8);
+        std::snprintf(buf, sizeof buf, "%016" PRIX64 "\n", b);
+        break;
       case 'f': {
         uint32_t w;
         std::memcpy(&w, &v.f[n], 4);
@@ -281,8 +289,11 @@ std::string fortran_output(char c, int n) {
     case 'i': return "  write (20, '(Z8.8)') " + v + "\n";
     case 'd': return "  write (20, '(Z16.16)') transfer(" + v + ", 0_8)\n";
     case 'f': return "  write (20, '(Z8.8)') transfer(" + v + ", 0)\n";
-    case 'z': return "  write (20, '(Z16.16)') transfer(real(" + v + ", 8), 0_8)\n"
-                     "  write (20, '(Z16.16)') transfer(aimag(" + v + "), 0_8)\n";
+    case 'z':
+      return "  write (20, '(Z16.16)') transfer(real(" + v +
+             ", 8), 0_8)\n"
+             "  write (20, '(Z16.16)') transfer(aimag(" +
+             v + "), 0_8)\n";
     case 's': return "  write (20, '(3A)') '[', " + v + ", ']'\n";
     default: return "  write (20, '(I0)') merge(1, 0, " + v + ")\n";
   }
@@ -305,10 +316,12 @@ std::string fortran_program(const std::vector<Case>& cases) {
     p += "  iv = -9; dv = -9; fv = -9; zv = (-9, -9); sv = '########'; lv = .false.\n";
     p += "  open (10, file='c" + std::to_string(k) + ".txt', status='old')\n";
     std::string list;
-    for_each_slot(c.kinds, [&](char ch, int n) { list += (list.empty() ? "" : ", ") + fortran_item(ch, n); });
+    for_each_slot(
+        c.kinds, [&](char ch, int n) { list += (list.empty() ? "" : ", ") + fortran_item(ch, n); });
     p += "  read (10, *, iostat=ios) " + list + "\n";
     p += "  close (10)\n";
-    p += "  if (ios == 0) then\n    write (20, '(A)') 'ok'\n  else\n    write (20, '(A)') 'failed'\n  end if\n";
+    p += "  if (ios == 0) then\n    write (20, '(A)') 'ok'\n  else\n    write (20, '(A)') "
+         "'failed'\n  end if\n";
     for_each_slot(c.kinds, [&](char ch, int n) { p += fortran_output(ch, n); });
   }
   return p + "end program list_cases\n";
@@ -361,10 +374,12 @@ TEST_F(ListInputVersusGfortran, SameValuesStored) {
   for (int k = 0; k < 600; ++k) cases.push_back(gen.make());
   const size_t random_cases = cases.size();
   for (const Difference& d : kDifferences) cases.push_back(Case{d.kinds, d.input});
-  for (size_t k = 0; k < cases.size(); ++k) zt::write_file(file("c" + std::to_string(k) + ".txt"), cases[k].input);
+  for (size_t k = 0; k < cases.size(); ++k)
+    zt::write_file(file("c" + std::to_string(k) + ".txt"), cases[k].input);
 
   zt::write_file(file("cases.f90"), fortran_program(cases));
-  const std::string build = "cd '" + dir() + "' && gfortran -O0 -o cases cases.f90 2>gf.err && ./cases";
+  const std::string build = "cd '" + dir() +
+                            "' && gfortran -O0 -o cases cases.f90 2>gf.err && ./cases";
   ASSERT_EQ(std::system(build.c_str()), 0) << zt::read_file(file("gf.err"));
   const std::vector<std::string> theirs = split_cases(zt::read_file(file("gf.out")));
   ASSERT_EQ(theirs.size(), cases.size());
@@ -373,7 +388,8 @@ TEST_F(ListInputVersusGfortran, SameValuesStored) {
     Store v;
     const bool ok = read_ours(file("c" + std::to_string(k) + ".txt"), cases[k].kinds, v);
     EXPECT_EQ(hex_lines(cases[k].kinds, ok, v), theirs[k])
-        << "case " << k << " into " << cases[k].kinds << ":\n" << cases[k].input;
+        << "case " << k << " into " << cases[k].kinds << ":\n"
+        << cases[k].input;
   }
   for (size_t k = random_cases; k < cases.size(); ++k) {
     const Difference& d = kDifferences[k - random_cases];

@@ -62,8 +62,10 @@ struct Vars {
     for (size_t n = 0; n < kinds.size(); ++n) {
       const Slot& s = store[n];
       switch (kinds[n]) {
-        case 'i': case 'l': std::snprintf(buf, sizeof buf, "%d", s.i4); break;
-        case 'b': case 'm': std::snprintf(buf, sizeof buf, "%d", s.i1); break;
+        case 'i':
+        case 'l': std::snprintf(buf, sizeof buf, "%d", s.i4); break;
+        case 'b':
+        case 'm': std::snprintf(buf, sizeof buf, "%d", s.i1); break;
         case 'k': std::snprintf(buf, sizeof buf, "%" PRId64, s.i8); break;
         case 'd': std::snprintf(buf, sizeof buf, "%.17g", s.d); break;
         case 'f': std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(s.f)); break;
@@ -103,7 +105,8 @@ class ListInput : public ListTest {
     size_t width = 1;
     for (const std::string& r : records) width = std::max(width, r.size());
     std::string file_text(width * records.size(), ' ');
-    for (size_t n = 0; n < records.size(); ++n) file_text.replace(n * width, records[n].size(), records[n]);
+    for (size_t n = 0; n < records.size(); ++n)
+      file_text.replace(n * width, records[n].size(), records[n]);
     Vars v(kinds);
     Items it;
     it.char_array(file_text.data(), file_text.size(), width);
@@ -132,7 +135,7 @@ class ListInput : public ListTest {
 struct Case {
   std::vector<std::string> records;
   const char* kinds;
-  int32_t result;      // with IOSTAT=: 0, -1 at end of file, or the error number
+  int32_t result;  // with IOSTAT=: 0, -1 at end of file, or the error number
   const char* values;
   uint32_t flags = 0;
 };
@@ -149,20 +152,13 @@ void expect_case(ListInput* t, const Case& c, bool internal) {
 }
 
 const Case kSeparatorCases[] = {
-    {{"1,,3"}, "iii", 0, "1 -9 3"},
-    {{"1, ,3"}, "iii", 0, "1 -9 3"},
-    {{",2"}, "ii", 0, "-9 2"},
-    {{"  ,  ,", "7"}, "iii", 0, "-9 -9 7"},
-    {{"1   ,3"}, "ii", 0, "1 3"},
-    {{"1 2", "3"}, "iii", 0, "1 2 3"},
-    {{"1,", ",2"}, "iii", 0, "1 -9 2"},
-    {{"1", ",2"}, "ii", 0, "1 2"},
-    {{"1", ",,2"}, "iii", 0, "1 -9 2"},
-    {{"1,,", "5"}, "iii", 0, "1 -9 5"},
-    {{"", ",3"}, "ii", 0, "-9 3"},
-    {{"1/"}, "iii", 0, "1 -9 -9"},
-    {{"/"}, "ii", 0, "-9 -9"},
-    {{"1 , / 7"}, "ii", 0, "1 -9"},
+    {{"1,,3"}, "iii", 0, "1 -9 3"},     {{"1, ,3"}, "iii", 0, "1 -9 3"},
+    {{",2"}, "ii", 0, "-9 2"},          {{"  ,  ,", "7"}, "iii", 0, "-9 -9 7"},
+    {{"1   ,3"}, "ii", 0, "1 3"},       {{"1 2", "3"}, "iii", 0, "1 2 3"},
+    {{"1,", ",2"}, "iii", 0, "1 -9 2"}, {{"1", ",2"}, "ii", 0, "1 2"},
+    {{"1", ",,2"}, "iii", 0, "1 -9 2"}, {{"1,,", "5"}, "iii", 0, "1 -9 5"},
+    {{"", ",3"}, "ii", 0, "-9 3"},      {{"1/"}, "iii", 0, "1 -9 -9"},
+    {{"/"}, "ii", 0, "-9 -9"},          {{"1 , / 7"}, "ii", 0, "1 -9"},
     {{"4\t5"}, "ii", 0, "4 5"},
 };
 
@@ -296,11 +292,10 @@ TEST_F(ListInput, AnErrorLeavesTheNextRecordUnread) {
     const char* kinds;
     int32_t result;
   } cases[] = {
-      {"12a 5", "ii", 59},         {"1.2.3", "d", 59},        {"E5", "d", 59},
-      {"(1.5,/)", "z", 59},        {"(/", "z", 59},           {"(1.5 2.5)", "z", 59},
-      {")", "i", 59},              {"(1.5,2.5 x)", "z", 59},  {"1+", "i", 64},
-      {"++1", "i", 64},              {"'x' 4", "ii", 64},       {"5*3*2", "i", 59},
-      {"(1.5,T)", "z", 59},        {"(T,1)", "z", 59},        {"1.5(", "d", 59},
+      {"12a 5", "ii", 59},  {"1.2.3", "d", 59},     {"E5", "d", 59},     {"(1.5,/)", "z", 59},
+      {"(/", "z", 59},      {"(1.5 2.5)", "z", 59}, {")", "i", 59},      {"(1.5,2.5 x)", "z", 59},
+      {"1+", "i", 64},      {"++1", "i", 64},       {"'x' 4", "ii", 64}, {"5*3*2", "i", 59},
+      {"(1.5,T)", "z", 59}, {"(T,1)", "z", 59},     {"1.5(", "d", 59},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -386,7 +381,10 @@ TEST_F(ListInput, ArraysAndContinuationCalls) {
   char recs[3][4] = {{'1', ' ', ' ', ' '}, {'x', 'x', 'x', 'x'}, {' ', '2', ' ', ' '}};
   int32_t p = 0, q = 0;
   Items strided;
-  strided.bounds_len(zt::T_CHAR, recs, 4, {{1, 2, 8}}).ref(zt::T_INT4, &p).ref(zt::T_INT4, &q).end();
+  strided.bounds_len(zt::T_CHAR, recs, 4, {{1, 2, 8}})
+      .ref(zt::T_INT4, &p)
+      .ref(zt::T_INT4, &q)
+      .end();
   EXPECT_EQ(read_internal(strided), 0);
   EXPECT_EQ(p, 1);
   EXPECT_EQ(q, 2);
@@ -402,8 +400,9 @@ TEST_F(ListInput, FailureMessages) {
     read_internal(it, 0);
   });
   EXPECT_EQ(r.exit_code, 59);
-  EXPECT_EQ(r.err, "forrtl: severe (59): list-directed I/O syntax error, unit -5, file Internal "
-                   "List-Directed Read\n");
+  EXPECT_EQ(r.err,
+            "forrtl: severe (59): list-directed I/O syntax error, unit -5, file Internal "
+            "List-Directed Read\n");
   zt::write_file(file("fort.31"), "1\n");
   const std::string path = file("fort.31");
   r = zt::run_in_child([] {
@@ -438,7 +437,8 @@ TEST_F(ListInput, RandomInputNeverFailsOtherwise) {
     std::string items;
     for (size_t k = 0, m = 1 + rng() % 6; k < m; ++k) items += kinds[rng() % kinds.size()];
     const uint32_t flags = kIostat | ((rng() & 1) ? kStd : 0);
-    Outcome o = (n % 4) ? read_from_internal(records, items, flags) : read_from_file(records, items, flags);
+    Outcome o = (n % 4) ? read_from_internal(records, items, flags)
+                        : read_from_file(records, items, flags);
     EXPECT_TRUE(o.result == 0 || o.result == -1 || o.result == 59 || o.result == 64)
         << o.result << " from " << records[0] << " into " << items;
   }

@@ -33,7 +33,9 @@ Value cplx(int type, T re, T im) {
   std::memcpy(x.bytes.data(), both, sizeof both);
   return x;
 }
-Value text(const std::string& s) { return Value{zt::T_CHAR, std::vector<uint8_t>(s.begin(), s.end())}; }
+Value text(const std::string& s) {
+  return Value{zt::T_CHAR, std::vector<uint8_t>(s.begin(), s.end())};
+}
 
 // Foreign real forms, made by the library's own conversions.
 Value mor_f(float f) {
@@ -178,12 +180,14 @@ TEST_F(ListOutput, FieldsFillLinesOfEightyColumns) {
   // blank needs; after six it goes to the next line.
   std::vector<Value> five(5, val<int32_t>(zt::T_INT4, 0));
   five.push_back(cplx<float>(zt::T_COMPLEX4, 1.0f, 2.0f));
-  EXPECT_EQ(written(five), "           0           0           0           0           0"
-                           " (1.000000,2.000000)\n");
+  EXPECT_EQ(written(five),
+            "           0           0           0           0           0"
+            " (1.000000,2.000000)\n");
   std::vector<Value> six(6, val<int32_t>(zt::T_INT4, 0));
   six.push_back(cplx<float>(zt::T_COMPLEX4, 1.0f, 2.0f));
-  EXPECT_EQ(written(six), "           0           0           0           0           0           0"
-                          "\n (1.000000,2.000000)\n");
+  EXPECT_EQ(written(six),
+            "           0           0           0           0           0           0"
+            "\n (1.000000,2.000000)\n");
 }
 
 TEST_F(ListOutput, CharacterValuesAreJoinedAndSplit) {
@@ -199,8 +203,8 @@ TEST_F(ListOutput, CharacterValuesAreJoinedAndSplit) {
 
   // Longer than a line: split, every line starting with a blank.
   const std::string x(200, 'x');
-  EXPECT_EQ(written({text(x)}), " " + x.substr(0, 79) + "\n " + x.substr(79, 79) + "\n " +
-                                    x.substr(158) + "\n");
+  EXPECT_EQ(written({text(x)}),
+            " " + x.substr(0, 79) + "\n " + x.substr(79, 79) + "\n " + x.substr(158) + "\n");
   // Longer than the rest of a line that holds something: to the next line
   // (the separating blank stays at the end of the first).
   const std::string y(75, 'y');
@@ -318,8 +322,7 @@ TEST_F(ListOutput, InternalFiles) {
     Items it;
     it.char_array(&recs[0][0], sizeof recs, 20).array(zt::T_INT4, v, sizeof v).end();
     EXPECT_EQ(write_internal(it, kIostat), 66);
-    EXPECT_EQ(std::string(&recs[0][0], sizeof recs),
-              "           1                   2        ");
+    EXPECT_EQ(std::string(&recs[0][0], sizeof recs), "           1                   2        ");
   }
   // An internal file of no elements fails at its first item.
   {
@@ -373,8 +376,10 @@ TEST_F(ListOutput, FailureMessages) {
     write_list(kUnit, it);
   });
   EXPECT_EQ(r.exit_code, 255);
-  EXPECT_EQ(r.err, "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 31, "
-                   "file " + path + "\n");
+  EXPECT_EQ(r.err,
+            "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 31, "
+            "file " +
+                path + "\n");
 
   // An output conversion error is kept to the end of the statement: the
   // record is written (asterisks in the field), then error 63 is reported
@@ -389,8 +394,8 @@ TEST_F(ListOutput, FailureMessages) {
   });
   EXPECT_EQ(e.exit_code, 0);
   EXPECT_EQ(e.out, "rc=63");
-  EXPECT_EQ(e.err, "forrtl: error (63): output conversion error, unit 31, file " + file("fort.31") +
-                       "\n");
+  EXPECT_EQ(e.err,
+            "forrtl: error (63): output conversion error, unit 31, file " + file("fort.31") + "\n");
   EXPECT_EQ(zt::read_file(file("fort.31")), "    (**************,1.0000000)\n");
   // With the quiet-conversion bit the number comes back without a message.
   int32_t rc;

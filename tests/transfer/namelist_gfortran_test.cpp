@@ -52,8 +52,9 @@ struct Values {
     std::memcpy(&z0, &z[0], 8);
     std::memcpy(&z1, &z[1], 8);
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%d %016" PRIX64 " %d %d %d [%.6s] %c %016" PRIX64 " %016" PRIX64, i,
-                  xb, a[0], a[1], a[2], s, l ? 'T' : 'F', z0, z1);
+    std::snprintf(buf, sizeof buf,
+                  "%d %016" PRIX64 " %d %d %d [%.6s] %c %016" PRIX64 " %016" PRIX64, i, xb, a[0],
+                  a[1], a[2], s, l ? 'T' : 'F', z0, z1);
     return buf;
   }
 };
@@ -92,8 +93,11 @@ TEST_F(NamelistGfortran, EachReadsTheOthersGroup) {
   ASSERT_EQ(lt::close_unit(kUnit), 0);
 
   zt::write_file(file("exchange.f90"), kProgram);
-  const std::string run = "cd '" + dir() + "' && gfortran -O0 -o exchange exchange.f90 2>gf.err && ./exchange 2>>gf.err";
-  ASSERT_EQ(std::system(run.c_str()), 0) << zt::read_file(file("gf.err")) << zt::read_file(file("ours.nml"));
+  const std::string run =
+      "cd '" + dir() +
+      "' && gfortran -O0 -o exchange exchange.f90 2>gf.err && ./exchange 2>>gf.err";
+  ASSERT_EQ(std::system(run.c_str()), 0)
+      << zt::read_file(file("gf.err")) << zt::read_file(file("ours.nml"));
 
   std::string theirs_read = zt::read_file(file("check.txt"));
   while (!theirs_read.empty() && (theirs_read.back() == '\n' || theirs_read.back() == ' '))

@@ -85,7 +85,8 @@ struct ReadCase {
 TEST_F(NamelistInput, AssignmentsOfEveryKind) {
   const ReadCase cases[] = {
       {"traditional form", 0, " $GRP\n I=1, X=2.5\n $END\n", "i=-9 x=-9", "i=1 x=2.5"},
-      {"traditional: $ in column 1 is skipped", 0, "$GRP I=1 $END\n $GRP I=2 $END\n", "i=-9", "i=2"},
+      {"traditional: $ in column 1 is skipped", 0, "$GRP I=1 $END\n $GRP I=2 $END\n", "i=-9",
+       "i=2"},
       {"Fortran 90 form in column 1", kStd, "&GRP I=1, X=2.5 /\n", "i=-9 x=-9", "i=1 x=2.5"},
       {"Fortran 90 form in column 2", kStd, " &grp i=1, x=2.5 /\n", "i=-9 x=-9", "i=1 x=2.5"},
       {"another group first is skipped", kStd, "&OTHER I=5 /\n&GRP I=3 /\n", "i=-9", "i=3"},
@@ -96,8 +97,7 @@ TEST_F(NamelistInput, AssignmentsOfEveryKind) {
       {"comma right after = skips the first", 0, " $GRP A = ,5 $END\n", "-9,-9,-9,-9,-9",
        "-9,5,-9,-9,-9"},
       {"null repeat", 0, " $GRP A = 2*, 4 $END\n", "-9,-9,-9,-9,-9", "-9,-9,4,-9,-9"},
-      {"commas over a record end", 0, " $GRP A = 1,\n ,3 $END\n", "-9,-9,-9,-9,-9",
-       "1,-9,3,-9,-9"},
+      {"commas over a record end", 0, " $GRP A = 1,\n ,3 $END\n", "-9,-9,-9,-9,-9", "1,-9,3,-9,-9"},
       {"range of a non-character array", 0, " $GRP A(2:3) = 8, 8 $END\n", "-9,-9,-9,-9,-9",
        "-9,8,8,-9,-9"},
       {"character padded", 0, " $GRP S = 'abc' $END\n", "[#####]", "[abc  ]"},
@@ -105,8 +105,8 @@ TEST_F(NamelistInput, AssignmentsOfEveryKind) {
       {"doubled apostrophe", 0, " $GRP S = 'it''s' $END\n", "[#####]", "[it's ]"},
       {"quotation marks", kStd, "&GRP S = \"a'b\" /\n", "[#####]", "[a'b  ]"},
       {"constant over a record end", 0, " $GRP S = 'ab\n cd' $END\n", "[#####]", "[abcd ]"},
-      {"character array element and substring", 0, " $GRP C(2)(2:3) = 'zz' $END\n",
-       "c=[###][###]", "c=[###][#zz]"},
+      {"character array element and substring", 0, " $GRP C(2)(2:3) = 'zz' $END\n", "c=[###][###]",
+       "c=[###][#zz]"},
       {"character array repeat", 0, " $GRP C = 2*'q' $END\n", "c=[###][###]", "c=[q  ][q  ]"},
       {"logical .TRUE.", 0, " $GRP L = .TRUE. $END\n", "l=7", "l=-1"},
       {"logical T", 0, " $GRP L = T $END\n", "l=7", "l=-1"},
@@ -121,8 +121,8 @@ TEST_F(NamelistInput, AssignmentsOfEveryKind) {
       {"real with exponent", 0, " $GRP X = -1.5E2 $END\n", "x=-9", "x=-150"},
       {"comments", kStd, "! a comment\n&GRP ! here\n I = 4 ! there\n/\n", "i=-9", "i=4"},
       {"names as spelled", kAsSpelled, " $grp i=6 $end\n", "i=-9", "i=6"},
-      {"structure component", kStd, "&GRP P(2)%B = 1.5, P(1)%a = 4 /\n",
-       "p=-9,-9;-9,-9", "p=4,-9;-9,1.5"},
+      {"structure component", kStd, "&GRP P(2)%B = 1.5, P(1)%a = 4 /\n", "p=-9,-9;-9,-9",
+       "p=4,-9;-9,1.5"},
       {"$ group in the Fortran 90 form skips column 1 from the next record", kStd,
        "$GRP\nXI=3\n $END\n", "i=-9", "i=3"},
   };
@@ -200,7 +200,8 @@ struct ErrorCase {
 
 TEST_F(NamelistInput, MalformedInputGivesEachError) {
   const ErrorCase cases[] = {
-      {"unknown name", 0, " $GRP Q = 1 $END\n", 19, "invalid reference to variable in NAMELIST input"},
+      {"unknown name", 0, " $GRP Q = 1 $END\n", 19,
+       "invalid reference to variable in NAMELIST input"},
       {"subscript out of bounds", 0, " $GRP A(6) = 1 $END\n", 19,
        "invalid reference to variable in NAMELIST input"},
       {"wrong number of subscripts", 0, " $GRP A(1,1) = 1 $END\n", 19,
@@ -241,8 +242,8 @@ TEST_F(NamelistInput, MalformedInputGivesEachError) {
     });
     const int number = c.iostat == -1 ? 24 : c.iostat;
     EXPECT_EQ(r.exit_code, number);
-    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(number) + "): " + c.message + ", unit 31, file " +
-                         file("fort.31") + "\n");
+    EXPECT_EQ(r.err, "forrtl: severe (" + std::to_string(number) + "): " + c.message +
+                         ", unit 31, file " + file("fort.31") + "\n");
   }
 }
 

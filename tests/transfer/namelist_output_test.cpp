@@ -96,7 +96,8 @@ TEST_F(NamelistOutput, DelimitersOfTheUnit) {
   it.end();
   open("q.txt", {{lt::K_DELIM, "QUOTE"}}, kIostat | kStd);
   ASSERT_EQ(write_nml(kUnit, it), 0);
-  EXPECT_EQ(closed_contents("q.txt"), " &G\n A       = \"say \"\"hi\"\"\",\n B       = \"x'y\"\n /\n");
+  EXPECT_EQ(closed_contents("q.txt"),
+            " &G\n A       = \"say \"\"hi\"\"\",\n B       = \"x'y\"\n /\n");
   open("a.txt", {{lt::K_DELIM, "APOSTROPHE"}}, kIostat | kStd);
   ASSERT_EQ(write_nml(kUnit, it), 0);
   EXPECT_EQ(closed_contents("a.txt"), " &G\n A       = 'say \"hi\"',\n B       = 'x''y'\n /\n");
@@ -225,8 +226,8 @@ TEST_F(NamelistOutput, QuotedValuesAcrossLines) {
     open("s.txt", keywords, kIostat | (k.f90 ? kStd : 0));
     ASSERT_EQ(write_nml(kUnit, it), 0);
     const std::string end = k.carriage ? "\r\n" : eol;
-    EXPECT_EQ(closed_contents("s.txt"), std::string(k.f90 ? " &G" : " $G") + end + k.lines +
-                                             (k.f90 ? " /" : " $END") + end);
+    EXPECT_EQ(closed_contents("s.txt"),
+              std::string(k.f90 ? " &G" : " $G") + end + k.lines + (k.f90 ? " /" : " $END") + end);
   }
 }
 
@@ -267,8 +268,8 @@ TEST_F(NamelistOutput, ACommaNeverStartsALine) {
     group(it, "G");
     name(it, "C").char_array(c.data(), c.size(), 67);
     it.end();
-    EXPECT_EQ(written(it), " $G" + eol + " C       =" + eol + "  '" + std::string(67, 'x') + "'," + eol +
-                               "  '" + std::string(67, 'y') + "'" + eol + " $END" + eol);
+    EXPECT_EQ(written(it), " $G" + eol + " C       =" + eol + "  '" + std::string(67, 'x') + "'," +
+                               eol + "  '" + std::string(67, 'y') + "'" + eol + " $END" + eol);
   }
 }
 
@@ -299,9 +300,9 @@ TEST_F(NamelistOutput, NestedComponentsOfEachElement) {
   Items it;
   describe(it, v);
   const std::string f = "           ";
-  const std::string text = " &G" + eol + " V(1)%IN%X       =" + f + "1," + eol + " V(1)%K       =" + f + "2," +
-                           eol + " V(2)%IN%X       =" + f + "3," + eol + " V(2)%K       =" + f + "4" + eol +
-                           " /" + eol;
+  const std::string text = " &G" + eol + " V(1)%IN%X       =" + f + "1," + eol +
+                           " V(1)%K       =" + f + "2," + eol + " V(2)%IN%X       =" + f + "3," +
+                           eol + " V(2)%K       =" + f + "4" + eol + " /" + eol;
   open("n.txt", {}, kIostat | kStd);
   ASSERT_EQ(write_nml(kUnit, it), 0);
   EXPECT_EQ(closed_contents("n.txt"), text);
@@ -335,7 +336,8 @@ struct T {
 
 void add_struct(Items& it, const char* n, T* first, size_t count, bool bounds) {
   name(it, n);
-  if (bounds) it.bounds_len(zt::T_CHAR, first, sizeof(T), {{1, static_cast<zr_word>(count), sizeof(T)}});
+  if (bounds)
+    it.bounds_len(zt::T_CHAR, first, sizeof(T), {{1, static_cast<zr_word>(count), sizeof(T)}});
   else it.chars(reinterpret_cast<char*>(first), sizeof(T));
   it.struct_begin(6);
   name(it, "a").ref(zt::T_INT4, &first->a);
@@ -391,7 +393,8 @@ TEST_F(NamelistOutput, RefusedUnitsAndRecordOverflow) {
     write_nml(kUnit, it, 0);
   });
   EXPECT_EQ(r.exit_code, 47);
-  EXPECT_EQ(r.err, "forrtl: severe (47): write to READONLY file, unit 31, file " + file("ro.txt") + "\n");
+  EXPECT_EQ(r.err,
+            "forrtl: severe (47): write to READONLY file, unit 31, file " + file("ro.txt") + "\n");
 }
 
 }  // namespace

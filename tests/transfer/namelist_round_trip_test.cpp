@@ -36,16 +36,26 @@ struct Kind {
   Class cls;
 };
 constexpr Kind kKinds[] = {
-    {zt::T_INT1, 1, "integer(1)", kInteger},     {zt::T_INT2, 2, "integer(2)", kInteger},
-    {zt::T_INT4, 4, "integer(4)", kInteger},     {zt::T_INT8, 8, "integer(8)", kInteger},
-    {zt::T_UINT1, 1, "integer(1)", kUnsigned},   {zt::T_UINT2, 2, "integer(2)", kUnsigned},
-    {zt::T_UINT4, 4, "integer(4)", kUnsigned},   {zt::T_UINT8, 8, "integer(8)", kUnsigned},
-    {zt::T_LOG1, 1, "logical(1)", kLogical},     {zt::T_LOG2, 2, "logical(2)", kLogical},
-    {zt::T_LOG4, 4, "logical(4)", kLogical},     {zt::T_LOG4B, 4, "logical(4)", kLogical},
-    {zt::T_LOG8, 8, "logical(8)", kLogical},     {zt::T_REAL4, 4, "real(4)", kReal},
-    {zt::T_REAL8, 8, "real(8)", kReal},          {zt::T_COMPLEX4, 8, "complex(4)", kComplex},
-    {zt::T_COMPLEX4B, 8, "complex(4)", kComplex}, {zt::T_COMPLEX8, 16, "complex(8)", kComplex},
-    {zt::T_COMPLEX8B, 16, "complex(8)", kComplex}, {zt::T_CHAR, 0, "character", kCharacter},
+    {zt::T_INT1, 1, "integer(1)", kInteger},
+    {zt::T_INT2, 2, "integer(2)", kInteger},
+    {zt::T_INT4, 4, "integer(4)", kInteger},
+    {zt::T_INT8, 8, "integer(8)", kInteger},
+    {zt::T_UINT1, 1, "integer(1)", kUnsigned},
+    {zt::T_UINT2, 2, "integer(2)", kUnsigned},
+    {zt::T_UINT4, 4, "integer(4)", kUnsigned},
+    {zt::T_UINT8, 8, "integer(8)", kUnsigned},
+    {zt::T_LOG1, 1, "logical(1)", kLogical},
+    {zt::T_LOG2, 2, "logical(2)", kLogical},
+    {zt::T_LOG4, 4, "logical(4)", kLogical},
+    {zt::T_LOG4B, 4, "logical(4)", kLogical},
+    {zt::T_LOG8, 8, "logical(8)", kLogical},
+    {zt::T_REAL4, 4, "real(4)", kReal},
+    {zt::T_REAL8, 8, "real(8)", kReal},
+    {zt::T_COMPLEX4, 8, "complex(4)", kComplex},
+    {zt::T_COMPLEX4B, 8, "complex(4)", kComplex},
+    {zt::T_COMPLEX8, 16, "complex(8)", kComplex},
+    {zt::T_COMPLEX8B, 16, "complex(8)", kComplex},
+    {zt::T_CHAR, 0, "character", kCharacter},
 };
 
 enum Form { kScalar, kContiguous, kBounds };
@@ -53,15 +63,15 @@ enum Form { kScalar, kContiguous, kBounds };
 // A member of a group or a component of a derived type.
 struct Node {
   std::string name;
-  const Kind* kind = nullptr;      // null for a derived type
-  size_t elem = 0;                 // bytes of one element
+  const Kind* kind = nullptr;  // null for a derived type
+  size_t elem = 0;             // bytes of one element
   size_t align = 1;
   Form form = kScalar;
-  std::vector<zt::Dim> dims;       // kBounds: bounds and byte strides
-  size_t count = 1;                // elements
-  size_t offset = 0;               // in the group's storage, or in the parent's element
-  std::vector<Node> comps;         // a derived type's components
-  int type_id = -1;                // a derived type's number in the program
+  std::vector<zt::Dim> dims;  // kBounds: bounds and byte strides
+  size_t count = 1;           // elements
+  size_t offset = 0;          // in the group's storage, or in the parent's element
+  std::vector<Node> comps;    // a derived type's components
+  int type_id = -1;           // a derived type's number in the program
   bool derived() const { return kind == nullptr; }
 };
 
@@ -202,8 +212,9 @@ void random_real(Random& r, size_t size, unsigned char* p) {
     std::snprintf(text, sizeof text, "%s%d.%02dE%d", sign, static_cast<int>(1 + r.below(7)),
                   static_cast<int>(r.below(100)), static_cast<int>(r.range(-30, 30)));
   } else {
-    std::snprintf(text, sizeof text, "%s%d.%011" PRIu64 "E%d", sign, static_cast<int>(1 + r.below(9)),
-                  static_cast<uint64_t>(r.bits() % 100000000000ull), static_cast<int>(r.range(-200, 200)));
+    std::snprintf(
+        text, sizeof text, "%s%d.%011" PRIu64 "E%d", sign, static_cast<int>(1 + r.below(9)),
+        static_cast<uint64_t>(r.bits() % 100000000000ull), static_cast<int>(r.range(-200, 200)));
   }
   if (size == 4) {
     float f = std::strtof(text, nullptr);
@@ -228,12 +239,8 @@ void random_value(Random& r, const Node& n, unsigned char* p) {
       std::memcpy(p, &v, k.size);
       break;
     }
-    case kLogical:
-      std::memset(p, r.chance(50) ? 0xFF : 0, k.size);
-      break;
-    case kReal:
-      random_real(r, k.size, p);
-      break;
+    case kLogical: std::memset(p, r.chance(50) ? 0xFF : 0, k.size); break;
+    case kReal: random_real(r, k.size, p); break;
     case kComplex:
       random_real(r, k.size / 2, p);
       random_real(r, k.size / 2, p + k.size / 2);
@@ -242,7 +249,8 @@ void random_value(Random& r, const Node& n, unsigned char* p) {
       // Printable text with more than its share of delimiters and blanks.
       for (size_t i = 0; i < n.elem; ++i) {
         static const char kOften[] = "'\"  /&$!,=";
-        p[i] = r.chance(25) ? kOften[r.below(sizeof kOften - 1)] : static_cast<char>(32 + r.below(95));
+        p[i] = r.chance(25) ? kOften[r.below(sizeof kOften - 1)]
+                            : static_cast<char>(32 + r.below(95));
       }
       break;
   }
@@ -269,7 +277,8 @@ Group random_group(uint64_t seed, int number, bool derived_ok) {
   g.name = "grp" + std::to_string(number);
   int index = 0;
   const size_t members = 1 + r.below(8);
-  for (size_t i = 0; i < members; ++i) g.members.push_back(random_node(r, &g, 0, &index, derived_ok));
+  for (size_t i = 0; i < members; ++i)
+    g.members.push_back(random_node(r, &g, 0, &index, derived_ok));
   size_t at = 0;
   for (Node& m : g.members) {
     size_t total = layout(&m);
@@ -288,7 +297,8 @@ bool holds(const Node& n, Class c) {
   return std::any_of(n.comps.begin(), n.comps.end(), [c](const Node& k) { return holds(k, c); });
 }
 bool holds(const Group& g, Class c) {
-  return std::any_of(g.members.begin(), g.members.end(), [c](const Node& m) { return holds(m, c); });
+  return std::any_of(g.members.begin(), g.members.end(),
+                     [c](const Node& m) { return holds(m, c); });
 }
 
 // ---- The group descriptor.
@@ -385,7 +395,8 @@ std::string dims_text(const Node& n) {
 
 // Derived types are named wwG_K (no member name begins with w).
 std::string type_text(const Node& n, int number) {
-  if (n.derived()) return "type(ww" + std::to_string(number) + "_" + std::to_string(n.type_id) + ")";
+  if (n.derived())
+    return "type(ww" + std::to_string(number) + "_" + std::to_string(n.type_id) + ")";
   if (n.kind->cls == kCharacter) return "character(len=" + std::to_string(n.elem) + ")";
   return n.kind->fortran;
 }
@@ -395,7 +406,8 @@ void type_definitions(const Node& n, int number, std::string* out) {
   if (!n.derived()) return;
   for (const Node& c : n.comps) type_definitions(c, number, out);
   *out += "  type ww" + std::to_string(number) + "_" + std::to_string(n.type_id) + "\n";
-  for (const Node& c : n.comps) *out += "    " + type_text(c, number) + " :: " + c.name + dims_text(c) + "\n";
+  for (const Node& c : n.comps)
+    *out += "    " + type_text(c, number) + " :: " + c.name + dims_text(c) + "\n";
   *out += "  end type\n";
 }
 
@@ -439,7 +451,8 @@ std::string subroutine(const Group& g, int number, const std::string& delim) {
     list += (list.empty() ? "" : ", ") + m.name;
   }
   s += "  namelist /" + g.name + "/ " + list + "\n";
-  s += "  open (10, file='g" + k + ".nml', status='old')\n  read (10, nml=" + g.name + ")\n  close (10)\n";
+  s += "  open (10, file='g" + k + ".nml', status='old')\n  read (10, nml=" + g.name +
+       ")\n  close (10)\n";
   for (const Node& m : g.members) dump_statements(m, m.name, &s);
   s += "  open (11, file='t" + k + ".nml', status='replace', delim='" + delim + "')\n";
   s += "  write (11, nml=" + g.name + ")\n  close (11)\nend subroutine\n";
@@ -493,23 +506,28 @@ TEST_F(NamelistRoundTrip, RandomGroupsReadBackEqual) {
     const uint32_t table = k % 3 == 1 && !holds(g, kComplex) ? lt::kSecondTable : 0;
     std::vector<lt::Keyword> keywords;
     if (k % 5 == 3) keywords.push_back({lt::K_CARRIAGECONTROL, "FORTRAN"});
-    write_and_read(g, "g" + std::to_string(k) + ".nml", kStd | table, k % 4 < 2 ? "QUOTE" : "APOSTROPHE",
-                   keywords);
-    if (!g.has_derived) write_and_read(g, "h" + std::to_string(k) + ".nml", table, nullptr, keywords);
+    write_and_read(g, "g" + std::to_string(k) + ".nml", kStd | table,
+                   k % 4 < 2 ? "QUOTE" : "APOSTROPHE", keywords);
+    if (!g.has_derived)
+      write_and_read(g, "h" + std::to_string(k) + ".nml", table, nullptr, keywords);
   }
 
-  if (!have_gfortran()) GTEST_SKIP() << "gfortran is not installed: its side of the round trip is skipped";
+  if (!have_gfortran())
+    GTEST_SKIP() << "gfortran is not installed: its side of the round trip is skipped";
   std::string program;
   std::string calls;
   for (int k = 0; k < kGroups; ++k) {
     program += subroutine(groups[static_cast<size_t>(k)], k, k % 4 < 2 ? "apostrophe" : "quote");
     calls += "  call s" + std::to_string(k) + "(12)\n";
   }
-  program += "program round_trip\n  open (12, file='dump.bin', access='stream', form='unformatted', "
-             "status='replace')\n" + calls + "  close (12)\nend program\n";
+  program +=
+      "program round_trip\n  open (12, file='dump.bin', access='stream', form='unformatted', "
+      "status='replace')\n" +
+      calls + "  close (12)\nend program\n";
   zt::write_file(file("round_trip.f90"), program);
-  const std::string run = "cd '" + dir() +
-                          "' && gfortran -O0 -o round_trip round_trip.f90 2>gf.err && ./round_trip 2>>gf.err";
+  const std::string run =
+      "cd '" + dir() +
+      "' && gfortran -O0 -o round_trip round_trip.f90 2>gf.err && ./round_trip 2>>gf.err";
   ASSERT_EQ(std::system(run.c_str()), 0) << zt::read_file(file("gf.err"));
 
   // What gfortran read, group by group.
@@ -521,7 +539,8 @@ TEST_F(NamelistRoundTrip, RandomGroupsReadBackEqual) {
       std::vector<unsigned char> want;
       value_bytes(m, g.storage.data() + m.offset, &want);
       ASSERT_LE(at + want.size(), dump.size());
-      EXPECT_EQ(dump.compare(at, want.size(), reinterpret_cast<const char*>(want.data()), want.size()), 0)
+      EXPECT_EQ(
+          dump.compare(at, want.size(), reinterpret_cast<const char*>(want.data()), want.size()), 0)
           << "gfortran read " << m.name << " of " << g.name << " wrong from\n"
           << zt::read_file(file("g" + std::to_string(k) + ".nml"));
       at += want.size();

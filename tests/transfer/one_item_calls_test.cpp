@@ -65,60 +65,69 @@ struct Row {
 // "/" and reversion, a count running out at a call's end.
 std::vector<Row> rows() {
   return {
-      {"one type under a repeat count, across records", "(3ES24.16)",
+      {"one type under a repeat count, across records",
+       "(3ES24.16)",
        {num(T_REAL8, 1.5), num(T_REAL8, -2.0e-300), num(T_REAL8, 3.25), num(T_REAL8, 1e300),
         num(T_REAL8, 0.1), num(T_REAL8, 7.0), num(T_REAL8, -0.0)}},
-      {"the type changes under one G count", "(5G12.4)",
+      {"the type changes under one G count",
+       "(5G12.4)",
        {num(T_INT4, int32_t(12)), num(T_REAL8, 2.5), num(T_INT4, int32_t(-7)),
         num(T_LOG4, int32_t(-1)), num(T_REAL4, 0.125f)}},
-      {"the size changes with the same kind of type", "(4I6)",
+      {"the size changes with the same kind of type",
+       "(4I6)",
        {num(T_INT4, int32_t(1)), num(T_INT8, int64_t(-9000000000LL)), num(T_INT8, int64_t(5)),
         num(T_INT4, int32_t(3))}},
-      {"the form changes with the same type", "(4I5)",
+      {"the form changes with the same type",
+       "(4I5)",
        {num(T_INT4, int32_t(1)), num(T_INT4, int32_t(2), zt::F_VALUE),
         num(T_INT4, int32_t(3), zt::F_ADDR10), num(T_INT4, int32_t(4))}},
-      {"complex scalars take two fields each", "(5F7.2)",
+      {"complex scalars take two fields each",
+       "(5F7.2)",
        {num(T_COMPLEX4, std::array<float, 2>{1.5f, -2.25f}),
         num(T_COMPLEX4, std::array<float, 2>{3.0f, 4.0f}), num(T_REAL4, 9.5f)}},
       {"character lengths differ under one A", "(3A)", {text("ab"), text("cdef"), text("g")}},
-      {"minimal widths", "(3I0,2G0)",
+      {"minimal widths",
+       "(3I0,2G0)",
        {num(T_INT4, int32_t(5)), num(T_INT4, int32_t(-123456)), num(T_INT4, int32_t(0)),
         num(T_REAL8, 0.5), num(T_INT4, int32_t(77))},
        false},
-      {"positioning between fields", "(2(I3,2X,I2),T2,I1)",
+      {"positioning between fields",
+       "(2(I3,2X,I2),T2,I1)",
        {num(T_INT4, int32_t(1)), num(T_INT4, int32_t(2)), num(T_INT4, int32_t(3)),
         num(T_INT4, int32_t(4)), num(T_INT4, int32_t(5))}},
-      {"a slash and reversion inside the repeat", "(2I3/(3F5.1))",
+      {"a slash and reversion inside the repeat",
+       "(2I3/(3F5.1))",
        {num(T_INT4, int32_t(1)), num(T_INT4, int32_t(2)), num(T_REAL8, 1.0), num(T_REAL8, 2.0),
         num(T_REAL8, 3.0), num(T_REAL8, 4.0), num(T_REAL8, 5.0)}},
-      {"a field too narrow for its value", "(3I2)",
+      {"a field too narrow for its value",
+       "(3I2)",
        {num(T_INT4, int32_t(7)), num(T_INT4, int32_t(1234)), num(T_INT4, int32_t(8))}},
   };
 }
 
 class OneItemCalls : public FormattedTest {
  protected:
-// Each item in its own call, or all in one; the file's bytes and the
-// statement's result.
+  // Each item in its own call, or all in one; the file's bytes and the
+  // statement's result.
   std::pair<std::string, int32_t> write_in(const std::string& name, Row& r, bool split) {
-  open(name);
-  zt::FormatText f(r.format);
-  zt::StmtBlock b;
-  std::vector<Items> calls(split ? r.items.size() : 1);
-  for (size_t i = 0; i < r.items.size(); ++i) add(calls[split ? i : 0], r.items[i]);
-  int32_t res = 0;
-  for (size_t c = 0; c < calls.size(); ++c) {
-    c + 1 == calls.size() ? calls[c].end() : calls[c].end_call();
-    int32_t k = c == 0 ? for_write_seq_fmt(b.get(), kUnit, ctl::RUNTIME_FORMAT | ctl::IOSTAT, f.arg(),
-                                           nullptr, calls[c].desc(), calls[c].addr())
-                       : for_write_seq_fmt_xmit(b.get(), calls[c].desc(), calls[c].addr());
-    if (k != 0) {
-      res = k;
-      break;
+    open(name);
+    zt::FormatText f(r.format);
+    zt::StmtBlock b;
+    std::vector<Items> calls(split ? r.items.size() : 1);
+    for (size_t i = 0; i < r.items.size(); ++i) add(calls[split ? i : 0], r.items[i]);
+    int32_t res = 0;
+    for (size_t c = 0; c < calls.size(); ++c) {
+      c + 1 == calls.size() ? calls[c].end() : calls[c].end_call();
+      int32_t k = c == 0 ? for_write_seq_fmt(b.get(), kUnit, ctl::RUNTIME_FORMAT | ctl::IOSTAT,
+                                             f.arg(), nullptr, calls[c].desc(), calls[c].addr())
+                         : for_write_seq_fmt_xmit(b.get(), calls[c].desc(), calls[c].addr());
+      if (k != 0) {
+        res = k;
+        break;
+      }
     }
+    return {closed_contents(name), res};
   }
-  return {closed_contents(name), res};
-}
 };
 
 TEST_F(OneItemCalls, WriteAsTheSameItemsInOneCall) {
@@ -134,7 +143,8 @@ TEST_F(OneItemCalls, WriteAsTheSameItemsInOneCall) {
 // Fixed bytes for the commonest shape, so that both shapes cannot drift
 // together.
 TEST_F(OneItemCalls, RealsUnderARepeatedDescriptor) {
-  Row r{"", "(3ES10.2)",
+  Row r{"",
+        "(3ES10.2)",
         {num(T_REAL8, 1.5), num(T_REAL8, -2.0), num(T_REAL8, 3.25), num(T_REAL8, 100.0)}};
   auto split = write_in("w.txt", r, true);
   EXPECT_EQ(split.second, 0);
@@ -165,8 +175,8 @@ TEST_F(OneItemCalls, ReadAsTheSameItemsInOneCall) {
       int32_t res = 0;
       for (size_t c = 0; c < calls.size(); ++c) {
         c + 1 == calls.size() ? calls[c].end() : calls[c].end_call();
-        int32_t k = c == 0 ? for_read_seq_fmt(b.get(), kUnit, ctl::RUNTIME_FORMAT | ctl::IOSTAT, f.arg(),
-                                              nullptr, calls[c].desc(), calls[c].addr())
+        int32_t k = c == 0 ? for_read_seq_fmt(b.get(), kUnit, ctl::RUNTIME_FORMAT | ctl::IOSTAT,
+                                              f.arg(), nullptr, calls[c].desc(), calls[c].addr())
                            : for_read_seq_fmt_xmit(b.get(), calls[c].desc(), calls[c].addr());
         if (k != 0) {
           res = k;

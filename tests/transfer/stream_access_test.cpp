@@ -172,7 +172,9 @@ TEST_F(StreamTest, BadPositionsAreErrors) {
   // POS= on a unit without stream access, and a POS= that is no integer.
   ASSERT_EQ(open_unit(kUnit + 1, CF_IOSTAT, {S(K_FILE, "seq.bin"), S(K_FORM, "UNFORMATTED")}), 0);
   char ch = 'x';
-  EXPECT_EQ(write_unf(1, [&](Items& it) { it.chars(&ch, 1); }, kUnit + 1), 31);
+  EXPECT_EQ(write_unf(
+                1, [&](Items& it) { it.chars(&ch, 1); }, kUnit + 1),
+            31);
   close_unit(kUnit + 1, CF_IOSTAT);
   Items bad;
   double d = 1;
@@ -189,8 +191,8 @@ TEST_F(StreamTest, BadPositionsAreErrors) {
     for_write_seq(blk.get(), kUnit, kPosFlag, it.desc(), it.addr());
   });
   EXPECT_EQ(fatal.exit_code, 25);
-  EXPECT_EQ(fatal.err, "forrtl: severe (25): record number outside range, unit 21, file " +
-                           dir() + "/e.bin\n");
+  EXPECT_EQ(fatal.err, "forrtl: severe (25): record number outside range, unit 21, file " + dir() +
+                           "/e.bin\n");
 }
 
 TEST_F(StreamTest, ConvertAppliesToStreamItems) {
@@ -222,9 +224,9 @@ int32_t read_fmt(int64_t pos, std::string* text) {
   if (pos != 0) it.ref(T_INT8, &p);
   it.chars(text->data(), text->size()).end();
   StmtBlock b;
-  return for_read_seq_fmt(b.get(), kUnit,
-                          CF_IOSTAT | ZR_CF_END_RETURN | ZR_CF_RUNTIME_FORMAT | (pos ? kPosFlag : 0),
-                          f.arg(), nullptr, it.desc(), it.addr());
+  return for_read_seq_fmt(
+      b.get(), kUnit, CF_IOSTAT | ZR_CF_END_RETURN | ZR_CF_RUNTIME_FORMAT | (pos ? kPosFlag : 0),
+      f.arg(), nullptr, it.desc(), it.addr());
 }
 
 TEST_F(StreamTest, FormattedRecordsEndInLineFeeds) {
@@ -333,7 +335,8 @@ TEST_F(StreamPeerTest, SameBytesAsThePeer) {
   char hello[] = "hello";
   int16_t h = -3;
   int8_t nine = 9;
-  ASSERT_EQ(write_unf(0, [&](Items& it) { it.ref(T_INT4, &n).ref(T_REAL8, &x).chars(hello, 5); }), 0);
+  ASSERT_EQ(write_unf(0, [&](Items& it) { it.ref(T_INT4, &n).ref(T_REAL8, &x).chars(hello, 5); }),
+            0);
   ASSERT_EQ(write_unf(0, [&](Items& it) { it.ref(T_INT2, &h); }), 0);
   ASSERT_EQ(write_unf(2, [&](Items& it) { it.ref(T_INT1, &nine); }), 0);
   ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);

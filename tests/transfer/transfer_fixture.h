@@ -18,10 +18,17 @@ namespace ctl = zt::ctl;
 
 // OPEN keyword codes used here.
 enum : int {
-  K_BLANK = ZR_KEY_BLANK, K_CARRIAGECONTROL = ZR_KEY_CARRIAGECONTROL, K_FILE = ZR_KEY_FILE,
-  K_FORM = ZR_KEY_FORM, K_READONLY = ZR_KEY_READONLY, K_RECL = ZR_KEY_RECL,
-  K_RECORDTYPE = ZR_KEY_RECORDTYPE, K_STATUS = ZR_KEY_STATUS, K_ACCESS = ZR_KEY_ACCESS,
-  K_ACTION = ZR_KEY_ACTION, K_PAD = ZR_KEY_PAD,
+  K_BLANK = ZR_KEY_BLANK,
+  K_CARRIAGECONTROL = ZR_KEY_CARRIAGECONTROL,
+  K_FILE = ZR_KEY_FILE,
+  K_FORM = ZR_KEY_FORM,
+  K_READONLY = ZR_KEY_READONLY,
+  K_RECL = ZR_KEY_RECL,
+  K_RECORDTYPE = ZR_KEY_RECORDTYPE,
+  K_STATUS = ZR_KEY_STATUS,
+  K_ACCESS = ZR_KEY_ACCESS,
+  K_ACTION = ZR_KEY_ACTION,
+  K_PAD = ZR_KEY_PAD,
 };
 
 // An OPEN keyword with a character or an integer value.
@@ -35,8 +42,8 @@ struct Keyword {
 };
 
 // OPEN (unit, FILE=path, keywords...) with IOSTAT=.
-inline int32_t open_file(int32_t unit, const std::string& path,
-                         std::vector<Keyword> keywords = {}, uint32_t flags = ctl::IOSTAT) {
+inline int32_t open_file(int32_t unit, const std::string& path, std::vector<Keyword> keywords = {},
+                         uint32_t flags = ctl::IOSTAT) {
   keywords.insert(keywords.begin(), Keyword{K_FILE, path});
   Items kw(Items::kKeywords);
   for (const Keyword& k : keywords) {
@@ -57,7 +64,8 @@ inline int32_t close_unit(int32_t unit) {
 }
 
 // One-call statements with a run-time format.
-inline int32_t write_fmt(int32_t unit, const std::string& format, Items& items, uint32_t flags = 0) {
+inline int32_t write_fmt(int32_t unit, const std::string& format, Items& items,
+                         uint32_t flags = 0) {
   zt::FormatText f(format);
   zt::StmtBlock b;
   return for_write_seq_fmt(b.get(), unit, flags | ctl::RUNTIME_FORMAT, f.arg(), nullptr,

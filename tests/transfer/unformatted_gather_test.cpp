@@ -42,7 +42,7 @@ class UnformattedGather : public TempDirTest {
   std::string run(const Case& c, bool split) {
     const std::string name = split ? "split.dat" : "whole.dat";
     std::vector<Kw> keywords = {S(K_FILE, name.c_str()), S(K_FORM, "UNFORMATTED"),
-                                  S(K_STATUS, "REPLACE")};
+                                S(K_STATUS, "REPLACE")};
     if (c.recl) keywords.push_back(I(K_RECL, c.recl / 4));
     EXPECT_EQ(open_unit(kUnit, CF_IOSTAT, KeywordList(keywords)), 0);
     for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -92,30 +92,51 @@ TEST_F(UnformattedGather, SameBytesAsTheBufferedRecord) {
       // from its storage.
       {"smallest_and_below",
        {{'W', kMin, 1, 0}, {'W', kMin - 8, 2, 0}, {'W', kMin, 3, 0}},
-       {{kMin, 1}, {kMin - 8, 2}, {kMin, 3}}, 0},
+       {{kMin, 1}, {kMin - 8, 2}, {kMin, 3}},
+       0},
       // Small records wait in the write-behind buffer: they must land first.
       {"after_and_before_small_records",
        {{'W', 8, 1, 0}, {'W', 16, 2, 0}, {'W', 40000, 3, 0}, {'W', 24, 4, 0}},
-       {{8, 1}, {16, 2}, {40000, 3}, {24, 4}}, 0},
+       {{8, 1}, {16, 2}, {40000, 3}, {24, 4}},
+       0},
       {"read_back_after_rewind_and_backspace",
-       {{'W', 40000, 1, 0}, {'W', 8, 2, 0}, {'W', 70000, 3, 0}, {'B', 0, 0, 0},
-        {'R', 70000, 3, 0}, {'S', 0, 0, 0}, {'R', 40000, 1, 0}, {'R', 8, 2, 0},
-        {'R', 70000, 3, 0}, {'R', 8, 0, -1}},
-       {{40000, 1}, {8, 2}, {70000, 3}}, 0},
+       {{'W', 40000, 1, 0},
+        {'W', 8, 2, 0},
+        {'W', 70000, 3, 0},
+        {'B', 0, 0, 0},
+        {'R', 70000, 3, 0},
+        {'S', 0, 0, 0},
+        {'R', 40000, 1, 0},
+        {'R', 8, 2, 0},
+        {'R', 70000, 3, 0},
+        {'R', 8, 0, -1}},
+       {{40000, 1}, {8, 2}, {70000, 3}},
+       0},
       // A record written in the middle of the file becomes its last.
       {"truncates_after_rewind",
-       {{'W', 40000, 1, 0}, {'W', 70000, 2, 0}, {'W', 8, 3, 0}, {'S', 0, 0, 0},
-        {'R', 40000, 1, 0}, {'W', 20000, 4, 0}, {'B', 0, 0, 0}, {'R', 20000, 4, 0},
+       {{'W', 40000, 1, 0},
+        {'W', 70000, 2, 0},
+        {'W', 8, 3, 0},
+        {'S', 0, 0, 0},
+        {'R', 40000, 1, 0},
+        {'W', 20000, 4, 0},
+        {'B', 0, 0, 0},
+        {'R', 20000, 4, 0},
         {'R', 8, 0, -1}},
-       {{40000, 1}, {20000, 4}}, 0},
+       {{40000, 1}, {20000, 4}},
+       0},
       {"truncates_after_backspace",
-       {{'W', 40000, 1, 0}, {'W', 8, 2, 0}, {'W', 70000, 3, 0}, {'B', 0, 0, 0}, {'B', 0, 0, 0},
-        {'W', 30000, 4, 0}, {'W', 16, 5, 0}},
-       {{40000, 1}, {30000, 4}, {16, 5}}, 0},
+       {{'W', 40000, 1, 0},
+        {'W', 8, 2, 0},
+        {'W', 70000, 3, 0},
+        {'B', 0, 0, 0},
+        {'B', 0, 0, 0},
+        {'W', 30000, 4, 0},
+        {'W', 16, 5, 0}},
+       {{40000, 1}, {30000, 4}, {16, 5}},
+       0},
       // With RECL a record may not be longer; one that fits is written.
-      {"recl_limits",
-       {{'W', 40000, 1, 0}, {'W', 60000, 2, 66}},
-       {{40000, 1}}, 50000},
+      {"recl_limits", {{'W', 40000, 1, 0}, {'W', 60000, 2, 66}}, {{40000, 1}}, 50000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

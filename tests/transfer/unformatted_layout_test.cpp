@@ -39,37 +39,62 @@ std::vector<Kw> with_file(std::vector<Kw> kws) {
 TEST_F(UnformattedLayout, RecordsOfEveryRecordType) {
   const std::string p300 = pattern(300, 1);
   const std::vector<LayoutCase> cases = {
-      {"variable", 0, {S(K_FORM, "UNFORMATTED")}, {"", "ABCDE"},
+      {"variable",
+       0,
+       {S(K_FORM, "UNFORMATTED")},
+       {"", "ABCDE"},
        B({0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0}) + "ABCDE" + B({5, 0, 0, 0})},
-      {"variable_big_endian", 0, {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")}, {"", "ABCDE"},
+      {"variable_big_endian",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
+       {"", "ABCDE"},
        B({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}) + "ABCDE" + B({0, 0, 0, 5})},
-      {"segmented", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")}, {"abc", "", "abcd"},
+      {"segmented",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+       {"abc", "", "abcd"},
        B({5, 0, 3, 0}) + "abc" + B({0, 2, 0, 3, 0, 6, 0, 3, 0}) + "abcd"},
       // RECL=2 words: segments of 12 bytes, 8 of them data.
-      {"segmented_split", 0,
+      {"segmented_split",
+       0,
        {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL, 2)},
        {"0123456789ABCDEFGHIJ", "01234567", "012345678", "0123456789ABCDEF"},
        B({10, 0, 1, 0}) + "01234567" + B({10, 0, 0, 0}) + "89ABCDEF" + B({6, 0, 2, 0}) + "GHIJ" +
-           B({10, 0, 3, 0}) + "01234567" +
-           B({10, 0, 1, 0}) + "01234567" + B({3, 0, 2, 0}) + "8" + B({0}) +
-           B({10, 0, 1, 0}) + "01234567" + B({10, 0, 2, 0}) + "89ABCDEF"},
-      {"fixed", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"), I(K_RECL, 2)},
+           B({10, 0, 3, 0}) + "01234567" + B({10, 0, 1, 0}) + "01234567" + B({3, 0, 2, 0}) + "8" +
+           B({0}) + B({10, 0, 1, 0}) + "01234567" + B({10, 0, 2, 0}) + "89ABCDEF"},
+      {"fixed",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"), I(K_RECL, 2)},
        {"abc", "ABCDEFGH", ""},
        "abc" + std::string(5, '\0') + "ABCDEFGH" + std::string(8, '\0')},
       {"stream", 0, {S(K_FORM, "BINARY")}, {"ab", "", "cd"}, "abcd"},
-      {"stream_lf", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "STREAM_LF")}, {"ab", ""},
+      {"stream_lf",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "STREAM_LF")},
+       {"ab", ""},
        "ab\r\n\r\n"},
-      {"stream_cr", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "STREAM_CR")}, {"ab", "c"},
+      {"stream_cr",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "STREAM_CR")},
+       {"ab", "c"},
        "ab\rc\r"},
-      {"blocked_300", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED")}, {p300},
+      {"blocked_300",
+       CF_COMPAT_UNF,
+       {S(K_FORM, "UNFORMATTED")},
+       {p300},
        B({75, 129}) + p300.substr(0, 128) + B({129, 129}) + p300.substr(128, 128) + B({129, 44}) +
            p300.substr(256) + B({44, 130})},
-      {"blocked_edges", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED")},
+      {"blocked_edges",
+       CF_COMPAT_UNF,
+       {S(K_FORM, "UNFORMATTED")},
        {"", "x", pattern(128, 2), pattern(129, 3), pattern(256, 4), pattern(257, 5)},
-       blocked_image({"", "x", pattern(128, 2), pattern(129, 3), pattern(256, 4), pattern(257, 5)})},
+       blocked_image(
+           {"", "x", pattern(128, 2), pattern(129, 3), pattern(256, 4), pattern(257, 5)})},
       // A buffer of 1024 bytes: records are written in several loads, and the
       // last block's opening byte is put right in the file.
-      {"blocked_buffer_loads", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED"), I(K_BLOCKSIZE, 512)},
+      {"blocked_buffer_loads",
+       CF_COMPAT_UNF,
+       {S(K_FORM, "UNFORMATTED"), I(K_BLOCKSIZE, 512)},
        {pattern(1020, 6), pattern(1023, 7), pattern(1024, 8), pattern(3000, 9), pattern(5000, 10)},
        blocked_image({pattern(1020, 6), pattern(1023, 7), pattern(1024, 8), pattern(3000, 9),
                       pattern(5000, 10)})},
@@ -158,8 +183,14 @@ struct Values {
 };
 
 void add_values(Items& it, Values& v) {
-  it.ref(T_INT1, &v.i1).ref(T_INT2, &v.i2).ref(T_INT4, &v.i4).ref(T_INT8, &v.i8)
-      .ref(T_REAL4, &v.r4).ref(T_REAL8, &v.r8).ref(T_COMPLEX4, v.c4).ref(T_LOG4, &v.l4)
+  it.ref(T_INT1, &v.i1)
+      .ref(T_INT2, &v.i2)
+      .ref(T_INT4, &v.i4)
+      .ref(T_INT8, &v.i8)
+      .ref(T_REAL4, &v.r4)
+      .ref(T_REAL8, &v.r8)
+      .ref(T_COMPLEX4, v.c4)
+      .ref(T_LOG4, &v.l4)
       .chars(v.ch, 2);
 }
 
@@ -179,7 +210,8 @@ TEST_F(UnformattedLayout, ConvertChangesNumericItemsOnly) {
   };
   const std::vector<Case> cases = {
       {"NATIVE", false, B({1, 0, 0, 0}), ieee_bytes(1.0f), ieee_bytes(1.0)},
-      {"BIG_ENDIAN", true, B({0, 0, 0, 1}), B({0x3F, 0x80, 0, 0}), B({0x3F, 0xF0, 0, 0, 0, 0, 0, 0})},
+      {"BIG_ENDIAN", true, B({0, 0, 0, 1}), B({0x3F, 0x80, 0, 0}),
+       B({0x3F, 0xF0, 0, 0, 0, 0, 0, 0})},
       {"IBM", true, B({0, 0, 0, 1}), B({0x41, 0x10, 0, 0}), B({0x41, 0x10, 0, 0, 0, 0, 0, 0})},
       // CRAY leaves REAL(4) as its IEEE bytes in memory order.
       {"CRAY", true, B({0, 0, 0, 1}), ieee_bytes(1.0f), B({0x40, 0x01, 0x80, 0, 0, 0, 0, 0})},
@@ -230,14 +262,16 @@ TEST_F(UnformattedLayout, BigEndianScalarsAndArrays) {
   ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
 
   const std::string f = read_file(file("rec.dat"));
-  const std::string first = B({7, 1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0x3F, 0x80, 0, 0,
-                               0xC0, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0, 0x40, 0, 0, 0,
-                               0xFF, 0xFF, 0xFF, 0xFF}) + "ab";
+  const std::string first = B({7, 1,    2,    0,    0, 0,    1,    0, 0, 0,    0,    0,    0,
+                               0, 2,    0x3F, 0x80, 0, 0,    0xC0, 0, 0, 0,    0,    0,    0,
+                               0, 0x3F, 0x80, 0,    0, 0x40, 0,    0, 0, 0xFF, 0xFF, 0xFF, 0xFF}) +
+                            "ab";
   auto be8 = [](double d) {
     std::string s = ieee_bytes(d);
     return std::string(s.rbegin(), s.rend());
   };
-  const std::string second = B({0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 10, 0, 0, 0, 30, 0, 0, 0, 50}) +
+  const std::string second = B({0, 0, 0, 1,  0, 0, 0, 2,  0, 0, 0, 3,
+                                0, 0, 0, 10, 0, 0, 0, 30, 0, 0, 0, 50}) +
                              be8(22) + be8(32) + be8(23) + be8(33) + be8(1.0) + be8(-1.0) +
                              be8(2.0) + be8(-2.0);
   EXPECT_EQ(f, var_record(first, true) + var_record(second, true));

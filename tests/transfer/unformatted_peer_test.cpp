@@ -180,8 +180,13 @@ struct Scalars {
 };
 
 void add_scalars(Items& it, Scalars& s) {
-  it.ref(T_INT4, &s.i4).ref(T_REAL8, &s.r8).chars(s.ch, 5).ref(T_COMPLEX4, s.c4)
-      .ref(T_INT2, &s.i2).ref(T_INT8, &s.i8).end();
+  it.ref(T_INT4, &s.i4)
+      .ref(T_REAL8, &s.r8)
+      .chars(s.ch, 5)
+      .ref(T_COMPLEX4, s.c4)
+      .ref(T_INT2, &s.i2)
+      .ref(T_INT8, &s.i8)
+      .end();
 }
 
 TEST_F(PeerTest, ZetrunReadsPeerFiles) {

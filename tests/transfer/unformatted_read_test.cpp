@@ -44,7 +44,9 @@ const std::vector<Unit>& units() {
       {"variable", 0, {S(K_FORM, "UNFORMATTED")}},
       {"variable_big_endian", 0, {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")}},
       {"segmented", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")}},
-      {"segmented_short", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL, 3)}},
+      {"segmented_short",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL, 3)}},
       {"fixed", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"), I(K_RECL, 1500)}},
       {"blocked", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED")}},
       {"blocked_small_buffer", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED"), I(K_BLOCKSIZE, 512)}},
@@ -95,9 +97,16 @@ Mixed sample() {
 }
 
 void add_mixed(Items& it, Mixed& m) {
-  it.ref(T_INT1, &m.i1).ref(T_INT2, &m.i2).array(T_INT4, m.i4, sizeof m.i4).ref(T_INT8, &m.i8)
-      .ref(T_REAL4, &m.r4).bounds(T_REAL8, m.r8, {{1, 3, 8}}).ref(T_COMPLEX4, m.c4)
-      .array(T_COMPLEX8, m.c8, sizeof m.c8).ref(T_LOG4, &m.l4).chars(m.ch, 7)
+  it.ref(T_INT1, &m.i1)
+      .ref(T_INT2, &m.i2)
+      .array(T_INT4, m.i4, sizeof m.i4)
+      .ref(T_INT8, &m.i8)
+      .ref(T_REAL4, &m.r4)
+      .bounds(T_REAL8, m.r8, {{1, 3, 8}})
+      .ref(T_COMPLEX4, m.c4)
+      .array(T_COMPLEX8, m.c8, sizeof m.c8)
+      .ref(T_LOG4, &m.l4)
+      .chars(m.ch, 7)
       .bounds(T_REAL8, m.section, {{1, 2, 8}, {1, 2, 24}});
 }
 
@@ -136,10 +145,16 @@ TEST_F(UnformattedRead, RoundTripInEveryLayout) {
     in.section[2] = in.section[5] = 99;
     Items a, b, c;
     a.ref(T_INT1, &in.i1).ref(T_INT2, &in.i2).array(T_INT4, in.i4, sizeof in.i4).end_call();
-    b.ref(T_INT8, &in.i8).ref(T_REAL4, &in.r4).bounds(T_REAL8, in.r8, {{1, 3, 8}})
-        .ref(T_COMPLEX4, in.c4).end_call();
-    c.array(T_COMPLEX8, in.c8, sizeof in.c8).ref(T_LOG4, &in.l4).chars(in.ch, 7)
-        .bounds(T_REAL8, in.section, {{1, 2, 8}, {1, 2, 24}}).end();
+    b.ref(T_INT8, &in.i8)
+        .ref(T_REAL4, &in.r4)
+        .bounds(T_REAL8, in.r8, {{1, 3, 8}})
+        .ref(T_COMPLEX4, in.c4)
+        .end_call();
+    c.array(T_COMPLEX8, in.c8, sizeof in.c8)
+        .ref(T_LOG4, &in.l4)
+        .chars(in.ch, 7)
+        .bounds(T_REAL8, in.section, {{1, 2, 8}, {1, 2, 24}})
+        .end();
     EXPECT_EQ(read_split(kUnit, {&a, &b, &c}), 0);
     expect_same(in, out);
     EXPECT_EQ(in.section[2], 99);  // outside the section
@@ -268,9 +283,11 @@ TEST_F(UnformattedRead, EndOfFileMarks) {
   };
   const std::vector<Case> cases = {
       {"variable", {S(K_FORM, "UNFORMATTED")}, var_record("ok") + B({1, 0, 0, 0, 26, 1, 0, 0, 0})},
-      {"variable_big_endian", {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
+      {"variable_big_endian",
+       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
        var_record("ok", true) + B({0, 0, 0, 1, 26, 0, 0, 0, 1})},
-      {"segmented", {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+      {"segmented",
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
        B({4, 0, 3, 0}) + "ok" + B({1, 0, 26, 0})},
   };
   for (const Case& c : cases) {
@@ -322,11 +339,13 @@ TEST_F(UnformattedRead, DamagedFilesAndTooMuchData) {
       {"fixed_short_record", 0, fixed, "1234", 4, 39},
       {"blocked_too_much", CF_COMPAT_UNF, var, blocked_image({"12345678"}), 10, 620},
       {"blocked_no_lead_byte", CF_COMPAT_UNF, var, blocked_image({"x"}).substr(1), 1, 605},
-      {"blocked_closing_byte_differs", CF_COMPAT_UNF, var, B({75, 3}) + "abc" + B({4, 130}), 3, 605},
+      {"blocked_closing_byte_differs", CF_COMPAT_UNF, var, B({75, 3}) + "abc" + B({4, 130}), 3,
+       605},
       {"blocked_bad_length_byte", CF_COMPAT_UNF, var, B({75, 200}) + "abc", 3, 605},
       {"blocked_end_byte", CF_COMPAT_UNF, var, blocked_image({}), 1, -1},
       {"blocked_truncated_block", CF_COMPAT_UNF, var, B({75, 129}) + "abc", 3, -1},
-      {"blocked_chain_ends_early", CF_COMPAT_UNF, var, B({75, 129}) + std::string(128, 'q'), 200, -1},
+      {"blocked_chain_ends_early", CF_COMPAT_UNF, var, B({75, 129}) + std::string(128, 'q'), 200,
+       -1},
       {"stream_beyond_end", 0, {S(K_FORM, "BINARY")}, "abc", 4, -1},
   };
   for (const Case& c : cases) {
@@ -381,16 +400,41 @@ TEST_F(UnformattedRead, FailuresWithoutIostatEndTheProgram) {
   const std::string name = std::string(cwd) + "/rec.dat";
   const std::string at = ", unit 22, file " + name;
   const std::vector<FatalCase> cases = {
-      {"too_much", 0, {S(K_FORM, "UNFORMATTED")}, var_record("1234"), 8, 67,
+      {"too_much",
+       0,
+       {S(K_FORM, "UNFORMATTED")},
+       var_record("1234"),
+       8,
+       67,
        "input statement requires too much data" + at},
       {"end_of_file", 0, {S(K_FORM, "UNFORMATTED")}, "", 1, 24, "end-of-file during read" + at},
-      {"segment_control", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
-       B({4, 0, 2, 0}) + "ab", 2, 35, "segmented record format error" + at},
-      {"blocked_too_many", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED")}, blocked_image({"ab"}), 3, 620,
+      {"segment_control",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+       B({4, 0, 2, 0}) + "ab",
+       2,
+       35,
+       "segmented record format error" + at},
+      {"blocked_too_many",
+       CF_COMPAT_UNF,
+       {S(K_FORM, "UNFORMATTED")},
+       blocked_image({"ab"}),
+       3,
+       620,
        "too many bytes read from unformatted record"},
-      {"blocked_structure", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED")}, "xyz", 1, 605,
+      {"blocked_structure",
+       CF_COMPAT_UNF,
+       {S(K_FORM, "UNFORMATTED")},
+       "xyz",
+       1,
+       605,
        "illegal structure for unformatted file"},
-      {"blocked_end", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED")}, blocked_image({}), 1, 613,
+      {"blocked_end",
+       CF_COMPAT_UNF,
+       {S(K_FORM, "UNFORMATTED")},
+       blocked_image({}),
+       1,
+       613,
        "end of file encountered"},
   };
   for (const FatalCase& c : cases) {

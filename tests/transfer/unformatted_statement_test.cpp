@@ -35,20 +35,47 @@ struct Refusal {
   std::vector<Kw> kws;
   bool write;
   int32_t iostat;
-  int status;            // the message's error number
-  const char* message;   // its text before ", unit"
+  int status;           // the message's error number
+  const char* message;  // its text before ", unit"
 };
 
 TEST_F(UnformattedStatement, UnitsThatRefuseTheStatement) {
   write_file(file("rec.dat"), var_record("abc"));
   const std::vector<Refusal> cases = {
-      {"read_only_write", 0, {S(K_FORM, "UNFORMATTED"), S(K_ACTION, "READ")}, true, 47, 47,
+      {"read_only_write",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_ACTION, "READ")},
+       true,
+       47,
+       47,
        "write to READONLY file"},
-      {"formatted_write", 0, {}, true, 31, 256, "unformatted I/O to unit open for formatted transfers"},
-      {"formatted_read", 0, {}, false, 31, 256, "unformatted I/O to unit open for formatted transfers"},
-      {"direct_write", 0, {S(K_ACCESS, "DIRECT"), I(K_RECL, 2)}, true, 31, 259,
+      {"formatted_write",
+       0,
+       {},
+       true,
+       31,
+       256,
+       "unformatted I/O to unit open for formatted transfers"},
+      {"formatted_read",
+       0,
+       {},
+       false,
+       31,
+       256,
+       "unformatted I/O to unit open for formatted transfers"},
+      {"direct_write",
+       0,
+       {S(K_ACCESS, "DIRECT"), I(K_RECL, 2)},
+       true,
+       31,
+       259,
        "sequential-access I/O to unit open for direct access"},
-      {"direct_read", 0, {S(K_ACCESS, "DIRECT"), I(K_RECL, 2)}, false, 31, 259,
+      {"direct_read",
+       0,
+       {S(K_ACCESS, "DIRECT"), I(K_RECL, 2)},
+       false,
+       31,
+       259,
        "sequential-access I/O to unit open for direct access"},
   };
   const std::string at = ", unit 25, file " + cwd() + "/rec.dat";
@@ -157,8 +184,8 @@ TEST_F(UnformattedStatement, BlockedFormAlternatingReadAndWrite) {
   EXPECT_EQ(write_bytes(kUnit, "third"), 0);
   EXPECT_EQ(read_bytes(kUnit, 1, &got), -1);
   ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
-  EXPECT_TRUE(same_bytes(read_file(file("rec.dat")),
-                         blocked_image({"first", pattern(200, 1), "third"})));
+  EXPECT_TRUE(
+      same_bytes(read_file(file("rec.dat")), blocked_image({"first", pattern(200, 1), "third"})));
 
   // A WRITE after the first READ cuts the file after the new record.
   ASSERT_EQ(open_unit(kUnit, CF_IOSTAT | CF_COMPAT_UNF, KeywordList(kws)), 0);
@@ -177,9 +204,12 @@ TEST_F(UnformattedStatement, AlternatingReadAndWrite) {
     std::string before, after;
   };
   const std::vector<Case> cases = {
-      {"variable", {S(K_FORM, "UNFORMATTED")}, var_record("one") + var_record("two"),
+      {"variable",
+       {S(K_FORM, "UNFORMATTED")},
+       var_record("one") + var_record("two"),
        var_record("one") + var_record("new")},
-      {"segmented", {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+      {"segmented",
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
        B({5, 0, 3, 0}) + "one" + B({0, 5, 0, 3, 0}) + "two" + B({0}),
        B({5, 0, 3, 0}) + "one" + B({0, 5, 0, 3, 0}) + "new" + B({0})},
       // A STREAM READ consumes only what its items take.

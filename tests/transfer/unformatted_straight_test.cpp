@@ -80,36 +80,55 @@ TEST_F(UnformattedStraight, RecordsAgainstItems) {
   const std::string files3 = var_record(kSmall) + var_record(kBig) + var_record(kHuge);
   const std::vector<Case> cases = {
       // After the small record the read-ahead holds the start of the big one.
-      {"split_between_read_ahead_and_file", files3,
-       {{'R', 10, 0, 0, kSmall}, {'R', 40000, 0, 0, kBig}, {'R', 70000, 0, 0, kHuge},
+      {"split_between_read_ahead_and_file",
+       files3,
+       {{'R', 10, 0, 0, kSmall},
+        {'R', 40000, 0, 0, kBig},
+        {'R', 70000, 0, 0, kHuge},
         {'R', 1, 0, -1, ""}}},
-      {"record_longer_than_item", files3,
-       {{'R', 0, 0, 0, ""}, {'R', 30000, 0, 0, kBig.substr(0, 30000)},
+      {"record_longer_than_item",
+       files3,
+       {{'R', 0, 0, 0, ""},
+        {'R', 30000, 0, 0, kBig.substr(0, 30000)},
         {'R', 20000, 50000, 0, kHuge}}},
-      {"rest_of_record_in_second_item", files3,
+      {"rest_of_record_in_second_item",
+       files3,
        {{'R', 10, 0, 0, kSmall}, {'R', 39999, 1, 0, kBig}, {'R', 69000, 1000, 0, kHuge}}},
-      {"record_shorter_than_item", files3,
+      {"record_shorter_than_item",
+       files3,
        {{'R', 10, 0, 0, kSmall}, {'R', 50000, 0, 67, kBig}, {'R', 70000, 0, 0, kHuge}}},
-      {"second_item_beyond_record", files3,
+      {"second_item_beyond_record",
+       files3,
        {{'R', 10, 0, 0, kSmall}, {'R', 40000, 1, 67, kBig}, {'R', 70000, 0, 0, kHuge}}},
-      {"first_record_of_file", var_record(kBig) + var_record(kSmall),
+      {"first_record_of_file",
+       var_record(kBig) + var_record(kSmall),
        {{'R', 40000, 0, 0, kBig}, {'R', 10, 0, 0, kSmall}}},
-      {"backspace_after_straight_read", files3,
-       {{'R', 10, 0, 0, kSmall}, {'R', 40000, 0, 0, kBig}, {'B', 0, 0, 0, ""},
-        {'R', 40000, 0, 0, kBig}, {'B', 0, 0, 0, ""}, {'B', 0, 0, 0, ""},
-        {'R', 10, 0, 0, kSmall}, {'R', 30000, 0, 0, kBig.substr(0, 30000)}, {'B', 0, 0, 0, ""},
-        {'R', 40000, 0, 0, kBig}, {'R', 70000, 0, 0, kHuge}, {'B', 0, 0, 0, ""},
+      {"backspace_after_straight_read",
+       files3,
+       {{'R', 10, 0, 0, kSmall},
+        {'R', 40000, 0, 0, kBig},
+        {'B', 0, 0, 0, ""},
+        {'R', 40000, 0, 0, kBig},
+        {'B', 0, 0, 0, ""},
+        {'B', 0, 0, 0, ""},
+        {'R', 10, 0, 0, kSmall},
+        {'R', 30000, 0, 0, kBig.substr(0, 30000)},
+        {'B', 0, 0, 0, ""},
+        {'R', 40000, 0, 0, kBig},
+        {'R', 70000, 0, 0, kHuge},
+        {'B', 0, 0, 0, ""},
         {'R', 70000, 0, 0, kHuge}}},
-      {"trailer_differs", var_record(kSmall) + big_with_trailer(40001) + var_record(kSmall),
+      {"trailer_differs",
+       var_record(kSmall) + big_with_trailer(40001) + var_record(kSmall),
        {{'R', 10, 0, 0, kSmall}, {'R', 40000, 0, 39, ""}}},
-      {"trailer_differs_first_record", big_with_trailer(39999),
-       {{'R', 40000, 0, 39, ""}}},
-      {"data_cut_short", var_record(kSmall) + var_record(kBig).substr(0, 30000),
+      {"trailer_differs_first_record", big_with_trailer(39999), {{'R', 40000, 0, 39, ""}}},
+      {"data_cut_short",
+       var_record(kSmall) + var_record(kBig).substr(0, 30000),
        {{'R', 10, 0, 0, kSmall}, {'R', 40000, 0, 39, ""}}},
-      {"trailer_cut_short", var_record(kSmall) + var_record(kBig).substr(0, 40006),
+      {"trailer_cut_short",
+       var_record(kSmall) + var_record(kBig).substr(0, 40006),
        {{'R', 10, 0, 0, kSmall}, {'R', 40000, 0, 39, ""}}},
-      {"rest_beyond_item_cut_short", var_record(kBig).substr(0, 35000),
-       {{'R', 20000, 0, 39, ""}}},
+      {"rest_beyond_item_cut_short", var_record(kBig).substr(0, 35000), {{'R', 20000, 0, 39, ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +155,8 @@ TEST_F(UnformattedStraight, ConvertInPlace) {
   for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int32_t>(i * 2654435761u);
   std::string be(values.size() * 4, '\0');
   for (size_t i = 0; i < values.size(); ++i)
-    for (int k = 0; k < 4; ++k) be[4 * i + k] = static_cast<char>(uint32_t(values[i]) >> (24 - 8 * k));
+    for (int k = 0; k < 4; ++k)
+      be[4 * i + k] = static_cast<char>(uint32_t(values[i]) >> (24 - 8 * k));
   open_file(var_record("x", true) + var_record(be, true) + var_record(be, true), "BIG_ENDIAN");
   std::string x;
   ASSERT_EQ(read_bytes(kUnit, 1, &x), 0);
@@ -223,7 +243,9 @@ TEST_F(UnformattedStraight, LongRecordsInParts) {
   zt::ChildResult r = zt::run_in_child(
       [&] {
         std::string rep;
-        if (open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "/dev/stdin"), S(K_FORM, "UNFORMATTED"), S(K_ACTION, "READ")}) != 0) {
+        if (open_unit(kUnit, CF_IOSTAT,
+                      {S(K_FILE, "/dev/stdin"), S(K_FORM, "UNFORMATTED"), S(K_ACTION, "READ")}) !=
+            0) {
           rep = "not opened\n";
         } else {
           run(&rep);

@@ -35,16 +35,17 @@ inline ::testing::AssertionResult same_bytes(const std::string& got, const std::
   auto at = [i](const std::string& s) {
     return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
   };
-  return ::testing::AssertionFailure() << "sizes " << got.size() << " and " << want.size()
-                                       << ", first difference at byte " << i << ": " << at(got)
-                                       << " instead of " << at(want);
+  return ::testing::AssertionFailure()
+         << "sizes " << got.size() << " and " << want.size() << ", first difference at byte " << i
+         << ": " << at(got) << " instead of " << at(want);
 }
 
 // A VARIABLE record as it lies in the file.
 inline std::string var_record(const std::string& data, bool big_endian = false) {
   std::string w(4, '\0');
   const uint32_t n = static_cast<uint32_t>(data.size());
-  for (int i = 0; i < 4; ++i) w[i] = static_cast<char>((n >> (big_endian ? 8 * (3 - i) : 8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    w[i] = static_cast<char>((n >> (big_endian ? 8 * (3 - i) : 8 * i)) & 0xFF);
   return w + data + w;
 }
 

@@ -32,8 +32,7 @@ std::vector<E> decode_all(const uint8_t* p) {
     }
     if (en.code == EC_LITERAL)
       out.push_back({EC_LITERAL, 0, 0, 0, 0, std::string(en.text, en.length)});
-    else
-      out.push_back({en.code, en.repeat, en.w, en.d, en.e});
+    else out.push_back({en.code, en.repeat, en.w, en.d, en.e});
     if (en.code == EC_FORMAT_END) return out;
     p += en.size;
   }
@@ -42,8 +41,7 @@ std::vector<E> decode_all(const uint8_t* p) {
 std::string show(const std::vector<E>& v) {
   std::string s;
   for (const E& e : v) {
-    if (e.code == EC_LITERAL)
-      s += "'" + e.text + "' ";
+    if (e.code == EC_LITERAL) s += "'" + e.text + "' ";
     else
       s += std::to_string(e.code) + "(r" + std::to_string(e.repeat) + " w" + std::to_string(e.w) +
            " d" + std::to_string(e.d) + " e" + std::to_string(e.e) + ") ";
@@ -64,8 +62,14 @@ TEST(FormatCompiler, CompilesToExactEntries) {
       {"( 3 I 5 )", {kStart, {EC_IWM, 3, 5, 1}, kEnd}},
       {"(3i5)", {kStart, {EC_IWM, 3, 5, 1}, kEnd}},
       {"(2(I3,2X),'a''b')",
-       {kStart, {EC_GROUP_START, 2}, {EC_IWM, 1, 3, 1}, {EC_X, 2}, {EC_GROUP_END},
-        {EC_LITERAL, 0, 0, 0, 0, "a'"}, {EC_LITERAL, 0, 0, 0, 0, "b"}, kEnd}},
+       {kStart,
+        {EC_GROUP_START, 2},
+        {EC_IWM, 1, 3, 1},
+        {EC_X, 2},
+        {EC_GROUP_END},
+        {EC_LITERAL, 0, 0, 0, 0, "a'"},
+        {EC_LITERAL, 0, 0, 0, 0, "b"},
+        kEnd}},
       {"(E12.4E3)", {kStart, {EC_EWDE, 1, 12, 4, 3}, kEnd}},
       {"(-2PF8.3)", {kStart, {EC_P, 1, -2}, {EC_FWD, 1, 8, 3}, kEnd}},
       {"(1PE12.4)", {kStart, {EC_P, 1, 1}, {EC_EWD, 1, 12, 4}, kEnd}},
@@ -78,40 +82,105 @@ TEST(FormatCompiler, CompilesToExactEntries) {
        {kStart, {EC_IWM, 1, 5, 3}, {EC_OWM, 1, 4, 1}, {EC_ZWM, 1, 8, 8}, {EC_BWM, 1, 12, 1}, kEnd}},
       {"(A,A10,L2,L)", {kStart, {EC_A}, {EC_AW, 1, 10}, {EC_LW, 1, 2}, {EC_L}, kEnd}},
       {"(EN12.3,ES10.2E2,G15.7,G9.2E1,D25.16)",
-       {kStart, {EC_ENWD, 1, 12, 3}, {EC_ESWDE, 1, 10, 2, 2}, {EC_GWD, 1, 15, 7},
-        {EC_GWDE, 1, 9, 2, 1}, {EC_DWD, 1, 25, 16}, kEnd}},
-      {"(E,F,G,D,I,EN,ES,B,O,Z)",
-       {kStart, {EC_E}, {EC_F}, {EC_G}, {EC_D}, {EC_I}, {EC_EN}, {EC_ES}, {EC_B}, {EC_O}, {EC_Z},
+       {kStart,
+        {EC_ENWD, 1, 12, 3},
+        {EC_ESWDE, 1, 10, 2, 2},
+        {EC_GWD, 1, 15, 7},
+        {EC_GWDE, 1, 9, 2, 1},
+        {EC_DWD, 1, 25, 16},
         kEnd}},
-      {"(BN,BZ,SP,SS,S,Q)",
-       {kStart, {EC_BN}, {EC_BZ}, {EC_SP}, {EC_SS}, {EC_S}, {EC_Q}, kEnd}},
+      {"(E,F,G,D,I,EN,ES,B,O,Z)",
+       {kStart,
+        {EC_E},
+        {EC_F},
+        {EC_G},
+        {EC_D},
+        {EC_I},
+        {EC_EN},
+        {EC_ES},
+        {EC_B},
+        {EC_O},
+        {EC_Z},
+        kEnd}},
+      {"(BN,BZ,SP,SS,S,Q)", {kStart, {EC_BN}, {EC_BZ}, {EC_SP}, {EC_SS}, {EC_S}, {EC_Q}, kEnd}},
       {"(T10,TL3,TR 2)", {kStart, {EC_T, 1, 10}, {EC_TL, 1, 3}, {EC_TR, 1, 2}, kEnd}},
-      {"(I2/3/A$)", {kStart, {EC_IWM, 1, 2, 1}, {EC_SLASH, 0}, {EC_SLASH, 3}, {EC_A}, {EC_DOLLAR}, kEnd}},
+      {"(I2/3/A$)",
+       {kStart, {EC_IWM, 1, 2, 1}, {EC_SLASH, 0}, {EC_SLASH, 3}, {EC_A}, {EC_DOLLAR}, kEnd}},
       {"(I2:\\)", {kStart, {EC_IWM, 1, 2, 1}, {EC_COLON}, {EC_DOLLAR}, kEnd}},
       {"(I5'x')", {kStart, {EC_IWM, 1, 5, 1}, {EC_LITERAL, 0, 0, 0, 0, "x"}, kEnd}},
       {"(\"q\"\"\")", {kStart, {EC_LITERAL, 0, 0, 0, 0, "q\""}, kEnd}},
-      {"(1(I2),0(I3))", {kStart, {EC_GROUP_START, 1}, {EC_IWM, 1, 2, 1}, {EC_GROUP_END},
-                         {EC_GROUP_START, 1}, {EC_IWM, 1, 3, 1}, {EC_GROUP_END}, kEnd}},
+      {"(1(I2),0(I3))",
+       {kStart,
+        {EC_GROUP_START, 1},
+        {EC_IWM, 1, 2, 1},
+        {EC_GROUP_END},
+        {EC_GROUP_START, 1},
+        {EC_IWM, 1, 3, 1},
+        {EC_GROUP_END},
+        kEnd}},
       {"((((((((I5))))))))",
-       {kStart, {EC_GROUP_START}, {EC_GROUP_START}, {EC_GROUP_START}, {EC_GROUP_START},
-        {EC_GROUP_START}, {EC_GROUP_START}, {EC_GROUP_START}, {EC_IWM, 1, 5, 1}, {EC_GROUP_END},
-        {EC_GROUP_END}, {EC_GROUP_END}, {EC_GROUP_END}, {EC_GROUP_END}, {EC_GROUP_END},
-        {EC_GROUP_END}, kEnd}},
+       {kStart,
+        {EC_GROUP_START},
+        {EC_GROUP_START},
+        {EC_GROUP_START},
+        {EC_GROUP_START},
+        {EC_GROUP_START},
+        {EC_GROUP_START},
+        {EC_GROUP_START},
+        {EC_IWM, 1, 5, 1},
+        {EC_GROUP_END},
+        {EC_GROUP_END},
+        {EC_GROUP_END},
+        {EC_GROUP_END},
+        {EC_GROUP_END},
+        {EC_GROUP_END},
+        {EC_GROUP_END},
+        kEnd}},
       {"  (I1) trailing text is ignored", {kStart, {EC_IWM, 1, 1, 1}, kEnd}},
       {"(,I1,,)", {kStart, {EC_IWM, 1, 1, 1}, kEnd}},
       // Widths of zero, and G0 alone as its own entry.
       {"(I0,B0,O0.3,Z0,F0.2,G0,G0.4,3g0)",
-       {kStart, {EC_IWM, 1, 0, 1}, {EC_BWM, 1, 0, 1}, {EC_OWM, 1, 0, 3}, {EC_ZWM, 1, 0, 1},
-        {EC_FWD, 1, 0, 2}, {EC_G0}, {EC_GWD, 1, 0, 4}, {EC_G0, 3}, kEnd}},
+       {kStart,
+        {EC_IWM, 1, 0, 1},
+        {EC_BWM, 1, 0, 1},
+        {EC_OWM, 1, 0, 3},
+        {EC_ZWM, 1, 0, 1},
+        {EC_FWD, 1, 0, 2},
+        {EC_G0},
+        {EC_GWD, 1, 0, 4},
+        {EC_G0, 3},
+        kEnd}},
       {"(A,*(I2,:,','))",
-       {kStart, {EC_A}, {EC_UNLIMITED}, {EC_IWM, 1, 2, 1}, {EC_COLON},
-        {EC_LITERAL, 0, 0, 0, 0, ","}, {EC_GROUP_END}, kEnd}},
+       {kStart,
+        {EC_A},
+        {EC_UNLIMITED},
+        {EC_IWM, 1, 2, 1},
+        {EC_COLON},
+        {EC_LITERAL, 0, 0, 0, 0, ","},
+        {EC_GROUP_END},
+        kEnd}},
       {"( * ( 2(I2,T5) ) , )",
-       {kStart, {EC_UNLIMITED}, {EC_GROUP_START, 2}, {EC_IWM, 1, 2, 1}, {EC_T, 1, 5},
-        {EC_GROUP_END}, {EC_GROUP_END}, kEnd}},
+       {kStart,
+        {EC_UNLIMITED},
+        {EC_GROUP_START, 2},
+        {EC_IWM, 1, 2, 1},
+        {EC_T, 1, 5},
+        {EC_GROUP_END},
+        {EC_GROUP_END},
+        kEnd}},
       {"(DC,DP,d c,RU,RD,RZ,RN,RC,r p,F5.1)",
-       {kStart, {EC_DC}, {EC_DP}, {EC_DC}, {EC_RU}, {EC_RD}, {EC_RZ}, {EC_RN}, {EC_RC}, {EC_RP},
-        {EC_FWD, 1, 5, 1}, kEnd}},
+       {kStart,
+        {EC_DC},
+        {EC_DP},
+        {EC_DC},
+        {EC_RU},
+        {EC_RD},
+        {EC_RZ},
+        {EC_RN},
+        {EC_RC},
+        {EC_RP},
+        {EC_FWD, 1, 5, 1},
+        kEnd}},
   };
   for (const Case& c : cases) {
     uint8_t* out = nullptr;
@@ -204,13 +273,15 @@ TEST(FormatCompiler, SyntaxErrorsReportWhereTheTextGoesWrong) {
       std::exit(s == 0xC000003Eu ? 0 : 1);
     });
     EXPECT_EQ(r.exit_code, 0) << c.text;
-    EXPECT_EQ(r.err, std::string("forrtl: info (58): format syntax error at or near ") + c.near + "\n")
+    EXPECT_EQ(r.err,
+              std::string("forrtl: info (58): format syntax error at or near ") + c.near + "\n")
         << c.text;
   }
 }
 
 TEST(FormatCompiler, CountMismatchFailsWithoutMessage) {
-  for (const char* text : {"(F10)", "(A5.2)", "(E12)", "(L2.1)", "(T)", "(F10.)", "(G5)", "(G0.3E2)"}) {
+  for (const char* text :
+       {"(F10)", "(A5.2)", "(E12)", "(L2.1)", "(T)", "(F10.)", "(G5)", "(G0.3E2)"}) {
     zt::ChildResult r = zt::run_in_child([&] {
       uint8_t* out = nullptr;
       zr::status_t s = compile_format_text(text, uint32_t(std::strlen(text)), &out);
@@ -227,7 +298,8 @@ TEST(FormatCompiler, MessageTextStopsAtEightyCharacters) {
     uint8_t* out = nullptr;
     compile_format_text(text.data(), uint32_t(text.size()), &out);
   });
-  EXPECT_EQ(r.err, "forrtl: info (58): format syntax error at or near " + text.substr(4, 80) + "\n");
+  EXPECT_EQ(r.err,
+            "forrtl: info (58): format syntax error at or near " + text.substr(4, 80) + "\n");
 }
 
 }  // namespace

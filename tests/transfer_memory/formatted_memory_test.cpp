@@ -55,7 +55,8 @@ TEST_F(FormattedMemory, NothingIsAllocatedPerRecordOrStatement) {
 
   // The first statements grow what they need.
   ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, row.desc(), row.addr()), 0);
-  ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, pair.desc(), pair.addr()), 0);
+  ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, pair.desc(), pair.addr()),
+            0);
 
   // The count sees the library's allocations: an internal WRITE takes a
   // work copy of its file.
@@ -65,13 +66,15 @@ TEST_F(FormattedMemory, NothingIsAllocatedPerRecordOrStatement) {
   internal.chars(text, sizeof text).ref(zt::T_INT4, &n).end();
   zt::CompiledFormat eight;
   eight.entry(zt::EC_IWM, 1, 8, 1).end();
-  ASSERT_EQ(for_write_int_fmt(b.get(), 0, eight.arg(), nullptr, internal.desc(), internal.addr()), 0);
+  ASSERT_EQ(for_write_int_fmt(b.get(), 0, eight.arg(), nullptr, internal.desc(), internal.addr()),
+            0);
   ASSERT_GT(zt::alloc::count() - before, 0u);
 
   before = zt::alloc::count();
   for (n = 0; n < 20000; ++n) {
     ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, row.desc(), row.addr()), 0);
-    ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, pair.desc(), pair.addr()), 0);
+    ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, pair.desc(), pair.addr()),
+              0);
   }
   // One statement of 20000 records.
   ASSERT_EQ(for_write_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, all.desc(), all.addr()), 0);
@@ -87,15 +90,21 @@ TEST_F(FormattedMemory, NothingIsAllocatedPerRecordOrStatement) {
   in_all.array(zt::T_REAL8, back, sizeof back).end();
   zt::Items in_pair;
   in_pair.ref(zt::T_INT4, &n).ref(zt::T_REAL8, &back[7]).end();
-  ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_row.desc(), in_row.addr()), 0);
-  ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, in_pair.desc(), in_pair.addr()), 0);
+  ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_row.desc(), in_row.addr()),
+            0);
+  ASSERT_EQ(
+      for_read_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, in_pair.desc(), in_pair.addr()), 0);
   before = zt::alloc::count();
   for (int i = 0; i < 20000; ++i) {
-    ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_row.desc(), in_row.addr()), 0);
-    ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, in_pair.desc(), in_pair.addr()), 0);
+    ASSERT_EQ(
+        for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_row.desc(), in_row.addr()), 0);
+    ASSERT_EQ(
+        for_read_seq_fmt(b.get(), kUnit, 0, mixed.arg(), nullptr, in_pair.desc(), in_pair.addr()),
+        0);
     ASSERT_EQ(n, i);
   }
-  ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_all.desc(), in_all.addr()), 0);
+  ASSERT_EQ(for_read_seq_fmt(b.get(), kUnit, 0, five.arg(), nullptr, in_all.desc(), in_all.addr()),
+            0);
   EXPECT_EQ(zt::alloc::count() - before, 0u) << "allocations while reading 60001 records";
   EXPECT_EQ(back[99999], values[99999]);
   EXPECT_EQ(back[12345], values[12345]);

@@ -44,8 +44,7 @@ std::string word(uint64_t v) {
 
 // Writes the records; a trailing word may be replaced (bad_trailer) and
 // the file may end early (cut bytes before its end).
-void write_sparse(const std::string& path, const std::vector<Record>& records,
-                  uint64_t cut = 0) {
+void write_sparse(const std::string& path, const std::vector<Record>& records, uint64_t cut = 0) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   auto put = [&](uint64_t at, const std::string& bytes) {
@@ -103,8 +102,9 @@ class UnformattedMemory : public TempDirTest {
 TEST_F(UnformattedMemory, LongRecordsReadSkippedAndBackspaced) {
   for (uint64_t length : {uint64_t{512} << 20, (uint64_t{1} << 32) - 12, uint64_t{UINT32_MAX}}) {
     SCOPED_TRACE(length);
-    write_sparse(file("long.dat"),
-                 {whole("first"), {length, "HEAD-of-record", "end-of-record-TAIL"}, whole("after")});
+    write_sparse(
+        file("long.dat"),
+        {whole("first"), {length, "HEAD-of-record", "end-of-record-TAIL"}, whole("after")});
     ASSERT_EQ(open_file(), 0);
     zt::alloc::reset_largest();
 
@@ -149,12 +149,16 @@ TEST_F(UnformattedMemory, DamagedLengthWords) {
   struct Case {
     const char* name;
     std::vector<Record> records;
-    uint64_t cut;     // bytes missing at the end of the file
-    size_t want;      // bytes the second READ asks for
+    uint64_t cut;  // bytes missing at the end of the file
+    size_t want;   // bytes the second READ asks for
     int32_t iostat;
   };
   const std::vector<Case> cases = {
-      {"claims_4_gib_in_a_small_file", {whole("first"), {0xFFFFFFF0u, "xxxx", ""}}, 0xFFFFFFF0u - 100, 1, 39},
+      {"claims_4_gib_in_a_small_file",
+       {whole("first"), {0xFFFFFFF0u, "xxxx", ""}},
+       0xFFFFFFF0u - 100,
+       1,
+       39},
       {"passes_the_end_by_one_byte", {whole("first"), {kLong, "HEAD", "TAIL"}}, 1, 1, 39},
       {"trailer_missing", {whole("first"), {kLong, "HEAD", "TAIL"}}, 4, 4, 39},
       {"ends_where_the_file_ends", {whole("first"), {kLong, "HEAD", "TAIL"}}, 0, 4, 0},

@@ -76,22 +76,53 @@ struct LayoutCase {
 
 std::vector<LayoutCase> layout_cases() {
   return {
-      {"variable", 0, {S(K_FORM, "UNFORMATTED")}, "layout: VARIABLE (guessed)",
-       "convert: NATIVE (guessed from the length words)", {}},
-      {"variable_big_endian", 0, {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
-       "layout: VARIABLE (guessed)", "convert: BIG_ENDIAN (guessed from the length words)", {}},
-      {"segmented", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")}, "layout: SEGMENTED (guessed)",
-       "convert: NATIVE (assumed)", {}},
-      {"segmented_split", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL_BYTES, 12)},
-       "layout: SEGMENTED (guessed)", "convert: NATIVE (assumed)", {}},
-      {"blocked", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED")}, "layout: BLOCKED (guessed)",
-       "convert: NATIVE (assumed)", {}},
-      {"fixed_given", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"), I(K_RECL_BYTES, 33)},
-       "layout: FIXED (33 bytes a record)", "convert: NATIVE (assumed)",
+      {"variable",
+       0,
+       {S(K_FORM, "UNFORMATTED")},
+       "layout: VARIABLE (guessed)",
+       "convert: NATIVE (guessed from the length words)",
+       {}},
+      {"variable_big_endian",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
+       "layout: VARIABLE (guessed)",
+       "convert: BIG_ENDIAN (guessed from the length words)",
+       {}},
+      {"segmented",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+       "layout: SEGMENTED (guessed)",
+       "convert: NATIVE (assumed)",
+       {}},
+      {"segmented_split",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), I(K_RECL_BYTES, 12)},
+       "layout: SEGMENTED (guessed)",
+       "convert: NATIVE (assumed)",
+       {}},
+      {"blocked",
+       CF_COMPAT_UNF,
+       {S(K_FORM, "UNFORMATTED")},
+       "layout: BLOCKED (guessed)",
+       "convert: NATIVE (assumed)",
+       {}},
+      {"fixed_given",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"), I(K_RECL_BYTES, 33)},
+       "layout: FIXED (33 bytes a record)",
+       "convert: NATIVE (assumed)",
        {"--layout", "FIXED", "--recl", "33"}},
-      {"ibm", 0, {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "IBM")}, "layout: VARIABLE (guessed)",
-       "convert: IBM", {"--convert", "IBM"}},
-      {"mord", 0, {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "MORD")}, "layout: VARIABLE (guessed)", "convert: MORD",
+      {"ibm",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "IBM")},
+       "layout: VARIABLE (guessed)",
+       "convert: IBM",
+       {"--convert", "IBM"}},
+      {"mord",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "MORD")},
+       "layout: VARIABLE (guessed)",
+       "convert: MORD",
        {"--convert", "MORD"}},
   };
 }
@@ -133,7 +164,8 @@ TEST_F(UnfTool, InfoAndDumpOfEveryLayout) {
 // records' bytes repeat best.
 TEST_F(UnfTool, FixedRecordLengthIsGuessed) {
   ASSERT_EQ(open_unit(kUnit, CF_IOSTAT,
-                      {S(K_FILE, "f.unf"), S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"), I(K_RECL_BYTES, 24)}),
+                      {S(K_FILE, "f.unf"), S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"),
+                       I(K_RECL_BYTES, 24)}),
             0);
   for (int32_t i = 1; i <= 20; ++i) {
     double x[2] = {i * 0.5, 1000.0 + i};
@@ -152,7 +184,8 @@ TEST_F(UnfTool, FixedRecordLengthIsGuessed) {
 
 TEST_F(UnfTool, SizesHistogramAndEndOfFileRecord) {
   // Under the classic defaults ENDFILE writes an end-of-file record.
-  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT | CF_CLASSIC, {S(K_FILE, "h.unf"), S(K_FORM, "UNFORMATTED")}), 0);
+  ASSERT_EQ(
+      open_unit(kUnit, CF_IOSTAT | CF_CLASSIC, {S(K_FILE, "h.unf"), S(K_FORM, "UNFORMATTED")}), 0);
   for (size_t n : {0, 1, 5, 6, 7, 300}) ASSERT_EQ(write_bytes(kUnit, pattern(n, 3)), 0);
   zt::StmtBlock b;
   ASSERT_EQ(for_endfile(b.get(), kUnit, CF_IOSTAT), 0);
@@ -179,11 +212,15 @@ TEST_F(UnfTool, DumpSelectsRecordsAndFillsWithTheLastItem) {
   } cases[] = {
       {{"--records", "2"}, "2\t-7\t1e+10\t3\t-0\tb c\\td\n"},
       {{"--records", "2:"},
-       "2\t-7\t1e+10\t3\t-0\tb c\\td\n3\t2147483647\t6.02214076e+23\t0.3333333333333333\t100\tomega\n"},
-      {{"--records", ":1", "--as", "I4,*Z1"}, "1\t1\t00\t00\t00\t00\t00\t00\tf8\t3f\t00\t00\t00\t00\t00\t00"
-                                              "\t02\tc0\t9a\t99\t99\t99\t99\t99\tb9\t3f\t61\t6c\t70\t68\t61\n"},
+       "2\t-7\t1e+10\t3\t-0\tb "
+       "c\\td\n3\t2147483647\t6.02214076e+23\t0.3333333333333333\t100\tomega\n"},
+      {{"--records", ":1", "--as", "I4,*Z1"},
+       "1\t1\t00\t00\t00\t00\t00\t00\tf8\t3f\t00\t00\t00\t00\t00\t00"
+       "\t02\tc0\t9a\t99\t99\t99\t99\t99\tb9\t3f\t61\t6c\t70\t68\t61\n"},
       {{"--records", "3", "--as", "L4,2I2,A3"}, "3\tT\t-15081\t-13737\t\\x85\\xe1\\xdf\n"},
-      {{"--records", "1:1"}, "1\t01000000000000000000f83f0000000000000" "2c09a9999999999b93f616c706861\n"},
+      {{"--records", "1:1"},
+       "1\t01000000000000000000f83f0000000000000"
+       "2c09a9999999999b93f616c706861\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"dump", "s.unf"};
@@ -208,7 +245,8 @@ TEST_F(UnfTool, DumpSelectsRecordsAndFillsWithTheLastItem) {
 TEST_F(UnfTool, DumpThroughAFortranFormat) {
   constexpr std::string_view kEol = "\n";
   write_sample("s.unf", 0, {S(K_FORM, "UNFORMATTED")});
-  zt::ChildResult r = tool({"dump", "s.unf", "--as", "I4,3R8,A5", "--records", ":2", "--format", "(I11,3F9.3,1X,A)"});
+  zt::ChildResult r = tool(
+      {"dump", "s.unf", "--as", "I4,3R8,A5", "--records", ":2", "--format", "(I11,3F9.3,1X,A)"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "          1    1.500   -2.250    0.100 alpha" + std::string(kEol) +
                        "         -7*********    3.000    0.000 b c\td" + std::string(kEol));
@@ -232,10 +270,12 @@ TEST_F(UnfTool, StreamFilesAreCutByTheItems) {
   r = tool({"dump", "b.bin", "--layout", "STREAM", "--as", "I4,R8"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "1\t1\t0.25\n2\t2\t0.5\n3\t3\t0.75\n");
-  EXPECT_EQ(r.err, "zetrun-unf: b.bin: record 4 at offset 36: the record holds 3 bytes, the items 12\n");
+  EXPECT_EQ(r.err,
+            "zetrun-unf: b.bin: record 4 at offset 36: the record holds 3 bytes, the items 12\n");
   r = tool({"dump", "b.bin", "--layout", "STREAM"});
-  EXPECT_EQ(r.out, "1\t01000000000000000000d03f02000000\n2\t000000000000e03f0300000000000000\n"
-                   "3\t0000e83f78797a\n");
+  EXPECT_EQ(r.out,
+            "1\t01000000000000000000d03f02000000\n2\t000000000000e03f0300000000000000\n"
+            "3\t0000e83f78797a\n");
 }
 
 // Converting a file gives exactly the file that the run-time writes with
@@ -247,12 +287,22 @@ TEST_F(UnfTool, ConvertIsTheFileTheRunTimeWrites) {
     std::vector<Kw> kws;
     std::vector<std::string> to;
   } cases[] = {
-      {"big_endian", 0, {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")}, {"--to-convert", "BIG_ENDIAN"}},
-      {"segmented", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")}, {"--to-layout", "SEGMENTED"}},
+      {"big_endian",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "BIG_ENDIAN")},
+       {"--to-convert", "BIG_ENDIAN"}},
+      {"segmented",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED")},
+       {"--to-layout", "SEGMENTED"}},
       {"blocked", CF_COMPAT_UNF, {S(K_FORM, "UNFORMATTED")}, {"--to-layout", "BLOCKED"}},
-      {"fixed", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"), I(K_RECL_BYTES, 36)},
+      {"fixed",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "FIXED"), I(K_RECL_BYTES, 36)},
        {"--to-layout", "FIXED", "--to-recl", "36"}},
-      {"cray_segmented", 0, {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), S(K_CONVERT, "CRAY")},
+      {"cray_segmented",
+       0,
+       {S(K_FORM, "UNFORMATTED"), S(K_RECORDTYPE, "SEGMENTED"), S(K_CONVERT, "CRAY")},
        {"--to-layout", "SEGMENTED", "--to-convert", "CRAY"}},
       {"morg", 0, {S(K_FORM, "UNFORMATTED"), S(K_CONVERT, "MORG")}, {"--to-convert", "MORG"}},
   };
@@ -266,7 +316,8 @@ TEST_F(UnfTool, ConvertIsTheFileTheRunTimeWrites) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(same_bytes(zt::read_file("got.unf"), zt::read_file("want.unf")));
     // And back: the layout and number format are guessed where they can be.
-    std::vector<std::string> back = {"convert", "got.unf", "back.unf", "--as", "I4,3R8,A5", "--to-layout",
+    std::vector<std::string> back = {"convert",  "got.unf",      "back.unf",
+                                     "--as",     "I4,3R8,A5",    "--to-layout",
                                      "VARIABLE", "--to-convert", "NATIVE"};
     for (size_t i = 0; i < c.to.size(); i += 2) {
       if (c.to[i] == "--to-convert") back.insert(back.end(), {"--convert", c.to[i + 1]});
@@ -291,13 +342,16 @@ TEST_F(UnfTool, ConvertRefusesWhatTheTargetCannotHold) {
     std::string err;
   } cases[] = {
       {"overflow", 1e300, "IBM",
-       "zetrun-unf: in.unf: record 2 at offset 20, value 2 (R8): the value 1e+300 is too large for the target "
+       "zetrun-unf: in.unf: record 2 at offset 20, value 2 (R8): the value 1e+300 is too large for "
+       "the target "
        "format: not converted\n"},
       {"underflow", 1e-300, "MORD",
-       "zetrun-unf: in.unf: record 2 at offset 20, value 2 (R8): the value 1e-300 is too small for the target "
+       "zetrun-unf: in.unf: record 2 at offset 20, value 2 (R8): the value 1e-300 is too small for "
+       "the target "
        "format: not converted\n"},
       {"infinity", 1.0 / 0.0, "CRAY",
-       "zetrun-unf: in.unf: record 2 at offset 20, value 2 (R8): the value inf is +infinity, which the target "
+       "zetrun-unf: in.unf: record 2 at offset 20, value 2 (R8): the value inf is +infinity, which "
+       "the target "
        "format cannot hold: not converted\n"},
   };
   for (const Case& c : cases) {
@@ -310,7 +364,8 @@ TEST_F(UnfTool, ConvertRefusesWhatTheTargetCannotHold) {
       ASSERT_EQ(write_items(kUnit, it), 0);
     }
     ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
-    zt::ChildResult r = tool({"convert", "in.unf", "out.unf", "--as", "I4,R8", "--to-convert", c.convert});
+    zt::ChildResult r = tool(
+        {"convert", "in.unf", "out.unf", "--as", "I4,R8", "--to-convert", c.convert});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(zt::file_exists("out.unf"));
@@ -326,19 +381,37 @@ TEST_F(UnfTool, DamagedFilesSayWhereAndWhat) {
     std::vector<std::string> options;
     std::string err;
   } cases[] = {
-      {"cut_short", good + var_record("0123456789").substr(0, 12), {"--layout", "VARIABLE", "--convert", "NATIVE"},
-       "zetrun-unf: d.unf: record 3 at offset 20: the length word says 10 data bytes, but only 4 follow it\n"},
-      {"trailing_word", good + B({3, 0, 0, 0}) + "xyz" + B({4, 0, 0, 0}), {},
-       "zetrun-unf: d.unf: record 3 at offset 20: the trailing length word says 4 data bytes, the leading one 3\n"},
-      {"few_bytes", good + "ab", {"--layout", "VARIABLE"},
-       "zetrun-unf: d.unf: record 3 at offset 20: the last 2 bytes are too few for a record's two length words\n"},
-      {"segment_control", B({5, 0, 3, 0}) + "abc" + B({0}) + B({4, 0, 0, 0}) + "xy", {"--layout", "SEGMENTED"},
-       "zetrun-unf: d.unf: record 2 at offset 8: segment at offset 8 has the control word 0 where a record "
+      {"cut_short",
+       good + var_record("0123456789").substr(0, 12),
+       {"--layout", "VARIABLE", "--convert", "NATIVE"},
+       "zetrun-unf: d.unf: record 3 at offset 20: the length word says 10 data bytes, but only 4 "
+       "follow it\n"},
+      {"trailing_word",
+       good + B({3, 0, 0, 0}) + "xyz" + B({4, 0, 0, 0}),
+       {},
+       "zetrun-unf: d.unf: record 3 at offset 20: the trailing length word says 4 data bytes, the "
+       "leading one 3\n"},
+      {"few_bytes",
+       good + "ab",
+       {"--layout", "VARIABLE"},
+       "zetrun-unf: d.unf: record 3 at offset 20: the last 2 bytes are too few for a record's two "
+       "length words\n"},
+      {"segment_control",
+       B({5, 0, 3, 0}) + "abc" + B({0}) + B({4, 0, 0, 0}) + "xy",
+       {"--layout", "SEGMENTED"},
+       "zetrun-unf: d.unf: record 2 at offset 8: segment at offset 8 has the control word 0 where "
+       "a record "
        "begins\n"},
-      {"blocked_bytes", B({75, 3}) + "abc" + B({4, 130}), {"--layout", "BLOCKED"},
-       "zetrun-unf: d.unf: record 1 at offset 1: a block's closing length byte differs from its opening one\n"},
-      {"fixed_tail", std::string(10, 'x'), {"--layout", "FIXED", "--recl", "4"},
-       "zetrun-unf: d.unf: record 3 at offset 8: the last 2 bytes are not a whole record of 4 bytes\n"},
+      {"blocked_bytes",
+       B({75, 3}) + "abc" + B({4, 130}),
+       {"--layout", "BLOCKED"},
+       "zetrun-unf: d.unf: record 1 at offset 1: a block's closing length byte differs from its "
+       "opening one\n"},
+      {"fixed_tail",
+       std::string(10, 'x'),
+       {"--layout", "FIXED", "--recl", "4"},
+       "zetrun-unf: d.unf: record 3 at offset 8: the last 2 bytes are not a whole record of 4 "
+       "bytes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,9 +434,12 @@ TEST_F(UnfTool, CommandLineErrors) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"dump", "s.unf", "--as", "I4,Q8"}, "zetrun-unf: item list \"I4,Q8\": no item type at \"Q8\"\n"},
-      {{"dump", "s.unf", "--as", "*I4,R8"}, "zetrun-unf: item list \"*I4,R8\": only the last item may repeat with \"*\"\n"},
-      {{"dump", "s.unf", "--as", "A"}, "zetrun-unf: item list \"A\": A needs a length, as in A16\n"},
+      {{"dump", "s.unf", "--as", "I4,Q8"},
+       "zetrun-unf: item list \"I4,Q8\": no item type at \"Q8\"\n"},
+      {{"dump", "s.unf", "--as", "*I4,R8"},
+       "zetrun-unf: item list \"*I4,R8\": only the last item may repeat with \"*\"\n"},
+      {{"dump", "s.unf", "--as", "A"},
+       "zetrun-unf: item list \"A\": A needs a length, as in A16\n"},
       {{"info", "s.unf", "--layout", "KEYED"}, "zetrun-unf: unknown layout \"KEYED\"\n"},
       {{"info", "s.unf", "--convert", "VAX"}, "zetrun-unf: unknown number format \"VAX\"\n"},
       {{"dump", "s.unf", "--records", "3:2"}, "zetrun-unf: bad record range \"3:2\"\n"},
@@ -380,10 +456,12 @@ TEST_F(UnfTool, CommandLineErrors) {
   }
   zt::ChildResult r = tool({"dump", "s.unf", "--as", "I4,3R8,A6"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(zt::first_line(r.err), "zetrun-unf: s.unf: record 1 at offset 0: the record holds 33 bytes, the items 34");
+  EXPECT_EQ(zt::first_line(r.err),
+            "zetrun-unf: s.unf: record 1 at offset 0: the record holds 33 bytes, the items 34");
   r = tool({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(zt::first_line(r.out), "usage: zetrun-unf info FILE [--layout L] [--convert C] [--recl N]");
+  EXPECT_EQ(zt::first_line(r.out),
+            "usage: zetrun-unf info FILE [--layout L] [--convert C] [--recl N]");
 }
 
 // Over 100 MB the tool says how far it has come on a terminal, and clears
@@ -411,7 +489,8 @@ TEST_F(UnfTool, ProgressLineOnATerminal) {
   }
   std::string term;
   char buf[256];
-  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) term.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+    term.append(buf, static_cast<size_t>(n));
   int status = 0;
   ::waitpid(pid, &status, 0);
   ::close(master);
@@ -422,7 +501,8 @@ TEST_F(UnfTool, ProgressLineOnATerminal) {
   zt::ChildResult r = tool({"info", "big.unf"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(has_line(r.out, "record sizes: min 101000000, max 101000000, mean 101000000.0 bytes")) << r.out;
+  EXPECT_TRUE(has_line(r.out, "record sizes: min 101000000, max 101000000, mean 101000000.0 bytes"))
+      << r.out;
 }
 
 // Random damage to sample files of every layout: the tool reports or
@@ -452,7 +532,8 @@ TEST_F(UnfTool, RandomDamageNeverCrashes) {
         zt::ChildResult r = tool({cmd, "f.unf", "--as", "I4,*Z1"});
         ++runs;
         ASSERT_EQ(r.signal, 0) << cmd << " round " << round;
-        ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 1) << cmd << " round " << round << ": " << r.err;
+        ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 1)
+            << cmd << " round " << round << ": " << r.err;
       }
     }
   }

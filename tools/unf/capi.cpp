@@ -37,8 +37,8 @@ int fail(std::string why) {
   return -1;
 }
 
-std::string settings_of(const char* path, const char* layout, const char* convert, uint32_t recl, bool reading,
-                    unf::FileSettings* settings) {
+std::string settings_of(const char* path, const char* layout, const char* convert, uint32_t recl,
+                        bool reading, unf::FileSettings* settings) {
   std::optional<unf::Layout> l;
   std::optional<unf::Convert> c;
   if (layout && *layout) {
@@ -48,7 +48,8 @@ std::string settings_of(const char* path, const char* layout, const char* conver
   }
   if (convert && *convert) {
     unf::Convert x;
-    if (!unf::parse_convert(convert, &x)) return std::string("unknown number format \"") + convert + "\"";
+    if (!unf::parse_convert(convert, &x))
+      return std::string("unknown number format \"") + convert + "\"";
     c = x;
   }
   settings->layout = l.value_or(unf::Layout::Variable);
@@ -68,7 +69,8 @@ std::string settings_of(const char* path, const char* layout, const char* conver
       settings->layout = g.settings.layout;
       if (!recl) settings->recl = g.settings.recl;
     } else if (*l == unf::Layout::Fixed && !recl) {
-      if (g.settings.layout != unf::Layout::Fixed) return std::string(path) + ": no record length found; give recl";
+      if (g.settings.layout != unf::Layout::Fixed)
+        return std::string(path) + ": no record length found; give recl";
       settings->recl = g.settings.recl;
     }
     if (!c) settings->convert = g.settings.convert;
@@ -101,8 +103,8 @@ ZR_UNF_API const char* zr_unf_error(void) { return g_error.c_str(); }
 // layout, convert: names as the command takes them, or null to guess them
 // from the file (reading) or take VARIABLE and NATIVE (writing); recl: FIXED
 // record length in bytes (0 to guess it).
-ZR_UNF_API void* zr_unf_open(const char* path, const char* mode, const char* layout, const char* convert,
-                             uint32_t recl) {
+ZR_UNF_API void* zr_unf_open(const char* path, const char* mode, const char* layout,
+                             const char* convert, uint32_t recl) {
   if (!path || !mode) {
     fail("no file name");
     return nullptr;
@@ -110,8 +112,9 @@ ZR_UNF_API void* zr_unf_open(const char* path, const char* mode, const char* lay
   auto* h = new Handle;
   h->writing = mode[0] == 'w';
   std::string err = settings_of(path, layout, convert, recl, !h->writing, &h->settings);
-  const bool ok = err.empty() && (h->writing ? unf::open_writer(&h->writer, path, h->settings, &err)
-                                             : unf::open_reader(&h->reader, path, h->settings, &err));
+  const bool ok = err.empty() &&
+                  (h->writing ? unf::open_writer(&h->writer, path, h->settings, &err)
+                              : unf::open_reader(&h->reader, path, h->settings, &err));
   if (!ok) {
     delete h;
     fail(err);
@@ -152,8 +155,9 @@ ZR_UNF_API int zr_unf_next(void* p, const char** data, uint64_t* size, uint64_t*
       return 1;
     case unf::Next::End: return 0;
     default:
-      return fail(h->reader.path + ": record " + std::to_string(h->reader.count + 1) + " at offset " +
-                  std::to_string(h->reader.record_offset) + ": " + h->reader.damage);
+      return fail(h->reader.path + ": record " + std::to_string(h->reader.count + 1) +
+                  " at offset " + std::to_string(h->reader.record_offset) + ": " +
+                  h->reader.damage);
   }
 }
 
@@ -163,8 +167,8 @@ ZR_UNF_API int zr_unf_next(void* p, const char** data, uint64_t* size, uint64_t*
 // damage), or -2 with sizes[0] the bytes of the next record when it does
 // not fit an empty buf (zr_unf_take_pending then hands it over). One call
 // for many small records saves the caller's cost of a call per record.
-ZR_UNF_API int zr_unf_next_batch(void* p, char* buf, uint64_t cap, uint64_t* sizes, uint64_t* offsets,
-                                 uint32_t max) {
+ZR_UNF_API int zr_unf_next_batch(void* p, char* buf, uint64_t cap, uint64_t* sizes,
+                                 uint64_t* offsets, uint32_t max) {
   auto* h = static_cast<Handle*>(p);
   if (h->writing) return fail("the file is open for writing");
   unf::Reader& r = h->reader;
@@ -240,15 +244,17 @@ ZR_UNF_API int zr_unf_next_into(void* p, char* dest, uint64_t size, uint64_t* of
   }
   h->pending = false;
   if (r.record.size() != size)
-    return fail(r.path + ": record " + std::to_string(r.count) + " holds " + std::to_string(r.record.size()) +
-                " bytes, not " + std::to_string(size));
+    return fail(r.path + ": record " + std::to_string(r.count) + " holds " +
+                std::to_string(r.record.size()) + " bytes, not " + std::to_string(size));
   if (size && r.record.data() != dest) std::memcpy(dest, r.record.data(), size);
   *offset = r.record_offset;
   return 1;
 }
 
 // The file offset of the record last delivered, or of the damage.
-ZR_UNF_API uint64_t zr_unf_record_offset(void* p) { return static_cast<Handle*>(p)->reader.record_offset; }
+ZR_UNF_API uint64_t zr_unf_record_offset(void* p) {
+  return static_cast<Handle*>(p)->reader.record_offset;
+}
 
 ZR_UNF_API int zr_unf_write(void* p, const char* data, uint64_t size) {
   auto* h = static_cast<Handle*>(p);
@@ -269,11 +275,13 @@ ZR_UNF_API int zr_unf_to_native(const char* convert, const char* items, char* da
   if (!list) return -1;
   thread_local std::vector<unf::Value> values;
   std::string err;
-  if (!unf::take_values(*list, c, {data, static_cast<size_t>(size)}, true, &values, &err)) return fail(err);
+  if (!unf::take_values(*list, c, {data, static_cast<size_t>(size)}, true, &values, &err))
+    return fail(err);
   return 0;
 }
 
-ZR_UNF_API int zr_unf_from_native(const char* convert, const char* items, char* data, uint64_t size) {
+ZR_UNF_API int zr_unf_from_native(const char* convert, const char* items, char* data,
+                                  uint64_t size) {
   unf::Convert c;
   if (!unf::parse_convert(convert ? convert : "", &c)) return fail("unknown number format");
   const std::vector<unf::Item>* list = items_of(items);
@@ -281,11 +289,13 @@ ZR_UNF_API int zr_unf_from_native(const char* convert, const char* items, char* 
   thread_local std::vector<unf::Value> values;
   std::string err;
   // Native bytes are taken apart without conversion, then converted out.
-  if (!unf::take_values(*list, unf::Convert::Native, {data, static_cast<size_t>(size)}, true, &values, &err))
+  if (!unf::take_values(*list, unf::Convert::Native, {data, static_cast<size_t>(size)}, true,
+                        &values, &err))
     return fail(err);
   uint64_t bad = 0;
   const unf::Item* item = nullptr;
-  if (!unf::put_values(values, c, &bad, &item, &err)) return fail("value " + std::to_string(bad + 1) + ": " + err);
+  if (!unf::put_values(values, c, &bad, &item, &err))
+    return fail("value " + std::to_string(bad + 1) + ": " + err);
   return 0;
 }
 

@@ -55,8 +55,9 @@ bool write_formatted(FormattedOutput* f, const std::vector<Value>& values, std::
   f->desc.insert(f->desc.end(), {kTypeEnd, 0});
   f->addr.push_back(0);
   zr_word block[2] = {0, 0};
-  const int32_t e = for_write_seq_fmt(block, kStandardOutput, kIostat | kRunTimeFormat, f->descriptor, nullptr,
-                                      reinterpret_cast<const char*>(f->desc.data()), f->addr.data());
+  const int32_t e = for_write_seq_fmt(
+      block, kStandardOutput, kIostat | kRunTimeFormat, f->descriptor, nullptr,
+      reinterpret_cast<const char*>(f->desc.data()), f->addr.data());
   // A value too wide for its field is printed as asterisks, as Fortran
   // does; that is no reason to stop.
   if (e != 0 && e != kOutputConversion) {

@@ -12,9 +12,9 @@
 namespace unf {
 
 struct FormattedOutput {
-  std::string text;              // the format, "(...)"
-  zr_word descriptor[3] = {};    // run-time format: length, unused, address
-  std::vector<double> scratch;   // aligned copies of the values (2 words each)
+  std::string text;             // the format, "(...)"
+  zr_word descriptor[3] = {};   // run-time format: length, unused, address
+  std::vector<double> scratch;  // aligned copies of the values (2 words each)
   std::vector<uint8_t> desc;
   std::vector<zr_word> addr;
 };

@@ -155,18 +155,23 @@ Guess guess_layout(int fd, uint64_t file_size, uint32_t fixed_recl) {
   };
   if (fixed_recl) {
     if (file_size % fixed_recl == 0)
-      return found(Layout::Fixed, Convert::Native, "--recl given and the file size is a multiple of it", fixed_recl);
+      return found(Layout::Fixed, Convert::Native,
+                   "--recl given and the file size is a multiple of it", fixed_recl);
   }
-  if (walk_blocked(f).fits) return found(Layout::Blocked, Convert::Native, "leading byte 75, blocks chain to the end byte 130");
+  if (walk_blocked(f).fits)
+    return found(Layout::Blocked, Convert::Native,
+                 "leading byte 75, blocks chain to the end byte 130");
   const Walk le = walk_variable(f, false), be = walk_variable(f, true);
   auto chained = [](const Walk& w) {
-    return w.records == kWalk ? "the first " + std::to_string(kWalk) + " records' length words chain"
-                              : "length words chain to the end of the file";
+    return w.records == kWalk
+               ? "the first " + std::to_string(kWalk) + " records' length words chain"
+               : "length words chain to the end of the file";
   };
   if (le.fits) return found(Layout::Variable, Convert::Native, "little-endian " + chained(le));
   if (be.fits) return found(Layout::Variable, Convert::BigEndian, "big-endian " + chained(be));
   if (walk_segmented(f).fits)
-    return found(Layout::Segmented, Convert::Native, "segment lengths and control words chain to the end of the file");
+    return found(Layout::Segmented, Convert::Native,
+                 "segment lengths and control words chain to the end of the file");
   // A chain that breaks after some records: a damaged file of that layout,
   // whose damage the reader then reports.
   const Walk seg = walk_segmented(f);
@@ -175,7 +180,8 @@ Guess guess_layout(int fd, uint64_t file_size, uint32_t fixed_recl) {
   for (const Walk* w : partial)
     if (w->records >= 2 && (!most || w->records > most->records)) most = w;
   if (most) {
-    const std::string why = std::to_string(most->records) + " records chain from the start, then the chain breaks at offset " +
+    const std::string why = std::to_string(most->records) +
+                            " records chain from the start, then the chain breaks at offset " +
                             std::to_string(most->end);
     if (most == &seg) return found(Layout::Segmented, Convert::Native, "segment " + why);
     return found(Layout::Variable, most == &le ? Convert::Native : Convert::BigEndian,

@@ -140,7 +140,8 @@ bool parse_items(std::string_view s, std::vector<Item>* out, std::string* error)
     if (!item.type) return fail("no item type at \"" + std::string(s.substr(at)) + "\"");
     item.size = item.type->size;
     if (item.size == 0) {
-      if (!read_number(s, &i, &n) || n == 0) return fail(std::string(item.type->name) + " needs a length, as in A16");
+      if (!read_number(s, &i, &n) || n == 0)
+        return fail(std::string(item.type->name) + " needs a length, as in A16");
       item.size = static_cast<uint32_t>(n);
     }
     out->push_back(item);
@@ -165,7 +166,8 @@ bool take_values(const std::vector<Item>& items, Convert from, std::span<char> r
   out->clear();
   const uint64_t need = fixed_bytes(items);
   if (record.size() < need) {
-    *error = "the record holds " + std::to_string(record.size()) + " bytes, the items " + std::to_string(need);
+    *error = "the record holds " + std::to_string(record.size()) + " bytes, the items " +
+             std::to_string(need);
     return false;
   }
   size_t at = 0;
@@ -174,8 +176,9 @@ bool take_values(const std::vector<Item>& items, Convert from, std::span<char> r
     if (it.fill) {
       const uint64_t rest = record.size() - need;
       if (rest % it.size != 0) {
-        *error = "the last " + std::to_string(rest) + " bytes of the record are not a whole number of " +
-                 std::string(it.type->name) + (it.type->size ? "" : std::to_string(it.size)) + " items";
+        *error = "the last " + std::to_string(rest) +
+                 " bytes of the record are not a whole number of " + std::string(it.type->name) +
+                 (it.type->size ? "" : std::to_string(it.size)) + " items";
         return false;
       }
       count = rest / it.size;
@@ -202,7 +205,8 @@ bool take_values(const std::vector<Item>& items, Convert from, std::span<char> r
     at += v.bytes.size();
   }
   if (exact && at != record.size()) {
-    *error = "the record holds " + std::to_string(record.size()) + " bytes, the items " + std::to_string(at);
+    *error = "the record holds " + std::to_string(record.size()) + " bytes, the items " +
+             std::to_string(at);
     return false;
   }
   return true;
@@ -214,9 +218,7 @@ void append_text(std::string* out, const Value& v, uint64_t k, char sep) {
   switch (v.item->type->kind) {
     case ItemKind::Integer: append_integer(out, integer_value(p, n)); break;
     case ItemKind::Logical: *out += integer_value(p, n) != 0 ? 'T' : 'F'; break;
-    case ItemKind::Real:
-      append_real(out, n == 4 ? load<float>(p) : load<double>(p), n == 4);
-      break;
+    case ItemKind::Real: append_real(out, n == 4 ? load<float>(p) : load<double>(p), n == 4); break;
     case ItemKind::Complex:
       append_real(out, n == 8 ? load<float>(p) : load<double>(p), n == 8);
       *out += sep;
@@ -254,16 +256,17 @@ void append_integer_text(std::string* out, uint64_t v) {
   out->append(buf, r.ptr);
 }
 
-bool put_values(std::span<const Value> values, Convert to, uint64_t* failed, const Item** failed_item,
-                std::string* error) {
+bool put_values(std::span<const Value> values, Convert to, uint64_t* failed,
+                const Item** failed_item, std::string* error) {
   uint64_t before = 0;  // values of the items before this one
   for (const Value& v : values) {
     const Item& it = *v.item;
     *failed_item = &it;
     if (v.conversion != zr::CONVERT_NORMAL) {
       *failed = before + v.bad;
-      *error = v.conversion == 6 ? std::string("the value in the file is not a valid number in its format")
-                                 : std::string("the value in the file does not fit the machine's format");
+      *error = v.conversion == 6
+                   ? std::string("the value in the file is not a valid number in its format")
+                   : std::string("the value in the file does not fit the machine's format");
       return false;
     }
     const zr::ItemConversion c = conversion_of(it, to, zr::ConvertDirection::Output);
@@ -271,7 +274,8 @@ bool put_values(std::span<const Value> values, Convert to, uint64_t* failed, con
       const uint32_t piece = piece_of(it);
       const uint64_t pieces = v.bytes.size() / piece;
       if (!c.routine) {
-        zr::convert_run_output(c, v.bytes.data(), v.bytes.data(), static_cast<zr_word>(pieces), piece);
+        zr::convert_run_output(c, v.bytes.data(), v.bytes.data(), static_cast<zr_word>(pieces),
+                               piece);
       } else {
         const zr::ItemConversion back = conversion_of(it, to, zr::ConvertDirection::Input);
         const bool real = it.type->kind == ItemKind::Real || it.type->kind == ItemKind::Complex;

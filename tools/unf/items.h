@@ -20,22 +20,24 @@ enum class ItemKind : uint8_t { Integer, Logical, Real, Complex, Character, Hex 
 struct ItemType {
   std::string_view name;  // I4, R8, ...; "A" and "Z" take a length
   ItemKind kind;
-  uint8_t size;           // bytes of one value (0: the length follows the name)
-  int type_code;          // the run-time's item type code
+  uint8_t size;   // bytes of one value (0: the length follows the name)
+  int type_code;  // the run-time's item type code
 };
 
 inline constexpr ItemType kItemTypes[] = {
-    {"I1", ItemKind::Integer, 1, 5},  {"I2", ItemKind::Integer, 2, 7},   {"I4", ItemKind::Integer, 4, 9},
-    {"I8", ItemKind::Integer, 8, 11}, {"L1", ItemKind::Logical, 1, 14},  {"L2", ItemKind::Logical, 2, 15},
-    {"L4", ItemKind::Logical, 4, 16}, {"L8", ItemKind::Logical, 8, 17},  {"R4", ItemKind::Real, 4, 26},
-    {"R8", ItemKind::Real, 8, 48},    {"C8", ItemKind::Complex, 8, 28},  {"C16", ItemKind::Complex, 16, 40},
+    {"I1", ItemKind::Integer, 1, 5},   {"I2", ItemKind::Integer, 2, 7},
+    {"I4", ItemKind::Integer, 4, 9},   {"I8", ItemKind::Integer, 8, 11},
+    {"L1", ItemKind::Logical, 1, 14},  {"L2", ItemKind::Logical, 2, 15},
+    {"L4", ItemKind::Logical, 4, 16},  {"L8", ItemKind::Logical, 8, 17},
+    {"R4", ItemKind::Real, 4, 26},     {"R8", ItemKind::Real, 8, 48},
+    {"C8", ItemKind::Complex, 8, 28},  {"C16", ItemKind::Complex, 16, 40},
     {"A", ItemKind::Character, 0, 56}, {"Z", ItemKind::Hex, 0, 56},
 };
 
 struct Item {
   const ItemType* type;
-  uint32_t size;    // bytes of one value
-  uint32_t count;   // values; with fill, as many as the rest of the record holds
+  uint32_t size;   // bytes of one value
+  uint32_t count;  // values; with fill, as many as the rest of the record holds
   bool fill;
 };
 
@@ -53,8 +55,8 @@ struct Value {
   const Item* item;
   std::span<char> bytes;  // count * item->size bytes
   uint64_t count;
-  int32_t conversion;     // the first result other than 1 of the conversion routine, else 1
-  uint64_t bad;           // the value that gave it
+  int32_t conversion;  // the first result other than 1 of the conversion routine, else 1
+  uint64_t bad;        // the value that gave it
   char* at(uint64_t k) const { return bytes.data() + k * item->size; }
 };
 
@@ -79,7 +81,7 @@ void append_integer_text(std::string* out, uint64_t v);
 // where the format has none, a nonzero value that would become zero) or it
 // was not valid in the source: *failed is then its place among all the
 // values (0 for the first), *failed_item its item, and *error says why.
-bool put_values(std::span<const Value> values, Convert to, uint64_t* failed, const Item** failed_item,
-                std::string* error);
+bool put_values(std::span<const Value> values, Convert to, uint64_t* failed,
+                const Item** failed_item, std::string* error);
 
 }  // namespace unf

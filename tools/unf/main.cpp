@@ -35,7 +35,8 @@ constexpr char kUsage[] =
     "       zetrun-unf dump FILE [--as LIST] [--records A:B] [--format '(...)']\n"
     "                            [--layout L] [--convert C] [--recl N]\n"
     "       zetrun-unf convert IN OUT [--to-layout L] [--to-convert C] [--to-recl N]\n"
-    "                            [--as LIST] [--records A:B] [--layout L] [--convert C] [--recl N]\n"
+    "                            [--as LIST] [--records A:B] [--layout L] [--convert C] [--recl "
+    "N]\n"
     "\n"
     "Layouts:  VARIABLE, SEGMENTED, FIXED (with --recl), STREAM, STREAM_LF, STREAM_CR,\n"
     "          BLOCKED (the compatible unformatted form)\n"
@@ -120,7 +121,8 @@ int parse_options(int argc, char** argv, int from, Options* o) {
         if (!parse_convert(v, &c)) return usage_error("unknown number format \"" + v + "\"");
         (a == "--convert" ? o->convert : o->to_convert) = c;
       } else if (a == "--recl" || a == "--to-recl") {
-        if (!parse_count(v, &n) || n == 0 || n > 0x7FFFFFFF) return usage_error("bad record length \"" + v + "\"");
+        if (!parse_count(v, &n) || n == 0 || n > 0x7FFFFFFF)
+          return usage_error("bad record length \"" + v + "\"");
         (a == "--recl" ? o->recl : o->to_recl) = static_cast<uint32_t>(n);
       } else if (a == "--as") {
         o->as = v;
@@ -129,7 +131,8 @@ int parse_options(int argc, char** argv, int from, Options* o) {
         o->format = v;
         o->has_format = true;
       } else if (a == "--records") {
-        if (!parse_range(v, &o->first, &o->last)) return usage_error("bad record range \"" + v + "\"");
+        if (!parse_range(v, &o->first, &o->last))
+          return usage_error("bad record range \"" + v + "\"");
       } else {
         return usage_error("unknown option " + a);
       }
@@ -152,8 +155,10 @@ struct Progress {
   void update(uint64_t done) {
     if (!on || done < next) return;
     next = done + total / 100;
-    std::fprintf(stderr, "\rzetrun-unf: %3d%% (%llu of %llu MB)", static_cast<int>(done * 100 / total),
-                 static_cast<unsigned long long>(done / 1000000), static_cast<unsigned long long>(total / 1000000));
+    std::fprintf(stderr, "\rzetrun-unf: %3d%% (%llu of %llu MB)",
+                 static_cast<int>(done * 100 / total),
+                 static_cast<unsigned long long>(done / 1000000),
+                 static_cast<unsigned long long>(total / 1000000));
     std::fflush(stderr);
   }
   void finish() {
@@ -180,7 +185,8 @@ bool decide_source(const std::string& path, const Options& o, Source* s) {
     if (fd >= 0) ::close(fd);
     return false;
   }
-  Guess g = guess_layout(fd, static_cast<uint64_t>(st.st_size), o.layout == Layout::Fixed || !o.layout ? o.recl : 0);
+  Guess g = guess_layout(fd, static_cast<uint64_t>(st.st_size),
+                         o.layout == Layout::Fixed || !o.layout ? o.recl : 0);
   ::close(fd);
   s->reason = g.reason;
   s->settings = g.settings;
@@ -201,10 +207,12 @@ bool decide_source(const std::string& path, const Options& o, Source* s) {
 // Where the reader stopped at damage, and where the record it delivered
 // last lies.
 std::string where(const Reader& r) {
-  return r.path + ": record " + std::to_string(r.count + 1) + " at offset " + std::to_string(r.record_offset);
+  return r.path + ": record " + std::to_string(r.count + 1) + " at offset " +
+         std::to_string(r.record_offset);
 }
 std::string where_record(const Reader& r) {
-  return r.path + ": record " + std::to_string(r.count) + " at offset " + std::to_string(r.record_offset);
+  return r.path + ": record " + std::to_string(r.count) + " at offset " +
+         std::to_string(r.record_offset);
 }
 
 // ---- info
@@ -230,9 +238,9 @@ int cmd_info(const Options& o) {
   std::printf("layout: %s", std::string(layout_name(src.settings.layout)).c_str());
   if (src.settings.layout == Layout::Fixed) std::printf(" (%u bytes a record)", src.settings.recl);
   std::printf("%s\n", src.guessed_layout ? " (guessed)" : "");
-  const char* how = !src.guessed_convert                   ? ""
+  const char* how = !src.guessed_convert                      ? ""
                     : src.settings.layout == Layout::Variable ? " (guessed from the length words)"
-                                                          : " (assumed)";
+                                                              : " (assumed)";
   std::printf("convert: %s%s\n", std::string(convert_info(src.settings.convert).name).c_str(), how);
   if (!src.reason.empty() && (src.guessed_layout || src.guessed_convert))
     std::printf("because: %s\n", src.reason.c_str());
@@ -258,8 +266,9 @@ int cmd_info(const Options& o) {
   progress.finish();
   std::printf("records: %llu\n", static_cast<unsigned long long>(count));
   if (count) {
-    std::printf("record sizes: min %llu, max %llu, mean %.1f bytes\n", static_cast<unsigned long long>(min),
-                static_cast<unsigned long long>(max), static_cast<double>(total) / static_cast<double>(count));
+    std::printf("record sizes: min %llu, max %llu, mean %.1f bytes\n",
+                static_cast<unsigned long long>(min), static_cast<unsigned long long>(max),
+                static_cast<double>(total) / static_cast<double>(count));
     std::printf("histogram:\n");
     for (int b = bucket_of(min); b <= bucket_of(max); ++b) {
       if (!histogram[b]) continue;
@@ -269,10 +278,13 @@ int cmd_info(const Options& o) {
       std::printf("  %-24s %llu\n", range, static_cast<unsigned long long>(histogram[b]));
     }
   }
-  if (r.ended_by_mark) std::printf("end-of-file mark: at offset %llu\n", static_cast<unsigned long long>(r.record_offset));
+  if (r.ended_by_mark)
+    std::printf("end-of-file mark: at offset %llu\n",
+                static_cast<unsigned long long>(r.record_offset));
   int status = 0;
   if (n == Next::Damaged) {
-    std::printf("damaged: record %llu at offset %llu: %s\n", static_cast<unsigned long long>(count + 1),
+    std::printf("damaged: record %llu at offset %llu: %s\n",
+                static_cast<unsigned long long>(count + 1),
                 static_cast<unsigned long long>(r.record_offset), r.damage.c_str());
     complain(where(r) + ": " + r.damage);
     status = 1;
@@ -288,7 +300,8 @@ int cmd_dump(const Options& o) {
   std::vector<Item> items;
   std::string err;
   if (o.has_as && !parse_items(o.as, &items, &err)) return usage_error(err);
-  if (o.has_format && !o.has_as) return usage_error("--format needs --as to say what the records hold");
+  if (o.has_format && !o.has_as)
+    return usage_error("--format needs --as to say what the records hold");
   Source src;
   if (!decide_source(o.files[0], o, &src)) return 2;
   Reader r;
@@ -300,7 +313,9 @@ int cmd_dump(const Options& o) {
     // A STREAM file is cut into groups of the items' size.
     const uint64_t g = o.has_as ? fixed_bytes(items) : 16;
     if (g == 0 || g > UINT32_MAX) {
-      complain("a STREAM file is cut into records of the items' size: the list needs a size without \"*\"");
+      complain(
+          "a STREAM file is cut into records of the items' size: the list needs a size without "
+          "\"*\"");
       close_reader(&r);
       return 2;
     }
@@ -399,7 +414,8 @@ int cmd_convert(const Options& o) {
   if (to.layout == Layout::Fixed && !to.recl) return usage_error("FIXED output needs --to-recl");
   if (!o.has_as && !same_numbers(src.settings.convert, to.convert))
     return usage_error("changing the number format needs --as to say what the records hold");
-  if (src.settings.layout == Layout::Stream) return usage_error("a STREAM file has no records to convert");
+  if (src.settings.layout == Layout::Stream)
+    return usage_error("a STREAM file has no records to convert");
 
   Reader r;
   if (!open_reader(&r, o.files[0], src.settings, &err)) {
@@ -444,8 +460,10 @@ int cmd_convert(const Options& o) {
       uint64_t bad = 0;
       const Item* item = nullptr;
       if (!put_values(values, to.convert, &bad, &item, &err)) {
-        complain(where_record(r) + ", value " + std::to_string(bad + 1) + " (" + std::string(item->type->name) +
-                 (item->type->size ? "" : std::to_string(item->size)) + "): " + err + ": not converted");
+        complain(where_record(r) + ", value " + std::to_string(bad + 1) + " (" +
+                 std::string(item->type->name) +
+                 (item->type->size ? "" : std::to_string(item->size)) + "): " + err +
+                 ": not converted");
         status = 1;
         break;
       }

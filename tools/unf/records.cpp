@@ -30,8 +30,15 @@ constexpr uint32_t kIostat = 1u << 0;
 constexpr uint32_t kCompatibleUnformatted = 1u << 29;
 
 // OPEN keyword codes.
-enum : uint8_t { K_ACTION = 58, K_CONVERT = 52, K_FILE = 13, K_FORM = 15, K_RECL_BYTES = 65,
-                 K_RECORDTYPE = 23, K_STATUS = 26 };
+enum : uint8_t {
+  K_ACTION = 58,
+  K_CONVERT = 52,
+  K_FILE = 13,
+  K_FORM = 15,
+  K_RECL_BYTES = 65,
+  K_RECORDTYPE = 23,
+  K_STATUS = 26
+};
 
 // Descriptor codes: CHARACTER scalar (length, address), INTEGER(1) array
 // (bytes, address), INTEGER(4) by value, end of the statement.
@@ -134,7 +141,8 @@ int32_t open_unit(int unit, const std::string& path, const FileSettings& setting
   put_layout_keywords(&k, settings, reading);
   k.end();
   zr_word block[2] = {0, 0};
-  const uint32_t flags = kIostat | (settings.layout == Layout::Blocked ? kCompatibleUnformatted : 0);
+  const uint32_t flags = kIostat |
+                         (settings.layout == Layout::Blocked ? kCompatibleUnformatted : 0);
   return for_open(block, unit, flags, reinterpret_cast<const char*>(k.desc.data()), k.addr.data());
 }
 
@@ -142,7 +150,8 @@ int32_t close_unit(int unit) {
   Keywords k;
   k.end();
   zr_word block[2] = {0, 0};
-  return for_close(block, unit, kIostat, reinterpret_cast<const char*>(k.desc.data()), k.addr.data());
+  return for_close(block, unit, kIostat, reinterpret_cast<const char*>(k.desc.data()),
+                   k.addr.data());
 }
 
 // The unit's LUB, held while a record is taken apart.
@@ -151,7 +160,8 @@ struct Held {
   LUB* L = nullptr;
   explicit Held(int u) : unit(u) {
     zr_word slot = 0;
-    if (zr::acquire_lub(u, &slot, nullptr, zr::SK_READ) == zr::kOk) L = reinterpret_cast<LUB*>(slot);
+    if (zr::acquire_lub(u, &slot, nullptr, zr::SK_READ) == zr::kOk)
+      L = reinterpret_cast<LUB*>(slot);
   }
   ~Held() {
     if (L) zr::release_lub(unit);
@@ -178,7 +188,8 @@ Next end_at(Reader* r, uint64_t after) {
   r->offset = after;
   if (after < r->file_size) {
     r->record_offset = after;
-    return damaged(r, std::to_string(r->file_size - after) + " bytes follow the end of the file's records");
+    return damaged(
+        r, std::to_string(r->file_size - after) + " bytes follow the end of the file's records");
   }
   return Next::End;
 }
@@ -187,7 +198,8 @@ Next next_variable(Reader* r, LUB* L) {
   const bool be = convert_info(r->settings.convert).big_endian;
   const uint64_t left = r->file_size - r->offset;
   if (left < 8)
-    return damaged(r, "the last " + std::to_string(left) + " bytes are too few for a record's two length words");
+    return damaged(r, "the last " + std::to_string(left) +
+                          " bytes are too few for a record's two length words");
   unsigned char lead[4];
   if (L->read_ahead && L->read_ahead_count >= 4) {
     std::memcpy(lead, L->read_ahead, 4);
@@ -251,8 +263,8 @@ Next next_variable(Reader* r, LUB* L) {
       have += moved;
     }
     if (zr::finish_record_parts(L) != zr::kOk) {
-      return damaged(r, "the trailing length word differs from the leading one " +
-                            std::to_string(n));
+      return damaged(r,
+                     "the trailing length word differs from the leading one " + std::to_string(n));
     }
     r->record = {dest, n};
     r->offset += uint64_t(n) + 8;
@@ -297,18 +309,25 @@ Next next_segmented(Reader* r, LUB* L) {
         return end_at(r, std::min<uint64_t>(at + 4, r->file_size));
       }
       if (first && at == r->file_size) return Next::End;
-      if (first) return damaged(r, "the last " + std::to_string(r->file_size - at) + " bytes are too few for a segment");
+      if (first)
+        return damaged(r, "the last " + std::to_string(r->file_size - at) +
+                              " bytes are too few for a segment");
       return damaged(r, "the file ends before the record's last segment");
     }
-    if (s != zr::kOk) return damaged(r, "segment at offset " + std::to_string(at) + ": " + status_text(s));
+    if (s != zr::kOk)
+      return damaged(r, "segment at offset " + std::to_string(at) + ": " + status_text(s));
     const uint32_t m = static_cast<uint32_t>(L->buffer_end - L->current);
-    const uint16_t control = m >= 2 ? static_cast<uint16_t>(static_cast<unsigned char>(L->current[0]) |
-                                                              static_cast<unsigned char>(L->current[1]) << 8)
+    const uint16_t control = m >= 2 ? static_cast<uint16_t>(
+                                          static_cast<unsigned char>(L->current[0]) |
+                                          static_cast<unsigned char>(L->current[1]) << 8)
                                     : 0;
     if (zr::take_segment_control(L, first) != zr::kOk) {
-      if (m < 2) return damaged(r, "segment at offset " + std::to_string(at) + " is too short for its control word");
+      if (m < 2)
+        return damaged(
+            r, "segment at offset " + std::to_string(at) + " is too short for its control word");
       return damaged(r, "segment at offset " + std::to_string(at) + " has the control word " +
-                            std::to_string(control) + (first ? " where a record begins" : " inside a record"));
+                            std::to_string(control) +
+                            (first ? " where a record begins" : " inside a record"));
     }
     r->assembled.insert(r->assembled.end(), L->current, L->buffer_end);
     L->current = L->buffer_end;
@@ -371,7 +390,8 @@ Next next_blocked(Reader* r, LUB* L) {
     if (s != zr::kOk) return damaged(r, status_text(s));
     const unsigned lead = static_cast<unsigned char>(*L->current);
     if (lead != zr::kBlockedLead)
-      return damaged(r, "a file of the blocked form begins with the byte 75, this one with " + std::to_string(lead));
+      return damaged(r, "a file of the blocked form begins with the byte 75, this one with " +
+                            std::to_string(lead));
     ++L->current;
     L->flags2 &= ~zr::F2_BLOCKED_START;
     r->offset = r->record_offset = 1;
@@ -440,7 +460,8 @@ const ConvertName& convert_info(Convert c) {
   return kConvertNames[0];
 }
 
-bool open_reader(Reader* r, const std::string& path, const FileSettings& settings, std::string* error) {
+bool open_reader(Reader* r, const std::string& path, const FileSettings& settings,
+                 std::string* error) {
   r->settings = settings;
   r->path = path;
   if (settings.layout == Layout::Fixed && settings.recl == 0) {
@@ -478,7 +499,8 @@ Next next_record(Reader* r) {
   if (!h.L) return damaged(r, "the unit is not connected");
   LUB* L = h.L;
   Next n;
-  if (r->settings.layout != Layout::Blocked && r->offset >= r->file_size && r->settings.layout != Layout::Stream) {
+  if (r->settings.layout != Layout::Blocked && r->offset >= r->file_size &&
+      r->settings.layout != Layout::Stream) {
     n = Next::End;
   } else {
     switch (r->settings.layout) {
@@ -497,7 +519,8 @@ Next next_record(Reader* r) {
 }
 
 int64_t peek_record_size(Reader* r) {
-  if (r->settings.layout != Layout::Variable || !r->damage.empty() || r->offset >= r->file_size) return -1;
+  if (r->settings.layout != Layout::Variable || !r->damage.empty() || r->offset >= r->file_size)
+    return -1;
   Held h(r->unit);
   return h.L ? peek_variable(r, h.L) : -1;
 }
@@ -509,7 +532,8 @@ void close_reader(Reader* r) {
   r->raw_fd = -1;
 }
 
-bool open_writer(Writer* w, const std::string& path, const FileSettings& settings, std::string* error) {
+bool open_writer(Writer* w, const std::string& path, const FileSettings& settings,
+                 std::string* error) {
   w->settings = settings;
   w->path = path;
   if (settings.layout == Layout::Fixed && settings.recl == 0) {

@@ -25,22 +25,27 @@ struct LayoutName {
   std::string_view name;
 };
 inline constexpr LayoutName kLayoutNames[] = {
-    {Layout::Variable, "VARIABLE"}, {Layout::Segmented, "SEGMENTED"}, {Layout::Fixed, "FIXED"},
-    {Layout::Stream, "STREAM"},     {Layout::StreamLF, "STREAM_LF"},  {Layout::StreamCR, "STREAM_CR"},
+    {Layout::Variable, "VARIABLE"},  {Layout::Segmented, "SEGMENTED"},
+    {Layout::Fixed, "FIXED"},        {Layout::Stream, "STREAM"},
+    {Layout::StreamLF, "STREAM_LF"}, {Layout::StreamCR, "STREAM_CR"},
     {Layout::Blocked, "BLOCKED"},
 };
 
 struct ConvertName {
   Convert convert;
   std::string_view name;
-  uint8_t kind;      // the run-time's conversion kind
-  bool big_endian;   // length words and integers are big-endian
+  uint8_t kind;     // the run-time's conversion kind
+  bool big_endian;  // length words and integers are big-endian
 };
 inline constexpr ConvertName kConvertNames[] = {
-    {Convert::Native, "NATIVE", 0, false},       {Convert::LittleEndian, "LITTLE_ENDIAN", 0, false},
-    {Convert::BigEndian, "BIG_ENDIAN", 0, true}, {Convert::MorG, "MORG", 1, false},
-    {Convert::MorD, "MORD", 2, false},           {Convert::Ibm, "IBM", 3, true},
-    {Convert::Cray, "CRAY", 4, true},            {Convert::Fdx, "FDX", 5, false},
+    {Convert::Native, "NATIVE", 0, false},
+    {Convert::LittleEndian, "LITTLE_ENDIAN", 0, false},
+    {Convert::BigEndian, "BIG_ENDIAN", 0, true},
+    {Convert::MorG, "MORG", 1, false},
+    {Convert::MorD, "MORD", 2, false},
+    {Convert::Ibm, "IBM", 3, true},
+    {Convert::Cray, "CRAY", 4, true},
+    {Convert::Fdx, "FDX", 5, false},
     {Convert::Fgx, "FGX", 6, false},
 };
 
@@ -66,22 +71,23 @@ struct Reader {
   FileSettings settings;
   std::string path;
   int unit = 0;
-  int raw_fd = -1;             // the same file, for its size and for checks of length words
+  int raw_fd = -1;  // the same file, for its size and for checks of length words
   uint64_t file_size = 0;
-  uint64_t offset = 0;         // file offset of the next record
-  uint64_t record_offset = 0;  // file offset of the record last delivered
-  uint64_t count = 0;          // records delivered
-  uint32_t stream_group = 0;   // STREAM: bytes per record (0: what one read gives)
-  std::vector<char> assembled; // SEGMENTED and blocked records, pieced together
-  std::span<char> record;      // the record's data; the caller may change them until the next call
-  std::string damage;          // what is wrong at record_offset, after Next::Damaged
-  char* into = nullptr;        // VARIABLE: where the next record of into_size bytes goes,
-  uint64_t into_size = 0;      // read straight from the file when it is large
-  bool ended_by_mark = false;  // the file ended with an end-of-file record or mark
+  uint64_t offset = 0;          // file offset of the next record
+  uint64_t record_offset = 0;   // file offset of the record last delivered
+  uint64_t count = 0;           // records delivered
+  uint32_t stream_group = 0;    // STREAM: bytes per record (0: what one read gives)
+  std::vector<char> assembled;  // SEGMENTED and blocked records, pieced together
+  std::span<char> record;       // the record's data; the caller may change them until the next call
+  std::string damage;           // what is wrong at record_offset, after Next::Damaged
+  char* into = nullptr;         // VARIABLE: where the next record of into_size bytes goes,
+  uint64_t into_size = 0;       // read straight from the file when it is large
+  bool ended_by_mark = false;   // the file ended with an end-of-file record or mark
 };
 
 // Connects the file for reading. False with *error set when it cannot.
-bool open_reader(Reader* r, const std::string& path, const FileSettings& settings, std::string* error);
+bool open_reader(Reader* r, const std::string& path, const FileSettings& settings,
+                 std::string* error);
 
 // The next record: Record (r->record holds its data until the next call),
 // End at the end of the file, Damaged with r->damage saying what is wrong
@@ -102,7 +108,8 @@ struct Writer {
 };
 
 // Creates (replaces) the file and connects it for writing.
-bool open_writer(Writer* w, const std::string& path, const FileSettings& settings, std::string* error);
+bool open_writer(Writer* w, const std::string& path, const FileSettings& settings,
+                 std::string* error);
 bool write_record(Writer* w, std::span<const char> data, std::string* error);
 // Closes the unit (the blocked form gets its end byte). False on failure.
 bool close_writer(Writer* w, std::string* error);

@@ -32,10 +32,10 @@ void bits(const char* block, const char* name, uint32_t mask, uint32_t mask2 = 0
 }
 
 #define FIELD(B, block, f, name) line(block, name, offsetof(B, f))
-#define CHARS(B, block, f, name)                       \
-  do {                                                 \
-    line(block, name, offsetof(B, f.ptr));             \
-    line(block, name "_len", offsetof(B, f.len));      \
+#define CHARS(B, block, f, name)                  \
+  do {                                            \
+    line(block, name, offsetof(B, f.ptr));        \
+    line(block, name "_len", offsetof(B, f.len)); \
   } while (0)
 
 int main() {
@@ -186,20 +186,41 @@ int main() {
     uint32_t mask, mask2;
   };
   constexpr Inq kInquire[] = {
-      {"exist", iq::kExist, 0}, {"opened", iq::kOpened, 0}, {"number", iq::kNumber, 0},
-      {"named", iq::kNamed, 0}, {"nextrec", iq::kNextrec, 0}, {"recl", iq::kRecl, 0},
-      {"pos", iq::kPos, 0}, {"file", iq::kFile, 0}, {"access", iq::kAccess, 0},
-      {"form", iq::kForm, 0}, {"blank", iq::kBlank, 0}, {"position", iq::kPosition, 0},
-      {"action", iq::kAction, 0}, {"delim", iq::kDelim, 0}, {"pad", iq::kPad, 0},
-      {"name", iq::kName, 0}, {"sequential", iq::kSequential, 0}, {"direct", iq::kDirect, 0},
-      {"formatted", iq::kFormatted, 0}, {"unformatted", iq::kUnformatted, 0},
-      {"read", iq::kRead, 0}, {"write", iq::kWrite, 0}, {"readwrite", iq::kReadwrite, 0},
-      {"convert", iq::kConvert, 0}, {"asynchronous", iq::kFlags2, iq::kAsynchronous},
-      {"decimal", iq::kFlags2, iq::kDecimal}, {"encoding", iq::kFlags2, iq::kEncoding},
-      {"round", iq::kFlags2, iq::kRound}, {"sign", iq::kFlags2, iq::kSign},
-      {"pending", iq::kFlags2, iq::kPending}, {"size", iq::kFlags2, iq::kSize},
-      {"id", 0, iq::kId}, {"stream", iq::kFlags2, iq::kStream},
-      {"share", iq::kFlags2, iq::kShare}, {"carriagecontrol", iq::kFlags2, iq::kCarriagecontrol},
+      {"exist", iq::kExist, 0},
+      {"opened", iq::kOpened, 0},
+      {"number", iq::kNumber, 0},
+      {"named", iq::kNamed, 0},
+      {"nextrec", iq::kNextrec, 0},
+      {"recl", iq::kRecl, 0},
+      {"pos", iq::kPos, 0},
+      {"file", iq::kFile, 0},
+      {"access", iq::kAccess, 0},
+      {"form", iq::kForm, 0},
+      {"blank", iq::kBlank, 0},
+      {"position", iq::kPosition, 0},
+      {"action", iq::kAction, 0},
+      {"delim", iq::kDelim, 0},
+      {"pad", iq::kPad, 0},
+      {"name", iq::kName, 0},
+      {"sequential", iq::kSequential, 0},
+      {"direct", iq::kDirect, 0},
+      {"formatted", iq::kFormatted, 0},
+      {"unformatted", iq::kUnformatted, 0},
+      {"read", iq::kRead, 0},
+      {"write", iq::kWrite, 0},
+      {"readwrite", iq::kReadwrite, 0},
+      {"convert", iq::kConvert, 0},
+      {"asynchronous", iq::kFlags2, iq::kAsynchronous},
+      {"decimal", iq::kFlags2, iq::kDecimal},
+      {"encoding", iq::kFlags2, iq::kEncoding},
+      {"round", iq::kFlags2, iq::kRound},
+      {"sign", iq::kFlags2, iq::kSign},
+      {"pending", iq::kFlags2, iq::kPending},
+      {"size", iq::kFlags2, iq::kSize},
+      {"id", 0, iq::kId},
+      {"stream", iq::kFlags2, iq::kStream},
+      {"share", iq::kFlags2, iq::kShare},
+      {"carriagecontrol", iq::kFlags2, iq::kCarriagecontrol},
   };
   for (const Inq& q : kInquire) bits("inquire", q.name, q.mask, q.mask2);
   return 0;
