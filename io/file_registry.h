@@ -70,6 +70,15 @@ void unlock_entry_for(LUB* L);
 // L's entry, or null.
 inline RegistryEntry* entry_of(const LUB* L) { return L->registry; }
 
+// Output bytes of the record L holds open (a non-advancing WRITE's), not yet
+// in the file: 0 unless L owns its entry's pending record.
+inline int64_t held_output(const LUB* L) {
+  const RegistryEntry* e = entry_of(L);
+  if (!e || !e->pending_record || e->owner != L || !L->record_start) return 0;
+  const char* end = L->high_water ? L->high_water : L->current;
+  return end > L->record_start ? end - L->record_start : 0;
+}
+
 // First entry of chain i (ascending by name), or null.
 RegistryEntry* registry_chain_head(uint32_t i);
 

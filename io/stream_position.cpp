@@ -22,14 +22,6 @@ constexpr status_t kNotStream = kMixedAccess;
 // applies.
 constexpr int32_t kRecordUnknown = INT32_MIN + 1;
 
-// Bytes of the unit's own record held open, not yet in the file.
-int64_t held_output(const LUB* L) {
-  const RegistryEntry* e = L->registry;
-  if (!e || !e->pending_record || e->owner != L || !L->record_start) return 0;
-  const char* end = L->high_water ? L->high_water : L->current;
-  return end > L->record_start ? end - L->record_start : 0;
-}
-
 int64_t integer_at(const Item& it) {
   switch (type_info(it.type).size) {
     case 1: return *static_cast<const int8_t*>(it.data);

@@ -106,14 +106,6 @@ int64_t unread_input(const LUB* L) {
   return n;
 }
 
-// Output bytes held in the unit's open record, not yet in the file.
-int64_t held_output(const LUB* L) {
-  const RegistryEntry* e = entry_of(L);
-  if (!e || !e->pending_record || e->owner != L || !L->record_start) return 0;
-  const char* end = L->high_water ? L->high_water : L->current;
-  return end > L->record_start ? end - L->record_start : 0;
-}
-
 // Writes the record open in L's buffer as far as it goes, without a line
 // end (as a prompt goes out); the next byte starts a new record.
 status_t write_open_record(LUB* L) {

@@ -14,15 +14,6 @@
 namespace zg {
 namespace {
 
-template <class C>
-bool accepted(const C& v, std::initializer_list<std::string_view> values) {
-  std::string_view t = value_text(v.ptr, v.len);
-  for (std::string_view a : values) {
-    if (equals_upper(t, a)) return true;
-  }
-  return false;
-}
-
 // gfortran has no RECORDTYPE= specifier: a program chooses zetrun's record
 // types (SEGMENTED, FIXED, STREAM_CR, ...) through the environment, for one
 // unit (FORT_RECORDTYPE12) or for every unit it opens (FORT_RECORDTYPE).
@@ -38,7 +29,7 @@ void open(OpenBlock* b) {
   enter_statement(c);
   const uint32_t g = c.flags;
   // A stream file has no record structure for FORT_RECORDTYPE to choose.
-  const bool stream = (g & op::kAccess) && accepted(b->access, {"STREAM"});
+  const bool stream = (g & op::kAccess) && value_is(b->access.ptr, b->access.len, {"STREAM"});
 
   KeywordList k;
   if (g & op::kFile) k.text(kw::kFile, value_text(b->file.ptr, b->file.len));

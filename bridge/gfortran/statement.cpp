@@ -203,4 +203,12 @@ bool equals_upper(std::string_view text, std::string_view upper) {
   return true;
 }
 
+bool value_is(const char* p, size_t n, std::initializer_list<std::string_view> values) {
+  const std::string_view t = value_text(p, n);
+  for (std::string_view a : values) {
+    if (equals_upper(t, a)) return true;
+  }
+  return false;
+}
+
 }  // namespace zg

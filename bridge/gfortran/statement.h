@@ -4,6 +4,7 @@
 // between the program's unit numbers and zetrun's.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "bridge/gfortran/blocks.h"
@@ -83,5 +84,8 @@ void flush_unit(int32_t unit);
 // Trimmed text of a character specifier.
 std::string_view value_text(const char* p, size_t n);
 bool equals_upper(std::string_view text, std::string_view upper);
+// The trimmed specifier at (p, n) is one of values (given in upper case),
+// in either case.
+bool value_is(const char* p, size_t n, std::initializer_list<std::string_view> values);
 
 }  // namespace zg

@@ -12,14 +12,6 @@
 namespace zg {
 namespace {
 
-bool value_is(const char* p, size_t n, std::initializer_list<std::string_view> accepted) {
-  std::string_view t = value_text(p, n);
-  for (std::string_view a : accepted) {
-    if (equals_upper(t, a)) return true;
-  }
-  return false;
-}
-
 // The F2003 specifiers of a data-transfer statement: zetrun's editing has
 // one setting of each, so only that value is accepted.
 void check_modes(const DtBlock* dt) {

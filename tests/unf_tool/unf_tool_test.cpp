@@ -441,7 +441,7 @@ TEST_F(UnfTool, CommandLineErrors) {
       {{"dump", "s.unf", "--as", "A"},
        "zetrun-unf: item list \"A\": A needs a length, as in A16\n"},
       {{"info", "s.unf", "--layout", "KEYED"}, "zetrun-unf: unknown layout \"KEYED\"\n"},
-      {{"info", "s.unf", "--convert", "VAX"}, "zetrun-unf: unknown number format \"VAX\"\n"},
+      {{"info", "s.unf", "--convert", "DECIMAL"}, "zetrun-unf: unknown number format \"DECIMAL\"\n"},
       {{"dump", "s.unf", "--records", "3:2"}, "zetrun-unf: bad record range \"3:2\"\n"},
       {{"convert", "s.unf", "o.unf", "--to-convert", "IBM"},
        "zetrun-unf: changing the number format needs --as to say what the records hold\n"},
