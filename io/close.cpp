@@ -8,13 +8,15 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
+#include "core/io_hooks.h"
 #include "core/item_descriptor.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/file_registry.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/unformatted_records.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "zetrun/io.h"
@@ -32,9 +34,6 @@ constexpr char kUnknownName[] = "\"Unknown\"";
 // what the unit had written: the failure is reported as the failed write
 // it is, naming the file, though the unit's own copy of the name is gone.
 thread_local char g_lost_write_name[512];
-
-// End byte of a blocked-form file.
-constexpr unsigned char kBlockedEnd = 130;
 
 // A unit has been connected since the last close_all_units.
 std::atomic<bool> g_units_opened{false};
@@ -129,18 +128,6 @@ void reset_lub(LUB* L) {
 }
 
 }  // namespace
-
-// Used until the unformatted transfers provide theirs: writes the end byte
-// that a blocked-form file needs after its last record.
-[[gnu::weak]] status_t finish_blocked_output(LUB* L) {
-  if (!(L->flags2 & F2_BLOCKED_RECORD)) return kOk;
-  L->flags2 &= ~F2_BLOCKED_RECORD;
-  if (!file_write(L->handle, &kBlockedEnd, 1)) {
-    L->last_sys_error = plat::last_error();
-    return kWriteError;
-  }
-  return kOk;
-}
 
 void note_unit_connected() { g_units_opened = true; }
 
@@ -336,6 +323,14 @@ void close_all_units() {
   }
   g_walking = false;
 }
+
+namespace {
+
+// Installed at load: the failure reporter's close action and the exit
+// handler close units through these.
+[[gnu::constructor]] void install_closers() { install_unit_closers(close_unit, close_all_units); }
+
+}  // namespace
 
 }  // namespace zr
 

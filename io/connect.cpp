@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
 #include "core/format_state.h"
 #include "core/line_end.h"
 #include "core/unit_table.h"
 #include "io/close.h"
-#include "io/file_registry.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
