@@ -3,7 +3,8 @@
 // FIXED padding, STREAM and its line-end variants), records written through
 // to the file when the buffer cannot grow, the blocked form, and moving the
 // bytes of a record being read into items.
-// The layouts themselves are described in io/unformatted_layout.h.
+//
+// The layouts themselves, byte by byte: io/unformatted_layout.h.
 #pragma once
 #include <cstdint>
 #include "core/lub.h"
