@@ -2,4 +2,4 @@
 #include <cstdint>
 #include <sys/stat.h>
 #include "core/status.h"
-# include "intrinsics/math_state.h"
+#include "intrinsics/math_state.h"
