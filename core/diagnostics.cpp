@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "core/env_switch.h"
+#include "core/file_registry.h"
+#include "core/io_hooks.h"
 #include "core/line_end.h"
 #include "core/message_catalog.h"
 #include "core/thread_state.h"
 #include "core/unit_table.h"
-#include "io/close.h"
-#include "io/file_registry.h"
 #include "platform/platform.h"
 #include "zetrun/core.h"
 
@@ -469,7 +469,7 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
     case ACT_NONE: break;
     case ACT_RELEASE: release_lub(unit); break;
     case ACT_RESET: reset_and_release(L); break;
-    case ACT_CLOSE: close_unit(L, 1); break;
+    case ACT_CLOSE: close_connected_unit(L, 1); break;
     default: ZR_INTERNAL_ERROR();
   }
 

@@ -22,14 +22,11 @@
 
 namespace zr {
 
-// The current-intrinsic code of the mathematical intrinsics: nonzero while
-// one of them runs a routine of the system's mathematics library. Weak so
-// that the filter links without them (then no routine is ever running).
-[[gnu::weak]] extern volatile int32_t g_current_intrinsic;
+volatile int32_t g_current_intrinsic = 0;
 
 namespace {
 
-int32_t current_intrinsic() { return &g_current_intrinsic ? g_current_intrinsic : 0; }
+int32_t current_intrinsic() { return g_current_intrinsic; }
 
 using plat::SignalKind;
 

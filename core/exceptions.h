@@ -1,8 +1,8 @@
 // Exceptions, console interrupts and floating-point traps: the floating-
 // point mode word and the control word made from it, the trap counts, the
 // exception filter with its messages and the console control handler. (The
-// current-intrinsic code and the math error report belong to the
-// mathematical intrinsics, intrinsics/math_state.h.)
+// codes of the current-intrinsic word and the math error report belong to
+// the mathematical intrinsics, intrinsics/math_state.h.)
 #pragma once
 #include <cstdint>
 
@@ -27,6 +27,13 @@ uint32_t control_word_of_mode(uint32_t mode);
 // Sets the control word from the mode word; returns the word in force.
 uint32_t apply_fpe_mode();
 void clear_fp_exception_flags();
+
+// The current-intrinsic word: nonzero while a mathematical intrinsic runs a
+// routine of the system's mathematics library (intrinsics/math_state.h sets
+// it, with its codes), so that the filter can tell a trap inside such a
+// routine from one in the program's own arithmetic. Read from the signal
+// handler, hence volatile.
+extern volatile int32_t g_current_intrinsic;
 
 // Takes over console interrupts and faults (start-up).
 void install_exception_handlers();

@@ -6,7 +6,8 @@
 namespace zr {
 
 // The exit handler: reports the floating-point trap counts and closes every
-// unit still connected, in unit-table order. Runs on every way out; the
+// unit still connected, in unit-table order (through the closer that
+// io/close.cpp installs, core/io_hooks.h). Runs on every way out; the
 // units are walked once per run, the trap counts reported every time.
 // Returns 0.
 int32_t exit_handler();

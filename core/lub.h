@@ -104,7 +104,7 @@ enum : uint8_t {
 struct LUB {
   // The hold of core/unit_table: the thread whose statement holds the unit
   // (null when free), and the file name registry entry whose line state
-  // that statement has locked (io/file_registry). Both stay when the LUB is
+  // that statement has locked (core/file_registry). Both stay when the LUB is
   // reset.
   const void* holder;
   RegistryEntry* held_entry;
@@ -198,7 +198,7 @@ struct LUB {
   uint8_t partial_input;
 
   // transfer/unformatted: the running unformatted statement's transfer
-  // bits (UF_ of transfer/unformatted_records.h); a record written through
+  // bits (UF_ of io/unformatted_records.h); a record written through
   // to the file (its data bytes so far, the file position of its leading
   // length word); the blocked form's open block (bytes left, -1 when a new
   // block must be opened; its length byte, 131 when none is open; where its

@@ -1,7 +1,6 @@
 #include "core/statement.h"
 
 #include "core/diagnostics.h"
-#include "io/record_output.h"
 #include "platform/platform.h"
 
 namespace zr {

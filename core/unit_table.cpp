@@ -3,13 +3,12 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
-#include <initializer_list>
 #include <mutex>
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
 #include "core/format_state.h"
+#include "core/io_hooks.h"
 #include "core/thread_state.h"
-#include "io/file_registry.h"
-#include "io/record_output.h"
 #include "zetrun/core.h"
 
 namespace zr {
@@ -169,30 +168,6 @@ void drop_hold(TableEntry& t, LUB* L) {
   wake_waiters(t);
 }
 
-// What flush_pending_record does for a statement kind.
-enum class FlushRule : uint8_t { Flush, Skip, SkipOwn, Impossible };
-
-struct FlushRules {
-  FlushRule rule[39];
-};
-
-constexpr FlushRules make_flush_rules() {
-  FlushRules r{};
-  r.rule[0] = FlushRule::Impossible;
-  for (int k : {4, 22, 23, 26, 27, 29, 36}) r.rule[k] = FlushRule::Skip;
-  for (int k : {5, 11, 12, 13, 14, 15, 16, 17, 18}) r.rule[k] = FlushRule::Impossible;
-  // A sequential WRITE continues its own held record.
-  r.rule[38] = FlushRule::SkipOwn;
-  return r;
-}
-
-constexpr FlushRules kFlushRules = make_flush_rules();
-
-FlushRule flush_rule(int kind) {
-  if (kind < 1 || kind > 38) return FlushRule::Impossible;
-  return kFlushRules.rule[kind];
-}
-
 }  // namespace
 
 void init_resource_locks() {
@@ -202,46 +177,6 @@ void init_resource_locks() {
 }
 
 void finish_resource_locks() { g_locks_finished.store(true, std::memory_order_relaxed); }
-
-status_t flush_pending_record(LUB* L, int kind) {
-  if (!(L->flags1 & F1_FORMATTED) || L->registry == nullptr || !L->registry->pending_record)
-    return kOk;
-  RegistryEntry* e = L->registry;
-  switch (flush_rule(kind)) {
-    case FlushRule::Skip: return kOk;
-    case FlushRule::SkipOwn:
-      if (e->owner == L) return kOk;
-      break;
-    case FlushRule::Impossible: ZR_INTERNAL_ERROR();
-    case FlushRule::Flush: break;
-  }
-  LUB* O = e->owner;
-  if (O == nullptr) {
-    // Nothing is held after all.
-    e->pending_record = 0;
-    return kOk;
-  }
-  if ((O->flags2 & F2_PENDING_PROMPT) && O->carriage_control == CC_FORTRAN) {
-    // The record was a prompt: it now goes out as a line of its own, so its
-    // carriage control changes to "no line end after" ($ for a blank,
-    // NUL for +).
-    if (O->buffer_start != nullptr && O->buffer_capacity > kFortranReserve) {
-      char& cc = O->buffer_start[kFortranReserve];
-      if (cc == ' ') cc = '$';
-      else if (cc == '+') cc = '\0';
-    }
-    O->flags2 &= ~F2_PENDING_PROMPT;
-  }
-  status_t s = put_record(O);
-  e->pending_record = 0;
-  if (s != kOk) {
-    if (already_reported(s)) return s;
-    return reported(report_unit_failure(ACT_RELEASE, s, s, O));
-  }
-  O->flags2 &= ~F2_AS_OPENED;
-  ++O->record_number;
-  return kOk;
-}
 
 namespace {
 
@@ -333,7 +268,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
   }
 
   if (existed) {
-    status_t s = flush_pending_record(L, kind);
+    status_t s = flush_held_record(L, kind);
     if (s != kOk) {
       release_lub(u);
       *slot = 0;
@@ -449,7 +384,7 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
         *cursor = cursor_of(L);
         return kAcquireBusy;
       }
-      status_t s = flush_pending_record(L, kind);
+      status_t s = flush_held_record(L, kind);
       *out = L;
       *cursor = cursor_of(L);
       return s;

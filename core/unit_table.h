@@ -80,7 +80,8 @@ constexpr int32_t kWalkStart = -1;
 // Finds or creates the LUB of unit u, holds it, and stores its address in
 // *slot; links it with the statement block (when one is given) and sets its
 // statement kind. When an existing LUB's file has a record of another unit
-// held open, that record is written first (flush_pending_record).
+// held open, that record is written first (flush_held_record of
+// core/io_hooks.h).
 // Failures: 0xC0000020 for u < -5 or u > kMaxUnit (*slot keeps u);
 // 0xC0000028 when the unit is held already (*slot keeps u for a direct
 // slot, null for a chained unit); 0xC0000029 without memory (*slot null);
@@ -120,11 +121,6 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind);
 
 // The LUB of unit u if one exists, without holding it (no anonymous units).
 LUB* find_lub(int32_t u);
-
-// Writes out the record that another unit sharing L's file holds open, when
-// L is formatted and kind is one whose statement writes or reads the file.
-// Returns 0 or the error reporter's result for the failed write.
-status_t flush_pending_record(LUB* L, int kind);
 
 // Counts the start-up of resource locks (the locks themselves are ready
 // once the library is loaded); the run-time start-up calls it first, and

@@ -8,7 +8,6 @@
 
 namespace zr {
 
-volatile int32_t g_current_intrinsic = kMathNone;
 volatile int32_t g_intrinsic_form = 0;
 volatile int32_t g_intrinsic_form_size = 0;
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/exceptions.h"
 #include "platform/fpu.h"
 
 namespace zr {
@@ -41,9 +42,8 @@ enum IntrinsicCode : int32_t {
   kMathPow = 36,
 };
 
-// The word itself, read by the exception filter (possibly from a signal
-// handler, hence volatile).
-extern volatile int32_t g_current_intrinsic;
+// The word itself is the exception filter's, g_current_intrinsic of
+// core/exceptions.h.
 // The two further words that the "1" forms of the lower-case family set
 // together with the code: -111 and 4.
 extern volatile int32_t g_intrinsic_form;

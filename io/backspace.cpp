@@ -10,17 +10,14 @@
 #include "io/positioning.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/unformatted_layout.h"
+#include "io/unformatted_records.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
 
 namespace zr {
 
 namespace {
-
-// Bytes of the blocked form.
-constexpr unsigned char kBlockEndOfFile = 130;
-constexpr unsigned char kBlockContinued = 129;
-constexpr unsigned char kBlockFull = 128;
 
 constexpr char kLF = 10;
 constexpr char kCR = 13;
@@ -70,12 +67,6 @@ status_t back_fixed(LUB* L, bool* moved) {
     *moved = false;
   }
   return kOk;
-}
-
-uint32_t load_length_word(const char* p, bool big_endian) {
-  const auto* b = reinterpret_cast<const unsigned char*>(p);
-  if (big_endian) return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-  return uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
 }
 
 // VARIABLE: the record just read ends with its trailing length word, just
@@ -137,14 +128,13 @@ status_t back_segmented(LUB* L) {
       // The file ends before the record that reaches the unit's position.
       if (valid < 4) return kBackspaceError;
     }
-    const auto* h = reinterpret_cast<const unsigned char*>(L->buffer_start + (at - base));
-    const uint32_t m = uint32_t(h[0]) | uint32_t(h[1]) << 8;
-    const uint32_t control = uint32_t(h[2]) | uint32_t(h[3]) << 8;
+    const char* h = L->buffer_start + (at - base);
+    const uint32_t m = load_le16(h);
+    const uint16_t control = load_le16(h + 2);
     at += int64_t(m) + 2 + ((m + 2) & 1);
-    // Control words 3 (only segment) and 2 (last segment) end a record, and
-    // so does the end-of-file mark, whose byte 26 stands where the control
-    // word would.
-    if (control == 3 || control == 2 || control == kEofMarkByte) {
+    // The only and the last segment end a record, and so does the
+    // end-of-file mark.
+    if (last_segment(control)) {
       if (at >= target) return move_to(L, start);
       start = at;
     }
@@ -212,7 +202,7 @@ status_t back_blocked(LUB* L, bool* moved) {
       if (point - 1 >= base + int64_t(valid)) return kBackspaceError;
     }
     const auto b = static_cast<unsigned char>(L->buffer_start[point - 1 - base]);
-    if (b == kBlockEndOfFile) {
+    if (b == kBlockedEnd) {
       // A READ that met the end byte stays before it: it meets it again.
       if (L->flags1 & F1_EOF_CONDITION) {
         L->flags1 &= ~F1_EOF_CONDITION;
@@ -224,7 +214,7 @@ status_t back_blocked(LUB* L, bool* moved) {
     }
     if (!first && b != kBlockContinued) break;  // the previous record's last block
     first = false;
-    point -= (b == kBlockFull || b == kBlockContinued) ? 130 : int64_t(b) + 2;
+    point -= (b == kBlockData || b == kBlockContinued) ? kBlockData + 2 : int64_t(b) + 2;
     if (point < 1) return kBackspaceError;
   }
   status_t s = move_to(L, point);

@@ -8,13 +8,15 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
+#include "core/io_hooks.h"
 #include "core/item_descriptor.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/file_registry.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/unformatted_records.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "zetrun/io.h"
@@ -32,9 +34,6 @@ constexpr char kUnknownName[] = "\"Unknown\"";
 // what the unit had written: the failure is reported as the failed write
 // it is, naming the file, though the unit's own copy of the name is gone.
 thread_local char g_lost_write_name[512];
-
-// End byte of a blocked-form file.
-constexpr unsigned char kBlockedEnd = 130;
 
 // A unit has been connected since the last close_all_units.
 std::atomic<bool> g_units_opened{false};
@@ -130,41 +129,23 @@ void reset_lub(LUB* L) {
 
 }  // namespace
 
-// Used until the unformatted transfers provide theirs: writes the end byte
-// that a blocked-form file needs after its last record.
-[[gnu::weak]] status_t finish_blocked_output(LUB* L) {
-  if (!(L->flags2 & F2_BLOCKED_RECORD)) return kOk;
-  L->flags2 &= ~F2_BLOCKED_RECORD;
-  if (!file_write(L->handle, &kBlockedEnd, 1)) {
-    L->last_sys_error = plat::last_error();
-    return kWriteError;
-  }
-  return kOk;
-}
-
 void note_unit_connected() { g_units_opened = true; }
 
-status_t close_worker(int disposition, LUB* L) {
-  // An unknown disposition leaves the unit as it is.
-  if (disposition < DISP_NONE || disposition > DISP_SUBMIT_DELETE) return kInvalidArgument;
-  status_t last = kOk;
-  L->flags1 &= ~F1_PAD;
+namespace {
 
-  // Records of the unit lost in the write buffer while another unit's
-  // statement wrote them out: taken first, so that the writes below cannot
-  // report them as a failure of their own.
-  const uint32_t h = L->handle;
-  bool lost_write = valid_handle(h) && plat::take_write_failure(h);
-  uint32_t lost_error = lost_write ? plat::last_error() : 0;
+// The steps of close_worker. Each records its failure in *last, where a
+// later failure replaces an earlier one.
 
-  // What the unit still owes its file.
+// What the unit still owes its file (the blocked form's end byte, a line
+// feed owed under FORTRAN carriage control); then it leaves the registry.
+void settle_owed_output(LUB* L, status_t* last) {
   if (L->flags2 & F2_BLOCKED_RECORD) {
-    if (finish_blocked_output(L) != kOk) last = kCloseError;
+    if (finish_blocked_output(L) != kOk) *last = kCloseError;
     L->flags2 &= ~F2_BLOCKED_RECORD;
   }
   RegistryEntry* e = entry_of(L);
   if (e && L->carriage_control == CC_FORTRAN && line_end_owed(e)) {
-    if (!write_owed_line_feed(L)) last = kCloseError;
+    if (!write_owed_line_feed(L)) *last = kCloseError;
     e->cr_mark = 0;
     e->open_line_mark = 0;
   }
@@ -178,96 +159,85 @@ status_t close_worker(int disposition, LUB* L) {
     }
     unregister_unit(L);
   }
+}
 
-  // A disposition given here replaces those of the OPEN.
-  const bool scratch = (L->flags1 & F1_SCRATCH) != 0;
-  if (disposition != DISP_NONE) {
-    L->flags3 &= ~(F3_DISP_DELETE | F3_DISP_PRINT | F3_DISP_SUBMIT);
-    const bool deleting = disposition == DISP_DELETE || disposition == DISP_PRINT_DELETE ||
-                          disposition == DISP_SUBMIT_DELETE;
-    if (scratch && disposition != DISP_DELETE) last = kInconsistent;
-    if (deleting) {
-      if (L->flags1 & F1_READONLY_GIVEN) last = kInconsistent;
-      else L->flags3 |= F3_DISP_DELETE;
-    }
-    // A scratch file is gone once its handle is closed: there is nothing
-    // left to print or run.
-    if (!scratch && (disposition == DISP_PRINT || disposition == DISP_PRINT_DELETE))
-      L->flags3 |= F3_DISP_PRINT;
-    if (!scratch && (disposition == DISP_SUBMIT || disposition == DISP_SUBMIT_DELETE))
-      L->flags3 |= F3_DISP_SUBMIT;
+// A disposition given to CLOSE replaces those of the OPEN.
+void replace_dispositions(LUB* L, int disposition, bool scratch, status_t* last) {
+  L->flags3 &= ~(F3_DISP_DELETE | F3_DISP_PRINT | F3_DISP_SUBMIT);
+  const bool deleting = disposition == DISP_DELETE || disposition == DISP_PRINT_DELETE ||
+                        disposition == DISP_SUBMIT_DELETE;
+  if (scratch && disposition != DISP_DELETE) *last = kInconsistent;
+  if (deleting) {
+    if (L->flags1 & F1_READONLY_GIVEN) *last = kInconsistent;
+    else L->flags3 |= F3_DISP_DELETE;
   }
+  // A scratch file is gone once its handle is closed: there is nothing
+  // left to print or run.
+  if (!scratch && (disposition == DISP_PRINT || disposition == DISP_PRINT_DELETE))
+    L->flags3 |= F3_DISP_PRINT;
+  if (!scratch && (disposition == DISP_SUBMIT || disposition == DISP_SUBMIT_DELETE))
+    L->flags3 |= F3_DISP_SUBMIT;
+}
 
-  // The handle; the process's standard handles stay open, and bytes read
-  // ahead from standard input are given back to the next reader. Whatever
-  // still waits in the write buffer goes out first, so that a failure is
-  // told apart from one of the close itself.
-  if (valid_handle(h) && !plat::flush_writes(h) && !lost_write) {
-    lost_write = true;
-    lost_error = plat::last_error();
-  }
+// The handle h of L; the process's standard handles stay open, and bytes
+// read ahead from standard input are given back to the next reader.
+void close_handle(LUB* L, uint32_t h, status_t* last) {
   if (valid_handle(h)) {
     if (is_std_handle(h)) {
       if (h == plat::std_handle(0) && L->read_ahead_count > 0) {
         if (plat::seek_file(h, -static_cast<int64_t>(L->read_ahead_count), 1) < 0) {
           L->last_sys_error = plat::last_error();
-          last = kCloseError;
+          *last = kCloseError;
         }
         L->read_ahead_count = 0;
       }
     } else if (!plat::close_file(h)) {
       L->last_sys_error = plat::last_error();
-      last = kCloseError;
+      *last = kCloseError;
     }
   }
   L->handle = plat::kNoHandle;
-  const char* name = L->file_name;
-  const bool named = name && L->name_length != 0;
-  // A scratch file's name was removed when it was opened (another file may
-  // have that name now): closing the handle removes the file.
+}
 
-  // Dispositions: submit, print, delete.
-  if (named) {
-    uint32_t& f3 = L->flags3;
-    if (f3 & F3_DISP_SUBMIT) {
-      const bool remove = (f3 & F3_DISP_DELETE) != 0;
+// The dispositions of the file called name, in this order: submit, print,
+// delete.
+void carry_out_dispositions(LUB* L, const char* name, bool scratch, status_t* last) {
+  uint32_t& f3 = L->flags3;
+  if (f3 & F3_DISP_SUBMIT) {
+    const bool remove = (f3 & F3_DISP_DELETE) != 0;
+    f3 &= ~F3_DISP_DELETE;
+    if (!submit_file(name, remove)) {
+      L->last_sys_error = plat::last_error();
+      *last = kCloseError;
+    }
+  }
+  if (f3 & F3_DISP_PRINT) {
+    bool modified = false;
+    if (f3 & F3_DISP_DELETE) {
       f3 &= ~F3_DISP_DELETE;
-      if (!submit_file(name, remove)) {
-        L->last_sys_error = plat::last_error();
-        last = kCloseError;
-      }
+      modified = true;
     }
-    if (f3 & F3_DISP_PRINT) {
-      bool modified = false;
-      if (f3 & F3_DISP_DELETE) {
-        f3 &= ~F3_DISP_DELETE;
-        modified = true;
-      }
-      if (!print_file(name)) {
-        L->last_sys_error = plat::last_error();
-        last = kCloseError;
-      } else if (modified && last == kOk) {
-        last = kDispositionModified;
-      }
-    }
-    if ((f3 & F3_DISP_DELETE) && !scratch) {
-      if (!plat::delete_file(name)) {
-        L->last_sys_error = plat::last_error();
-        last = kCloseError;
-      }
+    if (!print_file(name)) {
+      L->last_sys_error = plat::last_error();
+      *last = kCloseError;
+    } else if (modified && *last == kOk) {
+      *last = kDispositionModified;
     }
   }
-
-  // Lost records outweigh any other failure: they are reported as the
-  // failed write they are, naming the file.
-  if (lost_write) {
-    last = kWriteError;
-    L->last_sys_error = lost_error;
+  if ((f3 & F3_DISP_DELETE) && !scratch) {
+    if (!plat::delete_file(name)) {
+      L->last_sys_error = plat::last_error();
+      *last = kCloseError;
+    }
   }
+}
 
-  // The name, the buffer and the format state.
+// Frees the name, the buffer and the format state, and leaves L as the
+// to-be-freed mark asks: disconnected, or reset for a new connection. After
+// lost writes the unit's messages still name its file.
+void release_connection(LUB* L, bool named, bool lost_write) {
   if (lost_write)
-    std::snprintf(g_lost_write_name, sizeof g_lost_write_name, "%s", named ? name : "");
+    std::snprintf(g_lost_write_name, sizeof g_lost_write_name, "%s", named ? L->file_name : "");
   char* const shown = lost_write ? g_lost_write_name : const_cast<char*>(kUnknownName);
   if (named) std::free(L->file_name);
   L->file_name = shown;
@@ -287,6 +257,47 @@ status_t close_worker(int disposition, LUB* L) {
     reset_lub(L);
     if (lost_write) L->file_name = shown;
   }
+}
+
+}  // namespace
+
+status_t close_worker(int disposition, LUB* L) {
+  // An unknown disposition leaves the unit as it is.
+  if (disposition < DISP_NONE || disposition > DISP_SUBMIT_DELETE) return kInvalidArgument;
+  status_t last = kOk;
+  L->flags1 &= ~F1_PAD;
+
+  // Records of the unit lost in the write buffer while another unit's
+  // statement wrote them out: taken first, so that the writes below cannot
+  // report them as a failure of their own.
+  const uint32_t h = L->handle;
+  bool lost_write = valid_handle(h) && plat::take_write_failure(h);
+  uint32_t lost_error = lost_write ? plat::last_error() : 0;
+
+  settle_owed_output(L, &last);
+  const bool scratch = (L->flags1 & F1_SCRATCH) != 0;
+  if (disposition != DISP_NONE) replace_dispositions(L, disposition, scratch, &last);
+
+  // Whatever still waits in the write buffer goes out before the handle is
+  // closed, so that a failure is told apart from one of the close itself.
+  if (valid_handle(h) && !plat::flush_writes(h) && !lost_write) {
+    lost_write = true;
+    lost_error = plat::last_error();
+  }
+  close_handle(L, h, &last);
+
+  // A scratch file's name was removed when it was opened (another file may
+  // have that name now): closing the handle removed the file.
+  const bool named = L->file_name && L->name_length != 0;
+  if (named) carry_out_dispositions(L, L->file_name, scratch, &last);
+
+  // Lost records outweigh any other failure: they are reported as the
+  // failed write they are, naming the file.
+  if (lost_write) {
+    last = kWriteError;
+    L->last_sys_error = lost_error;
+  }
+  release_connection(L, named, lost_write);
   return last;
 }
 
@@ -336,6 +347,14 @@ void close_all_units() {
   }
   g_walking = false;
 }
+
+namespace {
+
+// Installed at load: the failure reporter's close action and the exit
+// handler close units through these.
+[[gnu::constructor]] void install_closers() { install_unit_closers(close_unit, close_all_units); }
+
+}  // namespace
 
 }  // namespace zr
 

@@ -36,7 +36,7 @@ status_t close_unit(LUB* L, int how);
 // Closes every unit still connected, in unit-table order, each with the
 // dispositions set at OPEN, and removes its LUB from the table. Units held
 // by an unfinished statement are skipped. A failure is reported as fatal
-// naming the file. Called by the exit handler.
+// naming the file. Called by the exit handler (through core/io_hooks.h).
 void close_all_units();
 
 // Notes that a unit has been connected, so that close_all_units has work.

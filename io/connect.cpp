@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
 #include "core/format_state.h"
 #include "core/line_end.h"
 #include "core/unit_table.h"
 #include "io/close.h"
-#include "io/file_registry.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
@@ -168,65 +168,125 @@ int32_t device_code_of(char* name) {
   return d->code;
 }
 
-status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size_t file_len,
-                           const char* defaultfile, size_t defaultfile_len, char* out,
-                           bool* must_open, uint32_t* std_handle) {
+namespace {
+
+// The steps of resolve_file_name.
+
+// The name as the unit's settings give it, before devices and paths: the
+// placeholder of a scratch file, the variable of a special unit, FILE=,
+// FORTn, or the default fort.n. Returns the standard handle that the unit
+// takes instead (0 input, 1 output, 2 error), or -1.
+int given_name(const LUB* L, bool scratch, const char* file, size_t file_len, char* name) {
   const int32_t u = L->unit;
   const bool prompt = (L->flags3 & F3_NAME_PROMPT) != 0;
   const bool classic = (L->flags1 & F1_CLASSIC) != 0;
-  const bool scratch = status == STAT_SCRATCH;
-  int std_which = -1;  // standard handle wanted: 0 input, 1 output, 2 error
-  char name[kFileNameBuffer];
   name[0] = '\0';
-
   if (scratch) {
     std::strcpy(name, "SCRATCH");
-  } else if (u >= -4 && u <= -1 && (!prompt || classic)) {
+    return -1;
+  }
+  if (u >= -4 && u <= -1 && (!prompt || classic)) {
     const char* v = plat::get_env(special_unit_variable(u));
-    if (v) {
-      copy_stripped(v, std::strlen(v), kMaxName, name);
-    } else {
-      std_which = u <= -3 ? 0 : 1;
-    }
-  } else if (file) {
+    if (!v) return u <= -3 ? 0 : 1;
+    copy_stripped(v, std::strlen(v), kMaxName, name);
+    return -1;
+  }
+  if (file) {
     size_t n = file_len < kMaxName ? file_len : kMaxName;
     std::memcpy(name, file, n);
     name[n] = '\0';
-  } else {
-    char var[24];
-    std::snprintf(var, sizeof var, "FORT%d", u);
-    const char* v = plat::get_env(var);
-    if (v) {
-      size_t n = std::strlen(v);
-      if (n > kMaxName) n = kMaxName;
-      std::memcpy(name, v, n);
-      name[n] = '\0';
-    } else if (u == 0) {
-      std_which = 2;
-    } else if (u == 5) {
-      std_which = 0;
-    } else if (u == 6) {
-      std_which = 1;
-    } else if (!prompt) {
-      std::snprintf(name, sizeof name, "fort.%d", u);
-    }
+    return -1;
   }
+  char var[24];
+  std::snprintf(var, sizeof var, "FORT%d", u);
+  const char* v = plat::get_env(var);
+  if (v) {
+    size_t n = std::strlen(v);
+    if (n > kMaxName) n = kMaxName;
+    std::memcpy(name, v, n);
+    name[n] = '\0';
+    return -1;
+  }
+  if (u == 0) return 2;
+  if (u == 5) return 0;
+  if (u == 6) return 1;
+  if (!prompt) std::snprintf(name, kFileNameBuffer, "fort.%d", u);
+  return -1;
+}
+
+// The unit takes standard handle which instead of opening a file; with
+// rename its name becomes the console's ("CONIN$" or "CONOUT$": a unit's
+// default console connection), otherwise a device name given for it stays
+// as it is. A process without that standard handle opens the console by
+// name.
+void take_standard_handle(int which, bool rename, char* name, bool* must_open,
+                          uint32_t* std_handle) {
+  plat::handle_t h = plat::std_handle(which);
+  if (rename) std::strcpy(name, which == 0 ? "CONIN$" : "CONOUT$");
+  if (h == plat::kNoHandle || h == plat::kInvalidHandle) return;
+  *must_open = false;
+  if (std_handle) *std_handle = h;
+}
+
+// A scratch file: a new empty temporary file in the DEFAULTFILE= directory
+// (prefix, when given), else the current directory under the compatibility
+// option, else the system's temporary directory.
+status_t create_scratch_file(const LUB* L, const char* prefix, bool has_default, char* out) {
+  char dir[kFileNameBuffer];
+  if (has_default) {
+    std::strcpy(dir, prefix);
+  } else if (compat(L)) {
+    std::strcpy(dir, ".");
+  } else if (plat::temp_path(dir, sizeof dir) == 0) {
+    std::strcpy(dir, "/tmp/");
+  }
+  char tmp[kFileNameBuffer];
+  if (plat::temp_file_name(dir[0] ? dir : ".", "FOR", tmp, sizeof tmp) == 0)
+    return open_failure_status(L, plat::last_error());
+  const char* t = tmp;
+  if (compat(L) && !has_default && std::strncmp(t, "./", 2) == 0) t += 2;
+  std::strcpy(out, t);
+  return kOk;
+}
+
+// An ordinary file's path, name (of n bytes) completed in place: joined to
+// the DEFAULTFILE= prefix (plen bytes) when one is given, else made full
+// from the current directory; under the compatibility option without
+// DEFAULTFILE= the name stays as given.
+status_t complete_path(const LUB* L, char* name, size_t n, const char* prefix, size_t plen,
+                       bool has_default) {
+  if (compat(L) && !has_default) return kOk;
+  if (has_default) {
+    bool slash = plen > 0 && prefix[plen - 1] != '/';
+    size_t total = plen + (slash ? 1 : 0) + n;
+    if (total > kMaxName) return kNameError;
+    char joined[kFileNameBuffer];
+    std::memcpy(joined, prefix, plen);
+    if (slash) joined[plen] = '/';
+    std::memcpy(joined + plen + (slash ? 1 : 0), name, n + 1);
+    std::strcpy(name, joined);
+  } else if (n > 0) {
+    char full[kFileNameBuffer];
+    uint32_t m = plat::full_path(name, full, sizeof full);
+    if (m > 0 && m < kMaxName) std::strcpy(name, full);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size_t file_len,
+                           const char* defaultfile, size_t defaultfile_len, char* out,
+                           bool* must_open, uint32_t* std_handle) {
+  const bool prompt = (L->flags3 & F3_NAME_PROMPT) != 0;
+  const bool scratch = status == STAT_SCRATCH;
+  char name[kFileNameBuffer];
+  const int std_which = given_name(L, scratch, file, file_len, name);
 
   *must_open = true;
   if (std_handle) *std_handle = plat::kNoHandle;
-  // A unit's default console connection is named "CONIN$" or "CONOUT$"; a
-  // device name given for it stays as it is.
-  auto take_std = [&](int which, bool rename) {
-    plat::handle_t h = plat::std_handle(which);
-    if (rename) std::strcpy(name, which == 0 ? "CONIN$" : "CONOUT$");
-    // A process without that standard handle opens the console by name.
-    if (h == plat::kNoHandle || h == plat::kInvalidHandle) return;
-    *must_open = false;
-    if (std_handle) *std_handle = h;
-  };
-
   if (std_which >= 0) {
-    take_std(std_which, true);
+    take_standard_handle(std_which, true, name, must_open, std_handle);
     std::strcpy(out, name);
     return kOk;
   }
@@ -240,11 +300,11 @@ status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size
   if (!scratch) {
     int32_t dev = device_code_of(name);
     if (dev == kDevConout || dev == kDevWindow) {
-      take_std(1, false);
+      take_standard_handle(1, false, name, must_open, std_handle);
     } else if (dev == kDevConin) {
-      take_std(0, false);
+      take_standard_handle(0, false, name, must_open, std_handle);
     } else if (dev == kDevStderr) {
-      take_std(2, false);
+      take_standard_handle(2, false, name, must_open, std_handle);
     }
     if (dev != kDevNone) {
       // Devices keep their names and get no path.
@@ -261,41 +321,9 @@ status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size
     if (defaultfile_len > kMaxDefaultFile) return kNameError;
     plen = copy_stripped(defaultfile, defaultfile_len, kMaxDefaultFile, prefix);
   }
-
-  if (scratch) {
-    char dir[kFileNameBuffer];
-    if (has_default) {
-      std::strcpy(dir, prefix);
-    } else if (compat(L)) {
-      std::strcpy(dir, ".");
-    } else if (plat::temp_path(dir, sizeof dir) == 0) {
-      std::strcpy(dir, "/tmp/");
-    }
-    char tmp[kFileNameBuffer];
-    if (plat::temp_file_name(dir[0] ? dir : ".", "FOR", tmp, sizeof tmp) == 0)
-      return open_failure_status(L, plat::last_error());
-    const char* t = tmp;
-    if (compat(L) && !has_default && std::strncmp(t, "./", 2) == 0) t += 2;
-    std::strcpy(out, t);
-    return kOk;
-  }
-
-  if (!compat(L) || has_default) {
-    if (has_default) {
-      bool slash = plen > 0 && prefix[plen - 1] != '/';
-      size_t total = plen + (slash ? 1 : 0) + n;
-      if (total > kMaxName) return kNameError;
-      char joined[kFileNameBuffer];
-      std::memcpy(joined, prefix, plen);
-      if (slash) joined[plen] = '/';
-      std::memcpy(joined + plen + (slash ? 1 : 0), name, n + 1);
-      std::strcpy(name, joined);
-    } else if (n > 0) {
-      char full[kFileNameBuffer];
-      uint32_t m = plat::full_path(name, full, sizeof full);
-      if (m > 0 && m < kMaxName) std::strcpy(name, full);
-    }
-  }
+  if (scratch) return create_scratch_file(L, prefix, has_default, out);
+  status_t s = complete_path(L, name, n, prefix, plen, has_default);
+  if (s != kOk) return s;
   std::strcpy(out, name);
   return kOk;
 }

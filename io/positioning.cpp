@@ -10,8 +10,8 @@
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/unformatted_records.h"
 #include "platform/platform.h"
-#include "transfer/unformatted_records.h"
 #include "zetrun/io.h"
 
 namespace zr {

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <thread>
-#include "io/file_registry.h"
+#include "core/file_registry.h"
 #include "io/record_output.h"
+#include "io/unformatted_layout.h"
+#include "io/unformatted_records.h"
 #include "platform/platform.h"
 
 namespace zr {
@@ -53,11 +55,6 @@ status_t read_until(LUB* L, uint32_t need, uint32_t limit = UINT32_MAX) {
     L->read_ahead_count += got;
   }
   return kOk;
-}
-
-uint32_t load_length_word(const unsigned char* p, bool big_endian) {
-  if (big_endian) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
 void end_of_file_mark(LUB* L) {

@@ -67,10 +67,4 @@ status_t finish_record_parts(LUB* L);
 // plat::last_error() holds the reason (38 at end of file).
 bool file_read(uint32_t handle, void* dest, uint32_t count, uint32_t* got);
 
-// Provided by the unformatted transfers: writes the end byte of a
-// blocked-form file when a record is in progress there (F2_BLOCKED_RECORD)
-// and clears that state; 0 when nothing was pending. The reader calls it
-// before it reads from such a file.
-status_t finish_blocked_output(LUB* L);
-
 }  // namespace zr

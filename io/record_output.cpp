@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
+#include "core/io_hooks.h"
 #include "core/line_end.h"
-#include "io/file_registry.h"
+#include "io/unformatted_layout.h"
 #include "platform/platform.h"
 
 namespace zr {
@@ -222,13 +225,6 @@ status_t put_none(LUB* L, uint32_t n) {
   return write_out(L, L->buffer_start, n);
 }
 
-void store_length_word(char* p, uint32_t v, bool big_endian) {
-  for (int i = 0; i < 4; ++i) {
-    int shift = big_endian ? 8 * (3 - i) : 8 * i;
-    p[i] = static_cast<char>((v >> shift) & 0xFF);
-  }
-}
-
 }  // namespace
 
 bool file_write(uint32_t handle, const void* data, uint32_t count) {
@@ -374,6 +370,77 @@ status_t put_record(LUB* L) {
     case CC_LIST: return put_list(L, n);
     default: return put_none(L, n);
   }
+}
+
+namespace {
+
+// What flush_pending_record does for a statement kind.
+enum class FlushRule : uint8_t { Flush, Skip, SkipOwn, Impossible };
+
+struct FlushRules {
+  FlushRule rule[39];
+};
+
+constexpr FlushRules make_flush_rules() {
+  FlushRules r{};
+  r.rule[0] = FlushRule::Impossible;
+  for (int k : {4, 22, 23, 26, 27, 29, 36}) r.rule[k] = FlushRule::Skip;
+  for (int k : {5, 11, 12, 13, 14, 15, 16, 17, 18}) r.rule[k] = FlushRule::Impossible;
+  // A sequential WRITE continues its own held record.
+  r.rule[38] = FlushRule::SkipOwn;
+  return r;
+}
+
+constexpr FlushRules kFlushRules = make_flush_rules();
+
+FlushRule flush_rule(int kind) {
+  if (kind < 1 || kind > 38) return FlushRule::Impossible;
+  return kFlushRules.rule[kind];
+}
+
+// Installed at load: the unit table writes held records out through it.
+[[gnu::constructor]] void install_flush() { install_held_record_flush(flush_pending_record); }
+
+}  // namespace
+
+status_t flush_pending_record(LUB* L, int kind) {
+  if (!(L->flags1 & F1_FORMATTED) || L->registry == nullptr || !L->registry->pending_record)
+    return kOk;
+  RegistryEntry* e = L->registry;
+  switch (flush_rule(kind)) {
+    case FlushRule::Skip: return kOk;
+    case FlushRule::SkipOwn:
+      if (e->owner == L) return kOk;
+      break;
+    case FlushRule::Impossible: ZR_INTERNAL_ERROR();
+    case FlushRule::Flush: break;
+  }
+  LUB* O = e->owner;
+  if (O == nullptr) {
+    // Nothing is held after all.
+    e->pending_record = 0;
+    return kOk;
+  }
+  if ((O->flags2 & F2_PENDING_PROMPT) && O->carriage_control == CC_FORTRAN) {
+    // The record was a prompt: it now goes out as a line of its own, so its
+    // carriage control changes to "no line end after" ($ for a blank,
+    // NUL for +).
+    if (O->buffer_start != nullptr && O->buffer_capacity > kFortranReserve) {
+      char& cc = O->buffer_start[kFortranReserve];
+      if (cc == ' ') cc = '$';
+      else if (cc == '+') cc = '\0';
+    }
+    O->flags2 &= ~F2_PENDING_PROMPT;
+  }
+  status_t s = put_record(O);
+  e->pending_record = 0;
+  if (s != kOk) {
+    if (already_reported(s)) return s;
+    return reported(report_unit_failure(ACT_RELEASE, s, s, O));
+  }
+  O->flags2 &= ~F2_AS_OPENED;
+  ++O->record_number;
+  return kOk;
 }
 
 status_t write_direct_record(LUB* L) {

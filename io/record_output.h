@@ -42,8 +42,8 @@ status_t start_output_record(LUB* L);
 // control and writes it. Does not count the record (the caller adds 1 to
 // L->record_number). Returns 0, kWriteError, or, when the buffer cannot
 // take the terminator, the error reporter's result for kRecordOverflow
-// (the unit is then released). The unit table's flush of a held record
-// calls this for the owner of the record.
+// (the unit is then released). flush_pending_record calls this for the
+// owner of a held record.
 status_t put_record(LUB* L);
 
 // Pads the record in L's buffer to the record length (blanks when
@@ -80,6 +80,13 @@ bool resize_record_buffer(LUB* L, uint32_t capacity);
 // continues the record; another unit's statement on the same file first
 // writes it out.
 void hold_record(LUB* L);
+
+// Writes out the record that another unit sharing L's file holds open, when
+// L is formatted and kind is one whose statement writes or reads the file:
+// the unit table calls it (through core/io_hooks.h) for every statement
+// that takes a unit. Returns 0 or the error reporter's result for the
+// failed write.
+status_t flush_pending_record(LUB* L, int kind);
 
 // True when L's handle is the one the system gives for standard output.
 bool writes_to_console(const LUB* L);

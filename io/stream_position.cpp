@@ -2,11 +2,12 @@
 #include "io/stream_position.h"
 
 #include "core/control_flags.h"
+#include "core/file_registry.h"
 #include "core/item_descriptor.h"
 #include "core/status.h"
 #include "core/unit_table.h"
-#include "io/file_registry.h"
 #include "io/positioning.h"
+#include "io/record_output.h"
 #include "platform/platform.h"
 
 namespace zr {

@@ -17,13 +17,14 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/file_registry.h"
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/unformatted_records.h"
 #include "platform/platform.h"
 #include "portlib/fortran_text.h"
 #include "zetrun/portlib.h"

@@ -1,7 +1,7 @@
 // Formatted sequential WRITE and PRINT.
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
 #include "core/statement.h"
-#include "io/file_registry.h"
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"

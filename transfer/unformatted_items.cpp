@@ -9,7 +9,7 @@
 #include "core/statement.h"
 #include "io/open.h"
 #include "io/open_request.h"
-#include "transfer/unformatted_records.h"
+#include "io/unformatted_records.h"
 
 namespace zr {
 

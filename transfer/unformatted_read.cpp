@@ -8,8 +8,8 @@
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/stream_position.h"
+#include "io/unformatted_records.h"
 #include "transfer/unformatted_items.h"
-#include "transfer/unformatted_records.h"
 #include "zetrun/transfer.h"
 
 namespace zr {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/diagnostics.h"
+#include "core/file_registry.h"
 #include "core/format_state.h"
 #include "core/unit_table.h"
-#include "io/file_registry.h"
 #include "platform/platform.h"
 #include "support/support.h"
 #include "zetrun.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_registry.h"
 #include "core/lifecycle.h"
 #include "core/unit_table.h"
 #include "io/connect_keywords.h"
-#include "io/file_registry.h"
 #include "io/record_output.h"
 #include "platform/platform.h"
 #include "support/support.h"

@@ -5,7 +5,7 @@
 #include <vector>
 #include "core/unit_table.h"
 #include "core/format_state.h"
-#include "io/file_registry.h"
+#include "core/file_registry.h"
 #include "platform/platform.h"
 #include <cstring>
 #include "support/support.h"

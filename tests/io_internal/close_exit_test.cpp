@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <cstring>
 #include <string>
+#include "core/file_registry.h"
 #include "core/unit_table.h"
 #include "io/close.h"
 #include "io/connect_keywords.h"
-#include "io/file_registry.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
 

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "core/file_registry.h"
 #include "core/format_state.h"
 #include "core/unit_table.h"
 #include "io/connect.h"
 #include "io/connect_keywords.h"
-#include "io/file_registry.h"
 #include "io/record_output.h"
 #include "platform/platform.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include "core/file_registry.h"
 #include "core/lub.h"
-#include "io/file_registry.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
 #include "platform/platform.h"

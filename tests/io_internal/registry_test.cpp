@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "io/file_registry.h"
+#include "core/file_registry.h"
 #include "platform/platform.h"
 #include "support/support.h"
 

@@ -16,7 +16,7 @@
 #include "core/status.h"
 #include "core/unit_table.h"
 #include "io/record_input.h"
-#include "transfer/unformatted_records.h"
+#include "io/unformatted_records.h"
 #include "zetrun.h"
 
 namespace unf {

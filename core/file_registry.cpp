@@ -1,4 +1,4 @@
-#include "io/file_registry.h"
+#include "core/file_registry.h"
 
 #include <cstdlib>
 #include <cstring>

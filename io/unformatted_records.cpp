@@ -1,7 +1,7 @@
 // Unformatted record layouts: building and writing records of every record
 // type, records written through to the file, the blocked form, and taking
 // records apart again while they are read.
-#include "transfer/unformatted_records.h"
+#include "io/unformatted_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,23 +23,6 @@ constexpr uint32_t kMaxSegment = 65536;
 
 // The most bytes a VARIABLE record's length word can count.
 constexpr uint64_t kMaxLengthWord = UINT32_MAX;
-
-void store_length_word(char* p, uint32_t v, bool big_endian) {
-  for (int i = 0; i < 4; ++i) {
-    int shift = big_endian ? 8 * (3 - i) : 8 * i;
-    p[i] = static_cast<char>((v >> shift) & 0xFF);
-  }
-}
-
-void store_le16(char* p, uint32_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>((v >> 8) & 0xFF);
-}
-
-uint16_t load_le16(const char* p) {
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>(u[0] | u[1] << 8);
-}
 
 bool big_endian(const LUB* L) { return (L->flags2 & F2_BIG_ENDIAN) != 0; }
 

@@ -4,23 +4,12 @@
 // to the file when the buffer cannot grow, the blocked form, and moving the
 // bytes of a record being read into items.
 //
-// Layouts (all counts in bytes; length words in the unit's length byte
-// order: big-endian when F2_BIG_ENDIAN is set, whatever the conversion):
-//   VARIABLE    length word n, n data bytes, length word n
-//   SEGMENTED   segments: 2-byte little-endian length m, 2-byte little-endian
-//               control word (3 whole record; 1 first, 0 middle, 2 last),
-//               m - 2 data bytes, a zero pad byte when m is odd
-//   FIXED       exactly L bytes, zero-padded
-//   STREAM      the data bytes only
-//   STREAM_LF   the data, 13, 10;  STREAM_CR: the data, 13
-//   blocked     75 at the start of the file; each record a chain of blocks
-//               (length byte b, the data, b again; b = 129 for a block of
-//               128 that more blocks follow, the last block 0..128); the
-//               file ends with 130 once the unit stops writing
+// The layouts themselves, byte by byte: io/unformatted_layout.h.
 #pragma once
 #include <cstdint>
 #include "core/lub.h"
 #include "core/status.h"
+#include "io/unformatted_layout.h"
 
 namespace zr {
 
@@ -38,24 +27,10 @@ constexpr uint32_t UF_BYTES_PLACED = 1u << 8;     // WRITE: the record has data 
 constexpr uint32_t UF_GATHER = 1u << 9;           // VARIABLE record written from the item's
                                                   // storage between its length words
 
-// Bytes of the blocked form.
-constexpr uint8_t kBlockedLead = 75;
-constexpr uint8_t kBlockContinued = 129;
-constexpr uint8_t kBlockedEnd = 130;
+// The blocked form's reader and writer state: no block open (LUB::block_byte)
+// and a new block to start (LUB::block_left).
 constexpr uint8_t kNoBlockOpen = 131;
-constexpr int32_t kBlockData = 128;
 constexpr int32_t kNewBlock = -1;
-
-// Segment control words.
-enum : uint16_t { SEG_MIDDLE = 0, SEG_FIRST = 1, SEG_LAST = 2, SEG_WHOLE = 3, SEG_EOF_MARK = 26 };
-inline bool last_segment(uint16_t control) {
-  return control == SEG_LAST || control == SEG_WHOLE || control == SEG_EOF_MARK;
-}
-
-// The unit's file is of the blocked form (file kind 7).
-inline bool is_blocked_form(const LUB* L) { return L->file_kind == 7; }
-
-inline bool is_variable(uint8_t rt) { return rt == RT_VARIABLE || rt == RT_VARIABLE4; }
 
 // ---- Writing.
 
@@ -123,6 +98,10 @@ status_t blocked_get(LUB* L, char* dest, uint32_t n, uint32_t* got);
 status_t blocked_skip_rest(LUB* L);
 status_t skip_segments(LUB* L);
 
-// finish_blocked_output (io/record_input.h) is defined here as well.
+// Writes the end byte of a blocked-form file when a record is in progress
+// there (F2_BLOCKED_RECORD) and clears that state; 0 when nothing was
+// pending. The record reader, the positioning statements and CLOSE call it
+// before they read, move or leave such a file.
+status_t finish_blocked_output(LUB* L);
 
 }  // namespace zr

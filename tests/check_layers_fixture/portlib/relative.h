@@ -1,0 +1,2 @@
+// A relative include hides the folder it reaches.
+#include "../core/lub.h"
