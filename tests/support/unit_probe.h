@@ -71,13 +71,15 @@ enum Flag : uint64_t {
   // Connection state.
   disk_file = 1ull << 35,             // the handle is a disk file: seekable
   truncate_after_write = 1ull << 36,  // the next write cuts the file after its record
-  as_opened = 1ull << 37,             // nothing written since the connection
+  as_opened = 1ull << 37,             // no record read or written since the connection
   eof_condition = 1ull << 38,         // the unit stands after its end of file
-  eof_by_endfile = 1ull << 39,        // ... as ENDFILE or EOF left it (kept under classic defaults)
-  record_held = 1ull << 40,           // a delivered input record is in the buffer
-  pending_prompt = 1ull << 41,        // the record in the buffer goes out without a line end
-  blocked_start = 1ull << 42,         // blocked form: nothing written or read yet
-  blocked_record = 1ull << 43,        // blocked form: written records await the end byte
+  // ENDFILE or EOF left the condition: a taken END sets it even under
+  // classic defaults.
+  eof_by_endfile = 1ull << 39,
+  record_held = 1ull << 40,     // a delivered input record is in the buffer
+  pending_prompt = 1ull << 41,  // the record in the buffer goes out without a line end
+  blocked_start = 1ull << 42,   // blocked form: nothing written or read yet
+  blocked_record = 1ull << 43,  // blocked form: written records await the end byte
   // The running statement.
   err_return = 1ull << 44,  // IOSTAT= or ERR=
   end_return = 1ull << 45,  // END=
