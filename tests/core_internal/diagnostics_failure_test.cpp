@@ -16,11 +16,13 @@
 #include "core/unit_table.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "support/unit_probe.h"
 #include "zetrun.h"
 
 namespace {
 
 using namespace zr;
+namespace probe = zt::probe;
 
 constexpr status_t kEof = 0xC0000018, kEofAlt = 0xC0000265;
 constexpr status_t kEor = 0xC000010C, kEorAlt = 0xC00002F6;
@@ -38,55 +40,56 @@ struct PlainEnd {
 // A unit that a statement holds, outside the unit table (action 0 leaves
 // it alone).
 struct TestUnit {
-  LUB L = {};
+  probe::LooseUnit loose;
+  LUB* const L = loose.get();
   char name[32] = "data.txt";
   explicit TestUnit(int32_t unit) {
-    L.unit = unit;
-    L.file_name = name;
+    probe::set_unit_number(L, unit);
+    probe::set_file_name(L, name, 0);
   }
 };
 
 TEST(UnitFailure, HandledResults) {
   struct Case {
-    uint32_t flags1, flags2;
+    probe::Flags flags;
     status_t m, r;
     int32_t result;
     bool eof_condition;
   } cases[] = {
       // IOSTAT= or ERR=: the IOSTAT status's number, -1 or -2.
-      {F1_ERR_RETURN, 0, kEof, kEof, -1, true},
-      {F1_ERR_RETURN, 0, kEofAlt, kEofAlt, -1, true},
-      {F1_ERR_RETURN, 0, kEor, kEor, -2, true},
-      {F1_ERR_RETURN, 0, kEorAlt, kEorAlt, -2, true},
-      {F1_ERR_RETURN, 0, kFormattedOnUnformatted, kMixed, 31, false},
-      {F1_ERR_RETURN, 0, kTooMany, kTooMany, 27, false},
-      {F1_ERR_RETURN | F1_END_RETURN, 0, kTooMany, kTooMany, 27, false},
-      {F1_ERR_RETURN, F2_EOR_RETURN, kEor, kEor, -2, true},
+      {probe::err_return, kEof, kEof, -1, true},
+      {probe::err_return, kEofAlt, kEofAlt, -1, true},
+      {probe::err_return, kEor, kEor, -2, true},
+      {probe::err_return, kEorAlt, kEorAlt, -2, true},
+      {probe::err_return, kFormattedOnUnformatted, kMixed, 31, false},
+      {probe::err_return, kTooMany, kTooMany, 27, false},
+      {probe::err_return | probe::end_return, kTooMany, kTooMany, 27, false},
+      {probe::err_return | probe::eor_return, kEor, kEor, -2, true},
       // END= alone: too many records counts as end of file too.
-      {F1_END_RETURN, 0, kEof, kEof, -1, true},
-      {F1_END_RETURN, 0, kTooMany, kTooMany, -1, true},
-      {F1_END_RETURN, 0, kEofAlt, kEofAlt, -1, true},
+      {probe::end_return, kEof, kEof, -1, true},
+      {probe::end_return, kTooMany, kTooMany, -1, true},
+      {probe::end_return, kEofAlt, kEofAlt, -1, true},
       // EOR= alone.
-      {0, F2_EOR_RETURN, kEor, kEor, -2, true},
-      {0, F2_EOR_RETURN, kEorAlt, kEorAlt, -2, true},
+      {probe::eor_return, kEor, kEor, -2, true},
+      {probe::eor_return, kEorAlt, kEorAlt, -2, true},
       // Quiet output conversion returns error 63 without a message.
-      {0, F2_QUIET_CONVERSION, kConversion, kConversion, 63, false},
-      // Classic defaults leave the condition clear unless bit 26 is set.
-      {F1_END_RETURN | F1_CLASSIC, 0, kEof, kEof, -1, false},
-      {F1_END_RETURN | F1_CLASSIC | F1_BIT26, 0, kEof, kEof, -1, true},
+      {probe::quiet_conversion, kConversion, kConversion, 63, false},
+      // Classic defaults leave the condition clear unless ENDFILE left it.
+      {probe::end_return | probe::classic, kEof, kEof, -1, false},
+      {probe::end_return | probe::classic | probe::eof_by_endfile, kEof, kEof, -1, true},
   };
   int i = 0;
   for (const Case& c : cases) {
     // The condition is left alone unless END or EOR is taken.
-    for (uint32_t before : {0u, F1_EOF_CONDITION}) {
+    for (probe::Flags before : {probe::Flags{0}, probe::Flags{probe::eof_condition}}) {
       TestUnit u(10);
-      u.L.flags1 = c.flags1 | before;
-      u.L.flags2 = c.flags2;
-      u.L.last_sys_error = 5;
-      EXPECT_EQ(report_unit_failure(ACT_NONE, c.m, c.r, &u.L), c.result) << "case " << i;
-      EXPECT_EQ(u.L.last_sys_error, 0u) << "case " << i;
-      uint32_t after = c.result < 0 ? (c.eof_condition ? F1_EOF_CONDITION : 0) : before;
-      EXPECT_EQ(u.L.flags1 & F1_EOF_CONDITION, after) << "case " << i;
+      probe::set(u.L, c.flags | before);
+      probe::set_last_sys_error(u.L, 5);
+      EXPECT_EQ(report_unit_failure(ACT_NONE, c.m, c.r, u.L), c.result) << "case " << i;
+      EXPECT_EQ(probe::last_sys_error(u.L), 0u) << "case " << i;
+      probe::Flags after = c.result < 0 ? (c.eof_condition ? probe::Flags{probe::eof_condition} : 0)
+                                        : before;
+      EXPECT_EQ(probe::flags(u.L) & probe::eof_condition, after) << "case " << i;
     }
     ++i;
   }
@@ -94,16 +97,15 @@ TEST(UnitFailure, HandledResults) {
 
 // Runs a failure of unit 10 ("data.txt" unless name is given) in a child
 // and prints the result on standard output.
-zt::ChildResult fail_in_child(uint32_t flags1, uint32_t flags2, status_t m, status_t r,
+zt::ChildResult fail_in_child(probe::Flags flags, status_t m, status_t r,
                               const char* name = "data.txt", uint32_t sys_error = 0) {
   return zt::run_in_child([=] {
     TestUnit u(10);
     if (name) std::snprintf(u.name, sizeof u.name, "%s", name);
-    else u.L.file_name = nullptr;
-    u.L.flags1 = flags1;
-    u.L.flags2 = flags2;
-    u.L.last_sys_error = sys_error;
-    int32_t res = report_unit_failure(ACT_NONE, m, r, &u.L);
+    else probe::set_file_name(u.L, nullptr, 0);
+    probe::set(u.L, flags);
+    probe::set_last_sys_error(u.L, sys_error);
+    int32_t res = report_unit_failure(ACT_NONE, m, r, u.L);
     std::printf("result %d", res);
   });
 }
@@ -111,7 +113,7 @@ zt::ChildResult fail_in_child(uint32_t flags1, uint32_t flags2, status_t m, stat
 TEST(UnitFailure, MessagesWhenNothingHandlesIt) {
   PlainEnd plain;
   struct Case {
-    uint32_t flags1, flags2;
+    probe::Flags flags;
     status_t m;
     const char* name;
     std::string err;
@@ -119,28 +121,28 @@ TEST(UnitFailure, MessagesWhenNothingHandlesIt) {
     int exit_code;
   } cases[] = {
       // Error severity: the line, and the statement goes on with 63.
-      {0, 0, kConversion, "data.txt",
+      {0, kConversion, "data.txt",
        "forrtl: error (63): output conversion error, unit 10, file data.txt\n", "result 63", 0},
-      {F1_END_RETURN, 0, kConversion, "data.txt",
+      {probe::end_return, kConversion, "data.txt",
        "forrtl: error (63): output conversion error, unit 10, file data.txt\n", "result 63", 0},
       // Severe: the program ends with the error number as exit status, 255
       // for numbers above 255.
-      {0, 0, kEof, "data.txt",
+      {0, kEof, "data.txt",
        "forrtl: severe (24): end-of-file during read, unit 10, file data.txt\n", "", 24},
-      {0, F2_EOR_RETURN, kEof, "data.txt",
+      {probe::eor_return, kEof, "data.txt",
        "forrtl: severe (24): end-of-file during read, unit 10, file data.txt\n", "", 24},
-      {F1_END_RETURN, 0, kEor, "data.txt",
+      {probe::end_return, kEor, "data.txt",
        "forrtl: severe (268): end of record during read, unit 10, file data.txt\n", "", 255},
-      {0, F2_QUIET_CONVERSION, kFormattedOnUnformatted, "x",
+      {probe::quiet_conversion, kFormattedOnUnformatted, "x",
        "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 10, file "
        "x\n",
        "", 255},
       // A unit without a file name.
-      {0, 0, kEof, nullptr,
+      {0, kEof, nullptr,
        "forrtl: severe (24): end-of-file during read, unit 10, file \"Unknown\"\n", "", 24},
   };
   for (const Case& c : cases) {
-    zt::ChildResult r = fail_in_child(c.flags1, c.flags2, c.m, c.m, c.name);
+    zt::ChildResult r = fail_in_child(c.flags, c.m, c.m, c.name);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, c.out) << c.err;
     EXPECT_EQ(r.exit_code, c.exit_code) << c.err;
@@ -149,8 +151,7 @@ TEST(UnitFailure, MessagesWhenNothingHandlesIt) {
 
 TEST(UnitFailure, SystemErrorComesFirstAndIsCleared) {
   PlainEnd plain;
-  zt::ChildResult r = fail_in_child(0, 0, 0xC000001D, 0xC000001D, "in.dat",
-                                    plat::ERR_FILE_NOT_FOUND);
+  zt::ChildResult r = fail_in_child(0, 0xC000001D, 0xC000001D, "in.dat", plat::ERR_FILE_NOT_FOUND);
   EXPECT_EQ(r.err, std::string("forrtl: ") + strerror(ENOENT) +
                        "\nforrtl: severe (29): file not found, unit 10, file in.dat\n");
   EXPECT_EQ(r.exit_code, 29);
@@ -164,13 +165,12 @@ LUB* console_unit6(uint32_t handle, uint8_t cr_mark, uint8_t open_line_mark) {
   zr_word slot = 6;
   if (acquire_lub(6, &slot, nullptr, 4) != 0) return nullptr;
   LUB* c = reinterpret_cast<LUB*>(slot);
-  c->flags1 |= F1_CONNECTED | F1_FORMATTED;
-  c->handle = handle;
-  c->file_name = strdup("CONOUT$");
-  c->name_length = 7;
+  probe::set(c, probe::connected | probe::formatted);
+  probe::set_handle(c, handle);
+  probe::set_file_name(c, strdup("CONOUT$"), 7);
   if (register_unit(c) != 0) return nullptr;
-  c->registry->cr_mark = cr_mark;
-  c->registry->open_line_mark = open_line_mark;
+  entry_of(c)->cr_mark = cr_mark;
+  entry_of(c)->open_line_mark = open_line_mark;
   release_lub(6);
   return c;
 }
@@ -192,10 +192,10 @@ TEST(UnitFailure, OpenConsoleLineIsEndedBeforeTheMessage) {
       LUB* u6 = console_unit6(c.handle, c.cr, c.open_line);
       if (!u6) _exit(99);
       TestUnit u(10);
-      int32_t res = report_unit_failure(ACT_NONE, kConversion, kConversion, &u.L);
+      int32_t res = report_unit_failure(ACT_NONE, kConversion, kConversion, u.L);
       std::fflush(stdout);
-      std::printf("result %d marks %d %d", res, u6->registry->cr_mark,
-                  u6->registry->open_line_mark);
+      std::printf("result %d marks %d %d", res, entry_of(u6)->cr_mark,
+                  entry_of(u6)->open_line_mark);
     });
     EXPECT_EQ(r.out,
               std::string(c.out) + "result 63 marks " +
@@ -215,9 +215,9 @@ TEST(UnitFailure, OpenConsoleLineIsEndedBeforeTheMessage) {
 
 TEST(UnitFailure, ErrsnsReturnsTheLastFailureOnce) {
   TestUnit u(17);
-  u.L.flags1 = F1_ERR_RETURN;
-  u.L.last_sys_error = plat::ERR_ACCESS_DENIED;
-  ASSERT_EQ(report_unit_failure(ACT_NONE, kFormattedOnUnformatted, kMixed, &u.L), 31);
+  probe::set(u.L, probe::err_return);
+  probe::set_last_sys_error(u.L, plat::ERR_ACCESS_DENIED);
+  ASSERT_EQ(report_unit_failure(ACT_NONE, kFormattedOnUnformatted, kMixed, u.L), 31);
   int32_t v[5] = {-9, -9, -9, -9, -9};
   for_errsns(&v[0], &v[1], &v[2], &v[3], &v[4]);
   EXPECT_EQ(v[0], 31);
@@ -230,9 +230,9 @@ TEST(UnitFailure, ErrsnsReturnsTheLastFailureOnce) {
 
   // The 16-bit form; the first word is the IOSTAT status's number even
   // when the statement got -1.
-  u.L.flags1 = F1_ERR_RETURN;
-  u.L.unit = -4;
-  ASSERT_EQ(report_unit_failure(ACT_NONE, kEof, kEof, &u.L), -1);
+  probe::set(u.L, probe::err_return);
+  probe::set_unit_number(u.L, -4);
+  ASSERT_EQ(report_unit_failure(ACT_NONE, kEof, kEof, u.L), -1);
   int16_t w[5] = {-9, -9, -9, -9, -9};
   for_errsns_w(&w[0], &w[1], nullptr, &w[3], nullptr);
   EXPECT_EQ(w[0], 24);
@@ -260,30 +260,29 @@ TEST_F(UnitFailureActions, ResetFreesClosesAndReleases) {
   ASSERT_EQ(blk.lub(), slot);
   int fd = open(file("f").c_str(), O_CREAT | O_RDWR, 0666);
   ASSERT_GE(fd, 0);
-  L->handle = plat::handle_from_fd(fd);
-  L->file_name = strdup(file("f").c_str());
-  L->name_length = static_cast<int16_t>(std::strlen(L->file_name));
-  L->buffer_start = static_cast<char*>(std::malloc(64));
-  L->current = L->buffer_start + 3;
-  L->format_block = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
-  L->format_state = L->format_block;
-  L->flags1 = F1_ERR_RETURN | F1_FORMATTED;
+  probe::set_handle(L, plat::handle_from_fd(fd));
+  char* name = strdup(file("f").c_str());
+  probe::set_file_name(L, name, static_cast<int16_t>(std::strlen(name)));
+  probe::give_record_buffer(L, 64, 0);
+  probe::set_at(L, 3);
+  probe::give_format_state(L);
+  probe::set(L, probe::err_return | probe::formatted);
   ASSERT_EQ(register_unit(L), 0u);
-  L->record_length = 80;
-  LUB* next = L->next;
+  probe::set_record_length(L, 80);
+  LUB* next = probe::chain_next(L);
 
   EXPECT_EQ(report_unit_failure(ACT_RESET, 0xC000001E, 0xC000001E, L), 30);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
-  EXPECT_EQ(L->unit, 12);
-  EXPECT_EQ(L->next, next);
-  EXPECT_EQ(L->file_name, nullptr);
-  EXPECT_EQ(L->buffer_start, nullptr);
-  EXPECT_EQ(L->current, nullptr);
-  EXPECT_EQ(L->format_block, nullptr);
-  EXPECT_EQ(L->registry, nullptr);
-  EXPECT_EQ(L->handle, 0u);
-  EXPECT_EQ(L->flags1, 0u);
-  EXPECT_EQ(L->record_length, 0u);
+  EXPECT_EQ(probe::unit_number(L), 12);
+  EXPECT_EQ(probe::chain_next(L), next);
+  EXPECT_EQ(probe::file_name(L), nullptr);
+  EXPECT_EQ(probe::buffer(L), nullptr);
+  EXPECT_EQ(probe::cursor(L), nullptr);
+  EXPECT_EQ(probe::format_block(L), nullptr);
+  EXPECT_EQ(entry_of(L), nullptr);
+  EXPECT_EQ(probe::handle(L), 0u);
+  EXPECT_EQ(probe::flags(L), 0u);
+  EXPECT_EQ(probe::record_length(L), 0u);
   EXPECT_EQ(blk.lub(), 0);  // released
   // Released: the unit can be acquired again and is the same LUB.
   ASSERT_EQ(acquire_lub(12, &slot, nullptr, 4), 0u);
@@ -296,11 +295,11 @@ TEST_F(UnitFailureActions, ResetLeavesStandardHandlesOpen) {
   zr_word slot = 13;
   ASSERT_EQ(acquire_lub(13, &slot, nullptr, 4), 0u);
   LUB* L = reinterpret_cast<LUB*>(slot);
-  L->handle = plat::std_handle(1);
-  L->flags1 = F1_ERR_RETURN;
+  probe::set_handle(L, plat::std_handle(1));
+  probe::set(L, probe::err_return);
   EXPECT_EQ(report_unit_failure(ACT_RESET, 0xC000001E, 0xC000001E, L), 30);
   EXPECT_NE(fcntl(1, F_GETFD), -1);
-  EXPECT_EQ(L->handle, 0u);
+  EXPECT_EQ(probe::handle(L), 0u);
   EXPECT_EQ(remove_lub(13), 0u);
 }
 
@@ -309,7 +308,7 @@ TEST_F(UnitFailureActions, ReleaseAndCloseUnit) {
   zr_word slot = 14;
   ASSERT_EQ(acquire_lub(14, &slot, blk.get(), 4), 0u);
   LUB* L = reinterpret_cast<LUB*>(slot);
-  L->flags1 = F1_ERR_RETURN;
+  probe::set(L, probe::err_return);
   EXPECT_EQ(report_unit_failure(ACT_RELEASE, kMixed, kMixed, L), 31);
   EXPECT_EQ(blk.lub(), 0);
   EXPECT_EQ(find_lub(14), L);
@@ -319,10 +318,10 @@ TEST_F(UnitFailureActions, ReleaseAndCloseUnit) {
   plat::handle_t h = plat::open_file(file("g").c_str(), plat::ACCESS_READ | plat::ACCESS_WRITE,
                                      plat::SHARE_READ, plat::CREATE_ALWAYS);
   ASSERT_NE(h, plat::kInvalidHandle);
-  L->handle = h;
-  L->file_name = strdup(file("g").c_str());
-  L->name_length = static_cast<int16_t>(std::strlen(L->file_name));
-  L->flags1 = F1_ERR_RETURN | F1_CONNECTED;
+  probe::set_handle(L, h);
+  char* name = strdup(file("g").c_str());
+  probe::set_file_name(L, name, static_cast<int16_t>(std::strlen(name)));
+  probe::set(L, probe::err_return | probe::connected);
   EXPECT_EQ(report_unit_failure(ACT_CLOSE, kMixed, kMixed, L), 31);
   EXPECT_EQ(find_lub(14), nullptr);
   EXPECT_EQ(fcntl(plat::fd_of(h), F_GETFD), -1);

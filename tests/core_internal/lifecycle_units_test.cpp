@@ -14,34 +14,33 @@
 #include "io/connect_keywords.h"
 #include "io/record_output.h"
 #include "platform/platform.h"
+#include "support/unit_probe.h"
 #include "support/support.h"
 #include "zetrun.h"
 
 namespace {
 
+namespace probe = zt::probe;
+
 constexpr uint32_t kCompat = ZR_CF_COMPAT;
 constexpr uint32_t kIostat = ZR_CF_ERR_RETURN;
 
-// One formatted record through the record writer, as a WRITE leaves it.
+// One record by a formatted WRITE.
 bool put(int32_t unit, const char* text) {
-  zr::LUB* L = zr::find_lub(unit);
-  if (!L || zr::start_output_record(L) != zr::kOk) return false;
-  const size_t n = std::strlen(text);
-  std::memcpy(L->current, text, n);
-  L->current += n;
-  if (zr::put_record(L) != zr::kOk) return false;
-  ++L->record_number;
-  return true;
+  zt::FormatText f("(A)");
+  zt::Items it;
+  it.chars(text, std::strlen(text)).end();
+  zt::StmtBlock b;
+  return for_write_seq_fmt(b.get(), unit, kIostat | zt::ctl::RUNTIME_FORMAT, f.arg(), nullptr,
+                           it.desc(), it.addr()) == 0;
 }
 
 // A prompt held open in its unit's buffer.
 bool hold(int32_t unit, const char* text) {
   zr::LUB* L = zr::find_lub(unit);
   if (!L || zr::start_output_record(L) != zr::kOk) return false;
-  const size_t n = std::strlen(text);
-  std::memcpy(L->current, text, n);
-  L->current += n;
-  L->flags2 |= zr::F2_PENDING_PROMPT;
+  probe::place(L, text);
+  probe::set(L, probe::pending_prompt);
   zr::hold_record(L);
   return true;
 }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include "core/statement.h"
 #include "support/support.h"
+#include "support/unit_probe.h"
 
 using namespace zr;
+namespace probe = zt::probe;
 
 TEST(Statement, RefusedUnitReturnsTheErrorNumberUnderErrorReturn) {
   zt::StmtBlock blk;
@@ -52,20 +54,19 @@ TEST(Statement, StatementBitsLastForTheStatement) {
   LUB* L = begin_statement(blk.get(), 31, control, SK_READ, &result);
   ASSERT_NE(L, nullptr);
   record_formatted_sequential_bits(L, control);
-  L->flags1 |= F1_CONNECTED;
-  EXPECT_EQ(L->flags1, F1_CONNECTED | F1_ERR_RETURN | F1_END_RETURN);
-  EXPECT_EQ(L->flags2,
-            F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 | F2_STMT_BIT15 | F2_REINTERPRET);
+  probe::set(L, probe::connected);
+  EXPECT_EQ(probe::flags(L), probe::connected | probe::err_return | probe::end_return |
+                                 probe::eor_return | probe::quiet_conversion | probe::stmt_bit22 |
+                                 probe::stmt_bit23 | probe::reinterpret);
   EXPECT_EQ(statement_lub(blk.get()), L);
   end_statement(L);
-  EXPECT_EQ(L->flags1, F1_CONNECTED);
-  EXPECT_EQ(L->flags2, 0u);
+  EXPECT_EQ(probe::flags(L), probe::connected);
   EXPECT_EQ(blk.lub(), 0);
 
   // The next statement records only its own bits.
   L = begin_statement(blk.get(), 31, CF_END_RETURN, SK_READ, &result);
   ASSERT_NE(L, nullptr);
-  EXPECT_EQ(L->flags1, F1_CONNECTED | F1_END_RETURN);
+  EXPECT_EQ(probe::flags(L), probe::connected | probe::end_return);
   end_statement(L);
   EXPECT_EQ(remove_lub(31), kOk);
 }
@@ -73,28 +74,26 @@ TEST(Statement, StatementBitsLastForTheStatement) {
 TEST(Statement, ConnectionOptionsReachTheirFlagWords) {
   struct Case {
     uint32_t control;
-    uint32_t f1, f2, f3;
+    probe::Flags options;
   };
   const Case cases[] = {
-      {CF_CLASSIC, F1_CLASSIC, 0, 0},
-      {CF_STD_SEMANTICS, 0, F2_STD_SEMANTICS, 0},
-      {CF_NO_BLANK_BEFORE_CHAR, 0, F2_NO_BLANK_BEFORE_CHAR, 0},
-      {CF_COMPAT, 0, F2_COMPAT | F2_COMPAT_STATUS, F3_COMPAT},
-      {CF_NAME_PROMPT, 0, 0, F3_NAME_PROMPT},
-      {CF_COMPAT_UNFORMATTED, 0, 0, F3_COMPAT_UNFORMATTED | F3_BLOCKED},
-      {CF_TRUE_IS_ONE, 0, 0, F3_TRUE_IS_ONE},
+      {CF_CLASSIC, probe::classic},
+      {CF_STD_SEMANTICS, probe::std_semantics},
+      {CF_NO_BLANK_BEFORE_CHAR, probe::no_blank_before_char},
+      {CF_COMPAT, probe::compat | probe::compat_status | probe::compat_connect},
+      {CF_NAME_PROMPT, probe::name_prompt},
+      {CF_COMPAT_UNFORMATTED, probe::compat_unformatted | probe::blocked},
+      {CF_TRUE_IS_ONE, probe::true_is_one},
       // Statement bits are not connection options.
-      {CF_ERR_RETURN | CF_EOR_RETURN | CF_QUIET_CONVERSION, 0, 0, 0},
+      {CF_ERR_RETURN | CF_EOR_RETURN | CF_QUIET_CONVERSION, 0},
   };
   for (const Case& c : cases) {
-    LUB L{};
-    record_connection_options(&L, c.control, false);
-    EXPECT_EQ(L.flags1, c.f1) << std::hex << c.control;
-    EXPECT_EQ(L.flags2, c.f2) << std::hex << c.control;
-    EXPECT_EQ(L.flags3, c.f3) << std::hex << c.control;
+    probe::LooseUnit u;
+    record_connection_options(u.get(), c.control, false);
+    EXPECT_EQ(probe::flags(u.get()), c.options) << std::hex << c.control;
     // A later connection without the option clears it again.
-    record_connection_options(&L, 0, false);
-    EXPECT_EQ(L.flags1 | L.flags2 | L.flags3, 0u);
+    record_connection_options(u.get(), 0, false);
+    EXPECT_EQ(probe::flags(u.get()), 0u);
   }
 }
 
@@ -112,14 +111,14 @@ TEST(Statement, CompiledDefaultConversion) {
       {CF_BIG_ENDIAN | (2u << 8), true, true, 2},
   };
   for (const Case& c : cases) {
-    LUB L{};
-    record_connection_options(&L, c.control, true);
-    EXPECT_EQ((L.flags1 & F1_CONVERT) != 0, c.convert) << std::hex << c.control;
-    EXPECT_EQ((L.flags2 & F2_BIG_ENDIAN) != 0, c.big_endian) << std::hex << c.control;
-    EXPECT_EQ(L.convert_kind, c.kind) << std::hex << c.control;
+    probe::LooseUnit u;
+    record_connection_options(u.get(), c.control, true);
+    EXPECT_EQ(probe::has(u.get(), probe::convert), c.convert) << std::hex << c.control;
+    EXPECT_EQ(probe::has(u.get(), probe::big_endian), c.big_endian) << std::hex << c.control;
+    EXPECT_EQ(probe::convert_kind(u.get()), c.kind) << std::hex << c.control;
   }
   // Formatted statements leave the conversion settings alone.
-  LUB L{};
-  record_connection_options(&L, CF_BIG_ENDIAN | (3u << 8), false);
-  EXPECT_EQ(L.flags1 | L.flags2, 0u);
+  probe::LooseUnit u;
+  record_connection_options(u.get(), CF_BIG_ENDIAN | (3u << 8), false);
+  EXPECT_EQ(probe::flags(u.get()), 0u);
 }

@@ -9,8 +9,10 @@
 #include "platform/platform.h"
 #include <cstring>
 #include "support/support.h"
+#include "support/unit_probe.h"
 
 using namespace zr;
+namespace probe = zt::probe;
 
 namespace {
 
@@ -40,8 +42,8 @@ std::vector<std::string> walk(int kind = SK_INQUIRE) {
     }
     EXPECT_EQ(s, kOk);
     if (c == kWalkStart) return seen;
-    seen.push_back(std::to_string(L->unit));
-    release_lub(L->unit);
+    seen.push_back(std::to_string(probe::unit_number(L)));
+    release_lub(probe::unit_number(L));
   }
   ADD_FAILURE() << "walk does not end";
   return seen;
@@ -58,7 +60,7 @@ TEST(UnitTable, RefusesUnitsOutsideTheTable) {
   }
   // The largest unit whose u + 5 fits is still a unit.
   LUB* L = hold(kMaxUnit);
-  EXPECT_EQ(L->unit, kMaxUnit);
+  EXPECT_EQ(probe::unit_number(L), kMaxUnit);
   release_lub(kMaxUnit);
   remove_all({kMaxUnit});
 }
@@ -69,18 +71,18 @@ TEST(UnitTable, NewLubIsZeroExceptUnitAndIsLinkedWithTheBlock) {
   ASSERT_EQ(acquire_lub(42, &slot, blk.get(), SK_READ), kOk);
   LUB* L = as_lub(slot);
   EXPECT_EQ(blk.lub(), slot);
-  EXPECT_EQ(L->stmt_block, blk.get());
-  EXPECT_EQ(L->unit, 42);
-  EXPECT_EQ(L->stmt_kind, SK_READ);
-  EXPECT_EQ(L->flags1 | L->flags2 | L->flags3, 0u);
-  EXPECT_EQ(L->handle, 0u);
-  EXPECT_EQ(L->format_block, nullptr);
+  EXPECT_EQ(probe::statement_block(L), blk.get());
+  EXPECT_EQ(probe::unit_number(L), 42);
+  EXPECT_EQ(probe::statement_kind(L), SK_READ);
+  EXPECT_EQ(probe::flags(L), 0u);
+  EXPECT_EQ(probe::handle(L), 0u);
+  EXPECT_EQ(probe::format_block(L), nullptr);
   EXPECT_EQ(find_lub(42), L);
   release_lub(42);
   EXPECT_EQ(blk.lub(), 0);
-  EXPECT_EQ(L->stmt_block, nullptr);
+  EXPECT_EQ(probe::statement_block(L), nullptr);
   // The kind stays after release until the next acquisition.
-  EXPECT_EQ(L->stmt_kind, SK_READ);
+  EXPECT_EQ(probe::statement_kind(L), SK_READ);
   remove_all({42});
 }
 
@@ -110,13 +112,13 @@ TEST(UnitTable, ChainIsKeptInAscendingUnitOrder) {
   }
   LUB* a = find_lub(100);
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(a->next, find_lub(621));
-  ASSERT_EQ(a->next->next, find_lub(1142));
-  EXPECT_EQ(a->next->next->next, nullptr);
+  ASSERT_EQ(probe::chain_next(a), find_lub(621));
+  ASSERT_EQ(probe::chain_next(probe::chain_next(a)), find_lub(1142));
+  EXPECT_EQ(probe::chain_next(find_lub(1142)), nullptr);
   EXPECT_EQ(walk(), (std::vector<std::string>{"100", "621", "1142"}));
   // Removing the middle one keeps the chain intact.
   remove_all({621});
-  EXPECT_EQ(find_lub(100)->next, find_lub(1142));
+  EXPECT_EQ(probe::chain_next(find_lub(100)), find_lub(1142));
   remove_all({100, 1142});
   EXPECT_EQ(walk(), std::vector<std::string>{});
 }
@@ -129,12 +131,12 @@ TEST(UnitTable, AnonymousUnitIsAStackOfFreshLubs) {
   ASSERT_NE(s1, s2);
   for (zr_word s : {s1, s2}) {
     LUB* L = as_lub(s);
-    EXPECT_EQ(L->unit, -5);
-    ASSERT_NE(L->format_block, nullptr);
-    EXPECT_EQ(L->format_state, L->format_block);
-    EXPECT_EQ(L->format_block->lub, L);
+    EXPECT_EQ(probe::unit_number(L), -5);
+    ASSERT_NE(probe::format_block(L), nullptr);
+    EXPECT_EQ(probe::format_state(L), probe::format_block(L));
+    EXPECT_EQ(probe::format_block(L)->lub, L);
   }
-  EXPECT_EQ(as_lub(s2)->next, as_lub(s1));
+  EXPECT_EQ(probe::chain_next(as_lub(s2)), as_lub(s1));
   EXPECT_EQ(b1.lub(), s1);
   EXPECT_EQ(b2.lub(), s2);
   // Release pops the newest, whatever the caller meant.
@@ -148,7 +150,7 @@ TEST(UnitTable, AnonymousUnitIsAStackOfFreshLubs) {
   ASSERT_EQ(acquire_lub(-5, &s3, nullptr, SK_WRITE), kOk);
   EXPECT_EQ(walk(), std::vector<std::string>{});
   EXPECT_EQ(remove_lub(-5), kOk);
-  EXPECT_EQ(as_lub(s3)->unit, -5);  // still the caller's, still on the stack
+  EXPECT_EQ(probe::unit_number(as_lub(s3)), -5);  // still the caller's, still on the stack
   release_lub(-5);
 }
 
@@ -157,12 +159,12 @@ TEST(UnitTable, RemoveOfAHeldUnitFreesItAndTheNextAcquisitionIsFresh) {
     zt::StmtBlock blk;
     zr_word slot = u;
     ASSERT_EQ(acquire_lub(u, &slot, blk.get(), SK_CLOSE), kOk);
-    as_lub(slot)->flags1 = F1_CONNECTED | F1_FORMATTED;
+    probe::set(as_lub(slot), probe::connected | probe::formatted);
     EXPECT_EQ(remove_lub(u), kOk) << u;
     EXPECT_EQ(blk.lub(), 0);
     EXPECT_EQ(find_lub(u), nullptr);
     LUB* fresh = hold(u);
-    EXPECT_EQ(fresh->flags1, 0u);
+    EXPECT_EQ(probe::flags(fresh), 0u);
     release_lub(u);
     remove_all({u});
   }
@@ -209,7 +211,7 @@ TEST(UnitTable, WalkHoldsWhatItReturns) {
   int32_t c = kWalkStart;
   LUB* L = nullptr;
   ASSERT_EQ(next_lub(&L, &c, SK_INQUIRE), kOk);
-  EXPECT_EQ(L->unit, 9);
+  EXPECT_EQ(probe::unit_number(L), 9);
   EXPECT_EQ(c, 14);
   zr_word slot = 9;
   EXPECT_EQ(acquire_lub(9, &slot, nullptr, SK_WRITE), 0xC0000028u);
@@ -242,30 +244,29 @@ class PendingRecord : public zt::TempDirTest {
     entry.pending_record = 1;
     entry.ref_count = 2;
     for (LUB* u : {L, O}) {
-      u->flags1 = F1_CONNECTED | F1_FORMATTED;
-      u->registry = &entry;
+      probe::set(u, probe::connected | probe::formatted);
+      probe::set_registry(u, &entry);
     }
-    O->flags2 = F2_AS_OPENED | F2_PENDING_PROMPT;
-    O->record_number = 4;
-    O->carriage_control = CC_FORTRAN;
-    O->record_type = RT_STREAM_LF;
-    O->handle = plat::open_file(file("shared.txt").c_str(), plat::ACCESS_WRITE, 0,
-                                plat::CREATE_ALWAYS);
-    ASSERT_NE(O->handle, plat::kNoHandle);
-    O->buffer_capacity = 64;
-    O->buffer_start = buffer;
+    probe::set(O, probe::as_opened | probe::pending_prompt);
+    probe::set_record_number(O, 4);
+    probe::set_carriage_control(O, CC_FORTRAN);
+    probe::set_record_type(O, RT_STREAM_LF);
+    probe::set_handle(
+        O, plat::open_file(file("shared.txt").c_str(), plat::ACCESS_WRITE, 0, plat::CREATE_ALWAYS));
+    ASSERT_NE(probe::handle(O), plat::kNoHandle);
+    probe::lend_record_buffer(O, buffer, 64);
     std::memcpy(buffer, "      Name? ", 12);
-    O->record_start = buffer + 6;
-    O->current = buffer + 12;
-    O->buffer_end = buffer + 63;
-    O->record_length = 64;
+    probe::set_record_start(O, 6);
+    probe::set_at(O, 12);
+    probe::set_end(O, 63);
+    probe::set_record_length(O, 64);
   }
   void TearDown() override {
-    plat::close_file(O->handle);
+    plat::close_file(probe::handle(O));
     // The buffer and the entry are the fixture's; only the records are freed.
     for (LUB* u : {L, O}) {
-      u->registry = nullptr;
-      u->buffer_start = nullptr;
+      probe::set_registry(u, nullptr);
+      probe::drop_record_buffer(u);
     }
     remove_all({21, 22});
     zt::TempDirTest::TearDown();
@@ -288,7 +289,7 @@ TEST_F(PendingRecord, KindsThatLeaveTheHeldRecordAlone) {
   ASSERT_EQ(acquire_lub(22, &slot, nullptr, SK_WRITE_SEQ), kOk);
   release_lub(22);
   EXPECT_EQ(entry.pending_record, 1);
-  EXPECT_EQ(O->record_number, 4);
+  EXPECT_EQ(probe::record_number(O), 4);
 }
 
 TEST_F(PendingRecord, AnotherUnitsStatementWritesTheHeldPromptFirst) {
@@ -298,21 +299,21 @@ TEST_F(PendingRecord, AnotherUnitsStatementWritesTheHeldPromptFirst) {
     char cc;
     const char* written;
   };
-  int32_t record = O->record_number;
+  int32_t record = probe::record_number(O);
   std::string before;
   for (Case c : {Case{' ', "Name? "}, Case{'+', "Name? "}, Case{'1', "\fName? \r"}}) {
     std::memcpy(buffer, "      Name? ", 12);
     buffer[5] = c.cc;
-    O->current = buffer + 12;
+    probe::set_at(O, 12);
     entry.pending_record = 1;
     entry.cr_mark = entry.open_line_mark = 0;
-    O->flags2 = F2_AS_OPENED | F2_PENDING_PROMPT;
+    probe::set(O, probe::as_opened | probe::pending_prompt);
     zr_word slot = 21;
     ASSERT_EQ(acquire_lub(21, &slot, nullptr, SK_READ), kOk);
     release_lub(21);
     EXPECT_EQ(entry.pending_record, 0);
-    EXPECT_EQ(O->flags2 & (F2_PENDING_PROMPT | F2_AS_OPENED), 0u);
-    EXPECT_EQ(O->record_number, ++record);
+    EXPECT_EQ(probe::flags(O) & (probe::pending_prompt | probe::as_opened), 0u);
+    EXPECT_EQ(probe::record_number(O), ++record);
     std::string now = zt::read_file(file("shared.txt"));
     EXPECT_EQ(now.substr(before.size()), c.written) << "control character " << c.cc;
     before = now;

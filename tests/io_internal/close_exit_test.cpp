@@ -14,23 +14,25 @@
 #include "io/connect_keywords.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "support/unit_probe.h"
 
 namespace {
 
 using ct::Keys;
 using zr::LUB;
+namespace probe = zt::probe;
 
 LUB* lub(int32_t unit) { return zr::find_lub(unit); }
 
-// One formatted record through the record writer, as a WRITE would.
+// One record by a formatted WRITE.
 void put(int32_t unit, const char* text) {
-  LUB* L = lub(unit);
-  ASSERT_EQ(zr::start_output_record(L), zr::kOk);
-  size_t n = std::strlen(text);
-  std::memcpy(L->current, text, n);
-  L->current += n;
-  ASSERT_EQ(zr::put_record(L), zr::kOk);
-  L->record_number++;
+  zt::FormatText f("(A)");
+  zt::Items it;
+  it.chars(text, std::strlen(text)).end();
+  zt::StmtBlock b;
+  ASSERT_EQ(for_write_seq_fmt(b.get(), unit, ct::kIostat | zt::ctl::RUNTIME_FORMAT, f.arg(),
+                              nullptr, it.desc(), it.addr()),
+            0);
 }
 
 class CloseFinish : public zt::TempDirTest {};
@@ -57,12 +59,14 @@ TEST_F(CloseFinish, BlockedFormFileGetsItsEndByte) {
   const uint32_t blocked = ct::kIostat | ZR_CF_COMPAT_UNFORMATTED;
   ASSERT_EQ(Keys().text(ct::K_FILE, "b.dat").text(ct::K_FORM, "UNFORMATTED").open(11, blocked), 0);
   LUB* L = lub(11);
-  EXPECT_EQ(L->file_kind, 7u);
-  EXPECT_TRUE(L->flags2 & zr::F2_BLOCKED_START);
+  EXPECT_EQ(probe::file_kind(L), 7u);
+  EXPECT_TRUE(probe::has(L, probe::blocked_start));
   // A record has been written; the file still lacks its end.
-  const char rec[] = {'K', 2, 'h', 'i', 2};
-  ASSERT_TRUE(zr::file_write(L->handle, rec, sizeof rec));
-  L->flags2 |= zr::F2_BLOCKED_RECORD;
+  zt::Items it;
+  it.chars("hi", 2).end();
+  zt::StmtBlock blk;
+  ASSERT_EQ(for_write_seq(blk.get(), 11, blocked, it.desc(), it.addr()), 0);
+  EXPECT_EQ(zt::read_file(file("b.dat")), std::string("K\2hi\2", 5));
   EXPECT_EQ(ct::close_unit(11), 0);
   EXPECT_EQ(zt::read_file(file("b.dat")), std::string("K\2hi\2\x82", 6));
 }
@@ -76,7 +80,7 @@ TEST_F(CloseFinish, StandardInputGetsBackWhatWasReadAhead) {
     if (Keys().open(5) != 0) _exit(2);
     LUB* L = lub(5);
     if (zr::read_record(L) != zr::kOk) _exit(3);
-    if (std::string(L->current, L->buffer_end) != "first") _exit(4);
+    if (probe::unread(L) != "first") _exit(4);
     if (ct::close_unit(5) != 0) _exit(5);
     // The next reader of standard input starts right after that record.
     if (lseek(0, 0, SEEK_CUR) != 6) _exit(6);
@@ -100,9 +104,8 @@ TEST_F(CloseFinish, ExitClosesEveryUnitAsCloseWould) {
   ASSERT_EQ(Keys().text(ct::K_FILE, "held.txt").open(300), 0);
   LUB* H = lub(300);
   ASSERT_EQ(zr::start_output_record(H), zr::kOk);
-  std::memcpy(H->current, "Name? ", 6);
-  H->current += 6;
-  H->flags2 |= zr::F2_PENDING_PROMPT;
+  probe::place(H, "Name? ");
+  probe::set(H, probe::pending_prompt);
   zr::hold_record(H);
   zr_word slot = 23;
   ASSERT_EQ(zr::acquire_lub(23, &slot, nullptr, zr::SK_INQUIRE), zr::kOk);

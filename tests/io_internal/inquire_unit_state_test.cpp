@@ -1,5 +1,6 @@
-// INQUIRE answers for unit states that no statement of the tests can set up
-// yet: a unit prepared by DEFINE FILE, and settings outside their ranges.
+// INQUIRE answers for units prepared by DEFINE FILE, before and after a
+// statement connects them, and for settings outside their ranges (which no
+// statement leaves).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,10 +8,12 @@
 #include "core/unit_table.h"
 #include "io/inquire_list.h"
 #include "io/open_keywords.h"
+#include "support/unit_probe.h"
 
 namespace {
 
 using namespace zt;
+namespace probe = zt::probe;
 
 constexpr int32_t kUnit = 31;
 
@@ -18,11 +21,8 @@ class InquireUnitState : public TempDirTest {
  protected:
   void TearDown() override {
     close_unit(kUnit, CF_IOSTAT);
-    if (zr::LUB* L = zr::find_lub(kUnit)) {
-      L->flags1 = 0;
-      L->recl = 0;
-      L->record_number = 0;
-    }
+    // What DEFINE FILE left stays with the unit until the table forgets it.
+    EXPECT_EQ(zr::remove_lub(kUnit), zr::kOk);
     TempDirTest::TearDown();
   }
   zr::LUB* lub() {
@@ -33,14 +33,10 @@ class InquireUnitState : public TempDirTest {
 };
 
 TEST_F(InquireUnitState, AUnitPreparedByDefineFile) {
-  // Make the LUB exist, then give it what DEFINE FILE leaves.
-  Inquiry first;
-  first.number(Q_OPENED);
-  ASSERT_EQ(first.run(kUnit), 0);
-  zr::LUB* L = lub();
-  L->flags1 = zr::F1_DEFINED | zr::F1_DIRECT | zr::F1_UNFORMATTED;
-  L->recl = 10;
-  L->record_number = 3;
+  // Records of 10 bytes (5 two-byte units), at the third.
+  StmtBlock b;
+  ASSERT_EQ(for_define_file(b.get(), kUnit, CF_IOSTAT, 9, 5, nullptr, 0), 0);
+  probe::set_record_number(lub(), 3);
 
   Inquiry q;
   for (int code : {Q_DIRECT, Q_KEYED, Q_FORMATTED, Q_UNFORMATTED, Q_SEQUENTIAL, Q_NAME})
@@ -65,16 +61,18 @@ TEST_F(InquireUnitState, SettingsOutsideTheirRangesAreRefused) {
     int code;
     void (*spoil)(zr::LUB*);
   } cases[] = {
-      {"carriage control", Q_CARRIAGECONTROL, [](zr::LUB* L) { L->carriage_control = 4; }},
-      {"organization", Q_ORGANIZATION, [](zr::LUB* L) { L->organization = 4; }},
-      {"record type", Q_RECORDTYPE, [](zr::LUB* L) { L->record_type = 8; }},
-      {"delimiter", Q_DELIM, [](zr::LUB* L) { L->delimiter = '*'; }},
+      {"carriage control", Q_CARRIAGECONTROL,
+       [](zr::LUB* L) { probe::set_carriage_control(L, 4); }},
+      {"organization", Q_ORGANIZATION, [](zr::LUB* L) { probe::set_organization(L, 4); }},
+      {"record type", Q_RECORDTYPE, [](zr::LUB* L) { probe::set_record_type(L, 8); }},
+      {"delimiter", Q_DELIM, [](zr::LUB* L) { probe::set_delimiter(L, '*'); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "a.dat")}), 0);
     zr::LUB* L = lub();
-    const zr::LUB saved = *L;
+    const uint8_t cc = probe::carriage_control(L), org = probe::organization(L),
+                  type = probe::record_type(L), delim = probe::delimiter(L);
     c.spoil(L);
     Inquiry q;
     q.text(Q_ACCESS, 10).text(c.code, 8).text(Q_SHARE, 8);
@@ -82,25 +80,26 @@ TEST_F(InquireUnitState, SettingsOutsideTheirRangesAreRefused) {
     // What was answered before the failure stays; nothing after it.
     EXPECT_EQ(q.str(Q_ACCESS), "SEQUENTIAL");
     EXPECT_EQ(q.str(Q_SHARE), std::string(8, Inquiry::kMarker));
-    L->carriage_control = saved.carriage_control;
-    L->organization = saved.organization;
-    L->record_type = saved.record_type;
-    L->delimiter = saved.delimiter;
+    probe::set_carriage_control(L, cc);
+    probe::set_organization(L, org);
+    probe::set_record_type(L, type);
+    probe::set_delimiter(L, delim);
     ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   }
 }
 
 TEST_F(InquireUnitState, AConnectedDefineFileUnitHasNoName) {
-  ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 2)}),
-            0);
-  lub()->flags1 |= zr::F1_DEFINED;
+  // FIND connects it to its default file.
+  StmtBlock d, f;
+  ASSERT_EQ(for_define_file(d.get(), kUnit, CF_IOSTAT, 4, 1, nullptr, 0), 0);
+  ASSERT_EQ(for_find(f.get(), kUnit, CF_IOSTAT, 1), 0);
+  ASSERT_TRUE(probe::has(lub(), probe::connected | probe::defined));
   Inquiry q;
   q.text(Q_NAME, 6).number(Q_NAMED);
   ASSERT_EQ(q.run(kUnit), 0);
   EXPECT_EQ(q.str(Q_NAME), "      ");
   // It still has a file name, so it is NAMED.
   EXPECT_EQ(q.num(Q_NAMED), -1);
-  lub()->flags1 &= ~zr::F1_DEFINED;
 }
 
 }  // namespace

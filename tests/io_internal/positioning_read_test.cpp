@@ -2,10 +2,10 @@
 // cases the transfer statements cannot set up exactly: every pairing of
 // records read and steps back through a small buffer, records read only in
 // part, STREAM records, the blocked form's walk from a chosen point. Units
-// are connected by OPEN and moved by the statements' entry points; the
-// READs and WRITEs in between do what a transfer statement does to its unit
-// (the record reader or writer, the record count, IOSTAT's end-of-file
-// condition).
+// are connected by OPEN, written by WRITE and moved by the statements'
+// entry points; the READs in between do what a transfer statement does to
+// its unit (the record reader, the record count, IOSTAT's end-of-file
+// condition), taking as much of each record as the case needs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,10 +17,12 @@
 #include "io/record_input.h"
 #include "io/record_output.h"
 #include "platform/platform.h"
+#include "support/unit_probe.h"
 
 namespace {
 
 using namespace zt;
+namespace probe = zt::probe;
 
 constexpr int32_t kUnit = 21;
 const std::string kEof = "<end of file>";
@@ -36,34 +38,32 @@ zr::LUB* hold(int32_t u, int kind) {
 // number of another failure.
 std::string read_next(int32_t u = kUnit, size_t take = std::string::npos) {
   zr::LUB* L = hold(u, zr::SK_READ);
-  L->flags1 |= zr::F1_ERR_RETURN;
+  probe::set(L, probe::err_return);
   zr::status_t s = zr::read_record(L);
   if (s != 0) {
     int32_t r = zr::report_unit_failure(zr::ACT_RELEASE, s, s, L);
     return r == -1 ? kEof : "<error " + std::to_string(r) + ">";
   }
-  size_t n = static_cast<size_t>(L->buffer_end - L->current);
-  std::string data(L->current, n);
-  if (take > n) take = n;
-  L->current += take;
-  if (L->record_type == zr::RT_STREAM) data.resize(take);
-  L->record_number++;
-  L->flags2 &= ~zr::F2_AS_OPENED;
-  L->flags1 &= ~zr::F1_ERR_RETURN;
+  std::string data = probe::unread(L);
+  if (take > data.size()) take = data.size();
+  probe::take(L, take);
+  if (probe::record_type(L) == zr::RT_STREAM) data.resize(take);
+  probe::set_record_number(L, probe::record_number(L) + 1);
+  probe::clear(L, probe::as_opened);
+  probe::clear(L, probe::err_return);
   zr::release_lub(u);
   return data;
 }
 
 // A formatted sequential WRITE of one record.
 void write_line(const std::string& text, int32_t u = kUnit) {
-  zr::LUB* L = hold(u, zr::SK_WRITE_SEQ);
-  ASSERT_EQ(zr::start_output_record(L), 0u);
-  std::memcpy(L->current, text.data(), text.size());
-  L->current += text.size();
-  ASSERT_EQ(zr::put_record(L), 0u);
-  L->record_number++;
-  L->flags2 &= ~zr::F2_AS_OPENED;
-  zr::release_lub(u);
+  FormatText f("(A)");
+  Items it;
+  it.chars(text.data(), text.size()).end();
+  StmtBlock b;
+  ASSERT_EQ(for_write_seq_fmt(b.get(), u, CF_IOSTAT | ctl::RUNTIME_FORMAT, f.arg(), nullptr,
+                              it.desc(), it.addr()),
+            0);
 }
 
 int32_t backspace(int32_t u = kUnit) {
@@ -86,10 +86,10 @@ int32_t eof(int32_t u = kUnit) {
 // The unit's logical position: the file position less what is read ahead.
 int64_t logical_position(int32_t u = kUnit) {
   zr::LUB* L = zr::find_lub(u);
-  int64_t at = zr::plat::seek_file(L->handle, 0, 1);
-  if ((L->flags1 & zr::F1_RECORD_HELD) && L->record_type == zr::RT_STREAM)
-    return at - (L->buffer_end - L->current);
-  return at - L->read_ahead_count;
+  int64_t at = zr::plat::seek_file(probe::handle(L), 0, 1);
+  if (probe::has(L, probe::record_held) && probe::record_type(L) == zr::RT_STREAM)
+    return at - static_cast<int64_t>(probe::unread(L).size());
+  return at - probe::read_ahead_count(L);
 }
 
 std::string variable(const std::string& data) {
@@ -237,8 +237,8 @@ class BlockedFormTest : public PositioningReadTest {
   void read_through(size_t i) {
     zr::LUB* L = hold(kUnit, zr::SK_READ);
     ASSERT_EQ(zr::read_record(L), 0u);
-    L->current = L->buffer_start + starts_[i + 1];
-    L->record_number++;
+    probe::set_at(L, static_cast<long>(starts_[i + 1]));
+    probe::set_record_number(L, probe::record_number(L) + 1);
     zr::release_lub(kUnit);
   }
   std::string content_;
@@ -263,8 +263,8 @@ TEST_F(BlockedFormTest, TheEndByteIsSteppedOver) {
   // last record.
   zr::LUB* L = hold(kUnit, zr::SK_READ);
   ASSERT_EQ(zr::read_record(L), 0u);
-  L->current = L->buffer_end;
-  L->record_number = 5;
+  probe::take_all(L);
+  probe::set_record_number(L, 5);
   zr::release_lub(kUnit);
   EXPECT_EQ(backspace(), 0);
   EXPECT_EQ(logical_position(), starts_[2]);
@@ -275,13 +275,13 @@ TEST_F(BlockedFormTest, AfterEndOfFileTheEndByteIsMetAgain) {
   // BACKSPACE clears it and stops just before the end byte.
   zr::LUB* L = hold(kUnit, zr::SK_READ);
   ASSERT_EQ(zr::read_record(L), 0u);
-  L->current = L->buffer_end;
-  L->record_number = 5;
-  L->flags1 |= zr::F1_EOF_CONDITION;
+  probe::take_all(L);
+  probe::set_record_number(L, 5);
+  probe::set(L, probe::eof_condition);
   zr::release_lub(kUnit);
   EXPECT_EQ(backspace(), 0);
   EXPECT_EQ(logical_position(), starts_[3]);
-  EXPECT_EQ(zr::find_lub(kUnit)->flags1 & zr::F1_EOF_CONDITION, 0u);
+  EXPECT_EQ(probe::flags(zr::find_lub(kUnit)) & probe::eof_condition, 0u);
 }
 
 TEST_F(BlockedFormTest, ARecordInProgressIsFinishedFirst) {
@@ -289,10 +289,10 @@ TEST_F(BlockedFormTest, ARecordInProgressIsFinishedFirst) {
   // then steps back over it and the record.
   const int64_t end = static_cast<int64_t>(content_.size()) - 1;
   zr::LUB* L = hold(kUnit, zr::SK_WRITE);
-  ASSERT_EQ(zr::plat::seek_file(L->handle, end, 0), end);
-  L->flags2 |= zr::F2_BLOCKED_RECORD;
-  L->flags2 &= ~zr::F2_BLOCKED_START;
-  L->record_number = 4;
+  ASSERT_EQ(zr::plat::seek_file(probe::handle(L), end, 0), end);
+  probe::set(L, probe::blocked_record);
+  probe::clear(L, probe::blocked_start);
+  probe::set_record_number(L, 4);
   zr::release_lub(kUnit);
   EXPECT_EQ(backspace(), 0);
   EXPECT_EQ(logical_position(), starts_[2]);

@@ -9,6 +9,7 @@
 #include "tests/io_internal/record_unit.h"
 
 using namespace zr;
+namespace probe = zt::probe;
 using rt::File;
 using rt::Unit;
 
@@ -22,13 +23,13 @@ class RecordInput : public zt::TempDirTest {};
 std::vector<std::string> read_all(Unit& u, status_t* last) {
   std::vector<std::string> out;
   for (int i = 0; i < 20; ++i) {
-    status_t s = read_record(&u.L);
+    status_t s = read_record(u.L);
     if (s != kOk) {
       *last = s;
       return out;
     }
     out.push_back(u.record());
-    u.L.current = u.L.buffer_end;  // the transfer consumes the record
+    probe::take_all(u.L);  // the transfer consumes the record
   }
   *last = kOk;
   return out;
@@ -146,25 +147,25 @@ TEST_F(RecordInput, RecordsByRecordType) {
     File f(file(c.name), c.contents);
     Unit u(f.handle(), c.type, CC_NONE, c.reclen);
     if (c.unformatted) u.unformatted();
-    if (c.big_endian) u.L.flags2 |= F2_BIG_ENDIAN;
-    if (c.compat) u.L.flags2 |= F2_COMPAT;
-    if (c.type == RT_FIXED && !c.unformatted && c.compat) u.L.flags1 |= F1_DIRECT;
+    if (c.big_endian) probe::set(u.L, probe::big_endian);
+    if (c.compat) probe::set(u.L, probe::compat);
+    if (c.type == RT_FIXED && !c.unformatted && c.compat) probe::set(u.L, probe::direct);
     status_t last;
     EXPECT_EQ(read_all(u, &last), c.records);
     EXPECT_EQ(last, c.last);
-    EXPECT_EQ(u.L.record_excess, 0u);
+    EXPECT_EQ(probe::record_excess(u.L), 0u);
   }
 }
 
 TEST_F(RecordInput, EndOfFileMarkAdvancesTheRecordNumberAndReadingGoesOn) {
   File f(file("ctrlz"), "\x1a\nNEXT\n");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.record_number = 5;
-  u.L.flags2 |= F2_AS_OPENED;
-  EXPECT_EQ(read_record(&u.L), kEndOfFile);
-  EXPECT_EQ(u.L.record_number, 6);
-  EXPECT_EQ(u.L.flags2 & F2_AS_OPENED, 0u);
-  ASSERT_EQ(read_record(&u.L), kOk);
+  probe::set_record_number(u.L, 5);
+  probe::set(u.L, probe::as_opened);
+  EXPECT_EQ(read_record(u.L), kEndOfFile);
+  EXPECT_EQ(probe::record_number(u.L), 6);
+  EXPECT_EQ(probe::flags(u.L) & probe::as_opened, 0u);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "NEXT");
 }
 
@@ -172,10 +173,10 @@ TEST_F(RecordInput, SegmentedEndOfFileMarkStaysInTheReadAhead) {
   File f(file("segmark"), S("\1\0\x1a\0", 4));
   Unit u(f.handle(), RT_SEGMENTED, CC_NONE, 84);
   u.unformatted();
-  EXPECT_EQ(read_record(&u.L), kEndOfFile);
-  EXPECT_EQ(u.L.record_number, 1);
-  EXPECT_EQ(read_record(&u.L), kEndOfFile);
-  EXPECT_EQ(u.L.record_number, 2);
+  EXPECT_EQ(read_record(u.L), kEndOfFile);
+  EXPECT_EQ(probe::record_number(u.L), 1);
+  EXPECT_EQ(read_record(u.L), kEndOfFile);
+  EXPECT_EQ(probe::record_number(u.L), 2);
 }
 
 // ---- Buffer growth.
@@ -184,13 +185,13 @@ TEST_F(RecordInput, LineLongerThanTheBufferDoublesIt) {
   std::string line(30, 'x');
   File f(file("long"), line + "\nY\n");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 8, 8);
-  ASSERT_EQ(read_record(&u.L), kOk);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), line);
-  EXPECT_EQ(u.L.buffer_capacity, 32u);
-  EXPECT_EQ(u.L.record_length, 32u);
-  ASSERT_EQ(read_record(&u.L), kOk);
+  EXPECT_EQ(probe::buffer_capacity(u.L), 32u);
+  EXPECT_EQ(probe::record_length(u.L), 32u);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "Y");
-  EXPECT_EQ(u.L.buffer_capacity, 32u) << "the grown size stays";
+  EXPECT_EQ(probe::buffer_capacity(u.L), 32u) << "the grown size stays";
 }
 
 TEST_F(RecordInput, VariableRecordGrowsTheBufferSegmentedDoesNot) {
@@ -198,15 +199,15 @@ TEST_F(RecordInput, VariableRecordGrowsTheBufferSegmentedDoesNot) {
   File v(file("var"), S("\x64\0\0\0", 4) + data + S("\x64\0\0\0", 4));
   Unit uv(v.handle(), RT_VARIABLE, CC_NONE, 32, 32);
   uv.unformatted();
-  ASSERT_EQ(read_record(&uv.L), kOk);
+  ASSERT_EQ(read_record(uv.L), kOk);
   EXPECT_EQ(uv.record(), data);
-  EXPECT_EQ(uv.L.buffer_capacity, 112u);
-  EXPECT_EQ(uv.L.record_length, 112u);
+  EXPECT_EQ(probe::buffer_capacity(uv.L), 112u);
+  EXPECT_EQ(probe::record_length(uv.L), 112u);
 
   File s(file("seg"), S("\x64\0\3\0", 4) + std::string(98, 's'));
   Unit us(s.handle(), RT_SEGMENTED, CC_NONE, 32, 32);
   us.unformatted();
-  EXPECT_EQ(read_record(&us.L), kRecordTooLong);
+  EXPECT_EQ(read_record(us.L), kRecordTooLong);
   EXPECT_EQ(error_number(kRecordTooLong), 22u);
 }
 
@@ -215,33 +216,33 @@ TEST_F(RecordInput, VariableRecordGrowsTheBufferSegmentedDoesNot) {
 TEST_F(RecordInput, ShortRecordsComeFromOneReadAndTheRestIsGivenBack) {
   File f(file("ahead"), "A\nB\nC\n");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  ASSERT_EQ(read_record(&u.L), kOk);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "A");
   EXPECT_EQ(rt::position_of(f.handle()), 6) << "the whole file came in one read";
-  EXPECT_EQ(u.L.read_ahead_count, 4u);
-  EXPECT_NE(u.L.flags1 & F1_RECORD_HELD, 0u);
-  ASSERT_EQ(read_record(&u.L), kOk);
+  EXPECT_EQ(probe::read_ahead_count(u.L), 4u);
+  EXPECT_NE(probe::flags(u.L) & probe::record_held, 0u);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "B");
   // A write after reading moves the file back to the unit's position.
-  u.L.flags1 |= F1_DISK_FILE;
-  ASSERT_EQ(sync_position(&u.L, 0), kOk);
+  probe::set(u.L, probe::disk_file);
+  ASSERT_EQ(sync_position(u.L, 0), kOk);
   EXPECT_EQ(rt::position_of(f.handle()), 4);
 }
 
 TEST_F(RecordInput, UnterminatedLastLineUnderCompatibilityKeepsThePositionExact) {
   File f(file("compat"), "AB\nCD");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags2 |= F2_COMPAT;
-  u.L.flags1 |= F1_DISK_FILE;
-  ASSERT_EQ(read_record(&u.L), kOk);
+  probe::set(u.L, probe::compat);
+  probe::set(u.L, probe::disk_file);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "AB");
-  EXPECT_EQ(u.L.read_ahead_count, 2u) << "CD, and no added terminator";
-  ASSERT_EQ(sync_position(&u.L, 0), kOk);
+  EXPECT_EQ(probe::read_ahead_count(u.L), 2u) << "CD, and no added terminator";
+  ASSERT_EQ(sync_position(u.L, 0), kOk);
   EXPECT_EQ(rt::position_of(f.handle()), 3);
-  ASSERT_EQ(read_record(&u.L), kOk);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "CD");
   EXPECT_EQ(rt::position_of(f.handle()), 5);
-  EXPECT_EQ(read_record(&u.L), kEndOfFile);
+  EXPECT_EQ(read_record(u.L), kEndOfFile);
 }
 
 TEST_F(RecordInput, RecordsArrivingInPiecesFromASocket) {
@@ -251,19 +252,19 @@ TEST_F(RecordInput, RecordsArrivingInPiecesFromASocket) {
     ASSERT_GT(send(sv[1], piece, strlen(piece), 0), 0);
   std::string var = S("\5\0\0\0HE", 6), rest = S("LLO\5\0\0\0", 7);
   Unit u(rt::handle_of(sv[0]), RT_STREAM_LF, CC_LIST, 81);
-  ASSERT_EQ(read_record(&u.L), kOk);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "ABC");
-  ASSERT_EQ(read_record(&u.L), kOk);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "DE");
 
   ASSERT_GT(send(sv[1], var.data(), var.size(), 0), 0);
   ASSERT_GT(send(sv[1], rest.data(), rest.size(), 0), 0);
   Unit v(rt::handle_of(sv[0]), RT_VARIABLE, CC_NONE, 88);
   v.unformatted();
-  ASSERT_EQ(read_record(&v.L), kOk);
+  ASSERT_EQ(read_record(v.L), kOk);
   EXPECT_EQ(v.record(), "HELLO");
   close(sv[1]);
-  EXPECT_EQ(read_record(&v.L), kEndOfFile);
+  EXPECT_EQ(read_record(v.L), kEndOfFile);
   close(sv[0]);
 }
 
@@ -271,16 +272,16 @@ TEST_F(RecordInput, StreamRecordIsHeldUntilConsumed) {
   File f(file("stream"), "ABCDEFGH");
   Unit u(f.handle(), RT_STREAM, CC_NONE, 4, 4);
   u.unformatted();
-  ASSERT_EQ(read_record(&u.L), kOk);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "ABCD");
-  u.L.current += 2;
-  ASSERT_EQ(read_record(&u.L), kOk);
+  probe::take(u.L, 2);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "CD") << "nothing is read while the record lasts";
-  u.L.current = u.L.buffer_end;
-  ASSERT_EQ(read_record(&u.L), kOk);
+  probe::take_all(u.L);
+  ASSERT_EQ(read_record(u.L), kOk);
   EXPECT_EQ(u.record(), "EFGH");
-  u.L.current = u.L.buffer_end;
-  EXPECT_EQ(read_record(&u.L), kEndOfFile);
+  probe::take_all(u.L);
+  EXPECT_EQ(read_record(u.L), kEndOfFile);
 }
 
 TEST_F(RecordInput, FixedRecordStraightIntoTheItem) {
@@ -288,19 +289,16 @@ TEST_F(RecordInput, FixedRecordStraightIntoTheItem) {
   Unit u(f.handle(), RT_FIXED, CC_NONE, 8, 8);
   u.unformatted();
   char item[8];
-  u.L.item_direct = 1;
-  u.L.item_address = item;
-  u.L.item_size = 8;
-  ASSERT_EQ(read_record(&u.L), kOk);
-  EXPECT_EQ(u.L.item_direct_done, 1);
+  probe::ask_direct_item(u.L, item, 8);
+  ASSERT_EQ(read_record(u.L), kOk);
+  EXPECT_EQ(probe::direct_item_done(u.L), 1);
   EXPECT_EQ(std::string(item, 8), "12345678");
-  EXPECT_EQ(std::string(u.L.buffer_start, 8), std::string(8, '?')) << "the buffer is bypassed";
+  EXPECT_EQ(std::string(probe::buffer(u.L), 8), std::string(8, '?')) << "the buffer is bypassed";
 
   // A smaller item goes through the buffer.
-  u.L.item_direct_done = 0;
-  u.L.item_size = 4;
-  ASSERT_EQ(read_record(&u.L), kOk);
-  EXPECT_EQ(u.L.item_direct_done, 0);
+  probe::ask_direct_item(u.L, item, 4);
+  ASSERT_EQ(read_record(u.L), kOk);
+  EXPECT_EQ(probe::direct_item_done(u.L), 0);
   EXPECT_EQ(u.record(), "abcdefgh");
 }
 
@@ -309,9 +307,9 @@ TEST_F(RecordInput, FixedRecordStraightIntoTheItem) {
 TEST_F(RecordInput, ReadFailureIsError39WithTheSystemError) {
   File f(file("wo"), "", O_WRONLY | O_CREAT | O_TRUNC);
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  EXPECT_EQ(read_record(&u.L), kReadError);
+  EXPECT_EQ(read_record(u.L), kReadError);
   EXPECT_EQ(error_number(kReadError), 39u);
-  EXPECT_EQ(u.L.last_sys_error, plat::ERR_INVALID_HANDLE);
+  EXPECT_EQ(probe::last_sys_error(u.L), plat::ERR_INVALID_HANDLE);
 }
 
 TEST_F(RecordInput, OwedLineFeedIsPaidBeforeTheRead) {
@@ -322,7 +320,7 @@ TEST_F(RecordInput, OwedLineFeedIsPaidBeforeTheRead) {
   r.share(w);
   ASSERT_EQ(w.put(" Q"), kOk);
   r.entry().line_start = 1;
-  ASSERT_EQ(read_record(&r.L), kOk);
+  ASSERT_EQ(read_record(r.L), kOk);
   EXPECT_EQ(zt::read_file(out.path), "Q\r\n");
   EXPECT_EQ(r.entry().cr_mark, 0);
   EXPECT_EQ(r.entry().line_start, 0);
@@ -332,9 +330,9 @@ TEST_F(RecordInput, OwedLineFeedIsPaidBeforeTheRead) {
   Unit wf(full.handle(), RT_STREAM_LF, CC_FORTRAN, 86);
   r.share(wf);
   wf.entry().cr_mark = 1;
-  wf.entry().last_writer = &wf.L;
-  EXPECT_EQ(read_record(&r.L), kWriteError);
-  EXPECT_EQ(r.L.last_sys_error, plat::ERR_DISK_FULL);
+  wf.entry().last_writer = wf.L;
+  EXPECT_EQ(read_record(r.L), kWriteError);
+  EXPECT_EQ(probe::last_sys_error(r.L), plat::ERR_DISK_FULL);
 }
 
 }  // namespace

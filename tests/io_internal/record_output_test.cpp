@@ -10,6 +10,7 @@
 #include "tests/io_internal/record_unit.h"
 
 using namespace zr;
+namespace probe = zt::probe;
 using rt::File;
 using rt::Unit;
 
@@ -24,45 +25,45 @@ class RecordOutput : public zt::TempDirTest {};
 struct SingleCase {
   const char* name;
   uint8_t type, cc;
-  uint32_t reclen, f1, f2;
+  uint32_t reclen;
+  probe::Flags flags;
   std::string text, bytes;
 };
 
 TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
   const SingleCase cases[] = {
-      {"stream_lf_list", RT_STREAM_LF, CC_LIST, 81, 0, 0, "ABC", "ABC\n"},
-      {"stream_lf_none", RT_STREAM_LF, CC_NONE, 81, 0, 0, "ABC", "ABC\n"},
-      {"stream_lf_list_empty", RT_STREAM_LF, CC_LIST, 81, 0, 0, "", "\n"},
-      {"stream_cr_list", RT_STREAM_CR, CC_LIST, 81, 0, 0, "ABC", "ABC\r\n"},
-      {"stream_cr_none", RT_STREAM_CR, CC_NONE, 81, 0, 0, "ABC", "ABC\r"},
-      {"stream_none", RT_STREAM, CC_NONE, 80, 0, 0, "ABC", "ABC"},
-      {"stream_list", RT_STREAM, CC_LIST, 81, 0, 0, "ABC", "ABC\n"},
-      {"fixed_none_padded", RT_FIXED, CC_NONE, 10, 0, 0, "ABCD", "ABCD      "},
-      {"fixed_list_padded_then_lf", RT_FIXED, CC_LIST, 10, 0, 0, "ABCD", "ABCD      \n"},
-      {"fixed_compat_direct", RT_FIXED, CC_NONE, 10, F1_DIRECT, F2_COMPAT, "ABCD", "ABCD    \r\n"},
-      {"fixed_compat_direct_list", RT_FIXED, CC_LIST, 10, F1_DIRECT, F2_COMPAT, "ABCD",
+      {"stream_lf_list", RT_STREAM_LF, CC_LIST, 81, 0, "ABC", "ABC\n"},
+      {"stream_lf_none", RT_STREAM_LF, CC_NONE, 81, 0, "ABC", "ABC\n"},
+      {"stream_lf_list_empty", RT_STREAM_LF, CC_LIST, 81, 0, "", "\n"},
+      {"stream_cr_list", RT_STREAM_CR, CC_LIST, 81, 0, "ABC", "ABC\r\n"},
+      {"stream_cr_none", RT_STREAM_CR, CC_NONE, 81, 0, "ABC", "ABC\r"},
+      {"stream_none", RT_STREAM, CC_NONE, 80, 0, "ABC", "ABC"},
+      {"stream_list", RT_STREAM, CC_LIST, 81, 0, "ABC", "ABC\n"},
+      {"fixed_none_padded", RT_FIXED, CC_NONE, 10, 0, "ABCD", "ABCD      "},
+      {"fixed_list_padded_then_lf", RT_FIXED, CC_LIST, 10, 0, "ABCD", "ABCD      \n"},
+      {"fixed_compat_direct", RT_FIXED, CC_NONE, 10, probe::direct | probe::compat, "ABCD",
        "ABCD    \r\n"},
-      {"variable_little_endian", RT_VARIABLE, CC_NONE, 88, 0, 0, "ABC",
-       S("\3\0\0\0ABC\3\0\0\0", 11)},
-      {"variable_big_endian", RT_VARIABLE, CC_NONE, 88, 0, F2_BIG_ENDIAN, "ABC",
+      {"fixed_compat_direct_list", RT_FIXED, CC_LIST, 10, probe::direct | probe::compat, "ABCD",
+       "ABCD    \r\n"},
+      {"variable_little_endian", RT_VARIABLE, CC_NONE, 88, 0, "ABC", S("\3\0\0\0ABC\3\0\0\0", 11)},
+      {"variable_big_endian", RT_VARIABLE, CC_NONE, 88, probe::big_endian, "ABC",
        S("\0\0\0\3ABC\0\0\0\3", 11)},
-      {"variable4_list", RT_VARIABLE4, CC_LIST, 89, 0, 0, "ABC", S("\3\0\0\0ABC\3\0\0\0\n", 12)},
-      {"stream_lf_pending_prompt", RT_STREAM_LF, CC_LIST, 81, 0, F2_PENDING_PROMPT, "Name? ",
+      {"variable4_list", RT_VARIABLE4, CC_LIST, 89, 0, "ABC", S("\3\0\0\0ABC\3\0\0\0\n", 12)},
+      {"stream_lf_pending_prompt", RT_STREAM_LF, CC_LIST, 81, probe::pending_prompt, "Name? ",
        "Name? "},
-      {"stream_cr_pending_prompt", RT_STREAM_CR, CC_NONE, 81, 0, F2_PENDING_PROMPT, "Name? ",
+      {"stream_cr_pending_prompt", RT_STREAM_CR, CC_NONE, 81, probe::pending_prompt, "Name? ",
        "Name? "},
-      {"fortran_stream_lf", RT_STREAM_LF, CC_FORTRAN, 86, 0, 0, " ABC", "ABC\r"},
+      {"fortran_stream_lf", RT_STREAM_LF, CC_FORTRAN, 86, 0, " ABC", "ABC\r"},
   };
   for (const SingleCase& c : cases) {
     SCOPED_TRACE(c.name);
     File f(file(c.name));
     Unit u(f.handle(), c.type, c.cc, c.reclen);
-    u.L.flags1 |= c.f1;
-    u.L.flags2 |= c.f2;
+    probe::set(u.L, c.flags);
     ASSERT_EQ(u.put(c.text), kOk);
     EXPECT_EQ(zt::read_file(f.path), c.bytes);
     if (c.cc == CC_LIST) {
-      EXPECT_EQ(u.L.flags2 & F2_PENDING_PROMPT, 0u) << "LIST clears pending prompt";
+      EXPECT_EQ(probe::flags(u.L) & probe::pending_prompt, 0u) << "LIST clears pending prompt";
     }
   }
 }
@@ -70,40 +71,40 @@ TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
 // Where a prepared record's data starts and ends inside the buffer.
 struct LayoutCase {
   uint8_t type, cc;
-  uint32_t reclen, f1, f2;
+  uint32_t reclen;
+  probe::Flags flags;
   long current, end;
 };
 
 TEST_F(RecordOutput, PreparedRecordLayout) {
   const LayoutCase cases[] = {
-      {RT_FIXED, CC_NONE, 10, 0, 0, 0, 10},
-      {RT_FIXED, CC_LIST, 10, 0, 0, 0, 9},
-      {RT_FIXED, CC_LIST, 10, F1_DIRECT, F2_COMPAT, 0, 8},
-      {RT_FIXED, CC_FORTRAN, 10, 0, 0, 5, 9},
-      {RT_VARIABLE, CC_NONE, 88, 0, 0, 4, 84},
-      {RT_VARIABLE, CC_LIST, 89, 0, 0, 4, 84},
-      {RT_STREAM_LF, CC_LIST, 81, 0, 0, 0, 80},
-      {RT_STREAM_LF, CC_FORTRAN, 86, 0, 0, 5, 85},
-      {RT_STREAM_CR, CC_NONE, 81, 0, 0, 0, 80},
-      {RT_STREAM, CC_NONE, 80, 0, 0, 0, 80},
-      {RT_STREAM, CC_LIST, 81, 0, 0, 0, 80},
+      {RT_FIXED, CC_NONE, 10, 0, 0, 10},
+      {RT_FIXED, CC_LIST, 10, 0, 0, 9},
+      {RT_FIXED, CC_LIST, 10, probe::direct | probe::compat, 0, 8},
+      {RT_FIXED, CC_FORTRAN, 10, 0, 5, 9},
+      {RT_VARIABLE, CC_NONE, 88, 0, 4, 84},
+      {RT_VARIABLE, CC_LIST, 89, 0, 4, 84},
+      {RT_STREAM_LF, CC_LIST, 81, 0, 0, 80},
+      {RT_STREAM_LF, CC_FORTRAN, 86, 0, 5, 85},
+      {RT_STREAM_CR, CC_NONE, 81, 0, 0, 80},
+      {RT_STREAM, CC_NONE, 80, 0, 0, 80},
+      {RT_STREAM, CC_LIST, 81, 0, 0, 80},
   };
   File f(file("layout"));
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " cc " << int(c.cc));
     Unit u(f.handle(), c.type, c.cc, c.reclen);
-    u.L.flags1 |= c.f1;
-    u.L.flags2 |= c.f2;
-    u.L.high_water = u.L.buffer_start + 3;
-    ASSERT_EQ(start_output_record(&u.L), kOk);
-    EXPECT_EQ(u.L.current - u.L.buffer_start, c.current);
-    EXPECT_EQ(u.L.buffer_end - u.L.buffer_start, c.end);
-    EXPECT_EQ(u.L.record_start, u.L.current);
-    EXPECT_EQ(u.L.high_water, nullptr);
-    EXPECT_EQ(std::string(u.L.buffer_start, c.reclen), std::string(c.reclen, ' '));
+    probe::set(u.L, c.flags);
+    probe::set_high_water(u.L, 3);
+    ASSERT_EQ(start_output_record(u.L), kOk);
+    EXPECT_EQ(probe::at(u.L), c.current);
+    EXPECT_EQ(probe::end(u.L), c.end);
+    EXPECT_EQ(probe::record_start(u.L), probe::at(u.L));
+    EXPECT_EQ(probe::high_water(u.L), -1);
+    EXPECT_EQ(std::string(probe::buffer(u.L), c.reclen), std::string(c.reclen, ' '));
   }
   Unit seg(f.handle(), RT_SEGMENTED, CC_NONE, 84);
-  EXPECT_EQ(start_output_record(&seg.L), kInconsistentRecordType);
+  EXPECT_EQ(start_output_record(seg.L), kInconsistentRecordType);
 }
 
 // ---- FORTRAN carriage control.
@@ -137,11 +138,11 @@ TEST_F(RecordOutput, FortranCarriageControlSequences) {
     SCOPED_TRACE(c.name);
     File f(file(c.name));
     Unit u(f.handle(), RT_STREAM_LF, CC_FORTRAN, 86);
-    if (c.compat) u.L.flags2 |= F2_COMPAT;
+    if (c.compat) probe::set(u.L, probe::compat);
     for (const std::string& r : c.records) ASSERT_EQ(u.put(r), kOk);
     ASSERT_TRUE(line_end_owed(&u.entry()));
-    EXPECT_EQ(u.entry().last_writer, &u.L);
-    ASSERT_TRUE(write_owed_line_feed(&u.L));
+    EXPECT_EQ(u.entry().last_writer, u.L);
+    ASSERT_TRUE(write_owed_line_feed(u.L));
     EXPECT_EQ(zt::read_file(f.path), c.bytes);
   }
 }
@@ -179,7 +180,7 @@ TEST_F(RecordOutput, OwedLineEndPaidByWhicheverUnitWritesOrReadsNext) {
   ASSERT_EQ(a.put(" C"), kOk);  // nothing owed any more
   EXPECT_EQ(zt::read_file(f.path), "A\r\nX\nC\r");
   // The reader pays the owed line feed through the last writer's handle.
-  ASSERT_EQ(read_record(&r.L), kOk);
+  ASSERT_EQ(read_record(r.L), kOk);
   EXPECT_EQ(r.record(), "typed");
   EXPECT_EQ(zt::read_file(f.path), "A\r\nX\nC\r\n");
   EXPECT_EQ(zt::read_file(in.path), "typed\n") << "nothing is written to the reader's own file";
@@ -193,7 +194,7 @@ TEST_F(RecordOutput, ReadEndsAPromptLineWithoutWriting) {
   Unit r(in.handle(), RT_STREAM_LF, CC_LIST, 81);
   r.share(a);
   ASSERT_EQ(a.put("$Name? "), kOk);
-  ASSERT_EQ(read_record(&r.L), kOk);
+  ASSERT_EQ(read_record(r.L), kOk);
   EXPECT_FALSE(line_end_owed(&a.entry()));
   ASSERT_EQ(a.put(" Hello"), kOk);
   EXPECT_EQ(zt::read_file(f.path), "Name? Hello\r");
@@ -202,28 +203,28 @@ TEST_F(RecordOutput, ReadEndsAPromptLineWithoutWriting) {
 TEST_F(RecordOutput, HeldRecordContinuesAtItsPosition) {
   File f(file("held"));
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  ASSERT_EQ(start_output_record(&u.L), kOk);
+  ASSERT_EQ(start_output_record(u.L), kOk);
   u.place("AB");
-  hold_record(&u.L);
-  EXPECT_EQ(u.entry().owner, &u.L);
+  hold_record(u.L);
+  EXPECT_EQ(u.entry().owner, u.L);
   EXPECT_EQ(u.entry().pending_record, 1);
   EXPECT_EQ(zt::read_file(f.path), "") << "a held record is not written";
-  ASSERT_EQ(start_output_record(&u.L), kOk);
+  ASSERT_EQ(start_output_record(u.L), kOk);
   EXPECT_EQ(u.entry().pending_record, 0);
   u.place("CD");
-  ASSERT_EQ(put_record(&u.L), kOk);
+  ASSERT_EQ(put_record(u.L), kOk);
   EXPECT_EQ(zt::read_file(f.path), "ABCD\n");
 }
 
 TEST_F(RecordOutput, HeldPromptWrittenOutForAnotherUnitHasNoLineEnd) {
   File f(file("flush"));
   Unit o(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  ASSERT_EQ(start_output_record(&o.L), kOk);
+  ASSERT_EQ(start_output_record(o.L), kOk);
   o.place("Name? ");
-  o.L.flags2 |= F2_PENDING_PROMPT;
-  hold_record(&o.L);
+  probe::set(o.L, probe::pending_prompt);
+  hold_record(o.L);
   // What the unit table does when another unit's statement starts.
-  ASSERT_EQ(put_record(&o.L), kOk);
+  ASSERT_EQ(put_record(o.L), kOk);
   o.entry().pending_record = 0;
   EXPECT_EQ(zt::read_file(f.path), "Name? ");
   ASSERT_EQ(o.put("next"), kOk);
@@ -266,17 +267,17 @@ TEST(RecordOutputConsole, ConsoleRules) {
     SCOPED_TRACE(c.name);
     zt::ChildResult res = zt::run_in_child([&] {
       Unit u(plat::std_handle(1), RT_STREAM_LF, c.cc, 86);
-      if (c.std_semantics) u.L.flags2 |= F2_STD_SEMANTICS;
-      if (c.compat) u.L.flags2 |= F2_COMPAT;
+      if (c.std_semantics) probe::set(u.L, probe::std_semantics);
+      if (c.compat) probe::set(u.L, probe::compat);
       u.entry().line_start = c.line_start;
       u.entry().cr_mark = c.owed;
-      if (start_output_record(&u.L) != kOk) _exit(20);
+      if (start_output_record(u.L) != kOk) _exit(20);
       u.place(c.text);
       if (c.pending) {  // another unit's record is held on the console
         u.entry().pending_record = 1;
         u.entry().owner = nullptr;
       }
-      if (put_record(&u.L) != kOk) _exit(21);
+      if (put_record(u.L) != kOk) _exit(21);
       std::string marks = std::to_string(u.entry().cr_mark) +
                           std::to_string(u.entry().open_line_mark) +
                           std::to_string(u.entry().line_start);
@@ -294,11 +295,11 @@ TEST_F(RecordOutput, FailedWriteIsError38WithTheSystemError) {
   File full("/dev/full", "", O_WRONLY);
   ASSERT_GE(full.fd, 0);
   Unit u(full.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= F1_BIT26;
+  probe::set(u.L, probe::eof_by_endfile);
   EXPECT_EQ(u.put("ABC"), kWriteError);
   EXPECT_EQ(error_number(kWriteError), 38u);
-  EXPECT_EQ(u.L.last_sys_error, plat::ERR_DISK_FULL);
-  EXPECT_EQ(u.L.flags1 & F1_BIT26, 0u);
+  EXPECT_EQ(probe::last_sys_error(u.L), plat::ERR_DISK_FULL);
+  EXPECT_EQ(probe::flags(u.L) & probe::eof_by_endfile, 0u);
 
   // The owed line feed of a FORTRAN record fails the same way.
   Unit w(full.handle(), RT_STREAM_LF, CC_LIST, 81);
@@ -309,16 +310,16 @@ TEST_F(RecordOutput, FailedWriteIsError38WithTheSystemError) {
 TEST_F(RecordOutput, TruncateAfterWriteCutsTheFileOnce) {
   File f(file("trunc"), "OLDOLDOLDOLDOLD\n");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= F1_DISK_FILE | F1_TRUNCATE_AFTER_WRITE;
+  probe::set(u.L, probe::disk_file | probe::truncate_after_write);
   ASSERT_EQ(u.put("NEW"), kOk);
   EXPECT_EQ(zt::read_file(f.path), "NEW\n");
-  EXPECT_EQ(u.L.flags1 & F1_TRUNCATE_AFTER_WRITE, 0u);
+  EXPECT_EQ(probe::flags(u.L) & probe::truncate_after_write, 0u);
   // A device has no end to set: the request is dropped, the write succeeds.
   File null("/dev/null", "", O_WRONLY);
   Unit d(null.handle(), RT_STREAM_LF, CC_LIST, 81);
-  d.L.flags1 |= F1_TRUNCATE_AFTER_WRITE;
+  probe::set(d.L, probe::truncate_after_write);
   EXPECT_EQ(d.put("X"), kOk);
-  EXPECT_EQ(d.L.flags1 & F1_TRUNCATE_AFTER_WRITE, 0u);
+  EXPECT_EQ(probe::flags(d.L) & probe::truncate_after_write, 0u);
 }
 
 // ---- Direct records.
@@ -342,12 +343,12 @@ TEST_F(RecordOutput, DirectRecordPaddedAndPlacedByRecordNumber) {
     File f(file(c.name));
     Unit u(f.handle(), RT_FIXED, c.cc, 20);
     if (!c.formatted) u.unformatted();
-    u.L.flags1 |= F1_DIRECT | F1_DISK_FILE;
-    if (c.compat) u.L.flags2 |= F2_COMPAT;
-    u.L.record_number = 3;
-    u.L.current = u.L.buffer_start;
+    probe::set(u.L, probe::direct | probe::disk_file);
+    if (c.compat) probe::set(u.L, probe::compat);
+    probe::set_record_number(u.L, 3);
+    probe::set_at(u.L, 0);
     u.place("HELLO");
-    ASSERT_EQ(write_direct_record(&u.L), kOk);
+    ASSERT_EQ(write_direct_record(u.L), kOk);
     std::string bytes = zt::read_file(f.path);
     ASSERT_EQ(bytes.size(), 60u);
     EXPECT_EQ(bytes.substr(0, 40), std::string(40, '\0'));
@@ -358,13 +359,13 @@ TEST_F(RecordOutput, DirectRecordPaddedAndPlacedByRecordNumber) {
 TEST_F(RecordOutput, DirectRecordKeepsTextBeyondAPositionMovedBack) {
   File f(file("tl"));
   Unit u(f.handle(), RT_FIXED, CC_NONE, 10);
-  u.L.flags1 |= F1_DIRECT | F1_DISK_FILE;
-  u.L.record_number = 1;
-  u.L.current = u.L.buffer_start;
+  probe::set(u.L, probe::direct | probe::disk_file);
+  probe::set_record_number(u.L, 1);
+  probe::set_at(u.L, 0);
   u.place("ABCDEF");
-  u.L.high_water = u.L.current;
-  u.L.current = u.L.buffer_start + 2;  // TL moved back
-  ASSERT_EQ(write_direct_record(&u.L), kOk);
+  probe::set_high_water(u.L, probe::at(u.L));
+  probe::set_at(u.L, 2);  // TL moved back
+  ASSERT_EQ(write_direct_record(u.L), kOk);
   EXPECT_EQ(zt::read_file(f.path), "ABCDEF    ");
 }
 
@@ -392,20 +393,19 @@ TEST_F(RecordOutput, SyncPositionGivesBackTheReadAhead) {
     File f(file(c.name), std::string(300, 'x'));
     lseek(f.fd, 200, SEEK_SET);
     Unit u(f.handle(), c.type, CC_LIST, 81);
-    u.L.flags1 |= F1_DISK_FILE | (c.held ? F1_RECORD_HELD : 0);
-    u.L.read_ahead = u.L.buffer_start + 10;
-    u.L.read_ahead_count = c.ahead;
-    u.L.current = u.L.buffer_start + 5;
-    u.L.buffer_end = u.L.current + c.unconsumed;
-    ASSERT_EQ(sync_position(&u.L, c.delta), kOk);
+    probe::set(u.L, probe::disk_file | (c.held ? probe::Flags{probe::record_held} : 0));
+    probe::set_read_ahead(u.L, 10, c.ahead);
+    probe::set_at(u.L, 5);
+    probe::set_end(u.L, probe::at(u.L) + c.unconsumed);
+    ASSERT_EQ(sync_position(u.L, c.delta), kOk);
     EXPECT_EQ(rt::position_of(f.handle()), c.position);
     if (c.held || c.delta) {
-      EXPECT_EQ(u.L.read_ahead_count, 0u);
-      EXPECT_EQ(u.L.flags1 & F1_RECORD_HELD, 0u);
-      EXPECT_EQ(u.L.current, u.L.buffer_start);
-      EXPECT_EQ(u.L.buffer_end, u.L.buffer_start);
+      EXPECT_EQ(probe::read_ahead_count(u.L), 0u);
+      EXPECT_EQ(probe::flags(u.L) & probe::record_held, 0u);
+      EXPECT_EQ(probe::at(u.L), 0);
+      EXPECT_EQ(probe::end(u.L), 0);
     } else {
-      EXPECT_EQ(u.L.current, u.L.buffer_start + 5) << "nothing happens";
+      EXPECT_EQ(probe::at(u.L), 5) << "nothing happens";
     }
   }
 }
@@ -414,10 +414,10 @@ TEST_F(RecordOutput, SyncPositionOfAPipeOnlyEmptiesTheBuffer) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);
   Unit u(rt::handle_of(p[0]), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= F1_RECORD_HELD;
-  u.L.read_ahead_count = 7;
-  EXPECT_EQ(sync_position(&u.L, 0), kOk);
-  EXPECT_EQ(u.L.read_ahead_count, 0u);
+  probe::set(u.L, probe::record_held);
+  probe::set_read_ahead(u.L, 0, 7);
+  EXPECT_EQ(sync_position(u.L, 0), kOk);
+  EXPECT_EQ(probe::read_ahead_count(u.L), 0u);
   close(p[0]);
   close(p[1]);
 }
@@ -425,10 +425,10 @@ TEST_F(RecordOutput, SyncPositionOfAPipeOnlyEmptiesTheBuffer) {
 TEST_F(RecordOutput, SyncPositionSeekFailureIsError38) {
   File f(file("seek"));
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= F1_DISK_FILE | F1_RECORD_HELD;
-  u.L.read_ahead_count = 100;  // before the start of the file
-  EXPECT_EQ(sync_position(&u.L, 0), kWriteError);
-  EXPECT_NE(u.L.last_sys_error, 0u);
+  probe::set(u.L, probe::disk_file | probe::record_held);
+  probe::set_read_ahead(u.L, 0, 100);  // before the start of the file
+  EXPECT_EQ(sync_position(u.L, 0), kWriteError);
+  EXPECT_NE(probe::last_sys_error(u.L), 0u);
 }
 
 // ---- Growing the record buffer.
@@ -436,72 +436,73 @@ TEST_F(RecordOutput, SyncPositionSeekFailureIsError38) {
 TEST_F(RecordOutput, GrowthIsRefusedWithoutDefaultedReclOrForFixedAndSegmented) {
   struct {
     uint8_t type;
-    uint32_t f1;
+    probe::Flags flags;
   } refused[] = {
-      {RT_STREAM_LF, 0}, {RT_FIXED, F1_RECL_DEFAULTED}, {RT_SEGMENTED, F1_RECL_DEFAULTED}};
+      {RT_STREAM_LF, 0}, {RT_FIXED, probe::recl_defaulted}, {RT_SEGMENTED, probe::recl_defaulted}};
   for (auto& c : refused) {
     Unit u(0, c.type, CC_NONE, 80);
-    u.L.flags1 |= c.f1;
-    EXPECT_EQ(grow_record_buffer(&u.L, 10), kNoMemory);
-    EXPECT_EQ(u.L.record_length, 80u);
+    probe::set(u.L, c.flags);
+    EXPECT_EQ(grow_record_buffer(u.L, 10), kNoMemory);
+    EXPECT_EQ(probe::record_length(u.L), 80u);
   }
 }
 
 TEST_F(RecordOutput, GrowthInPlaceAndByReallocation) {
   Unit u(0, RT_STREAM_LF, CC_LIST, 20, 32);
-  u.L.flags1 |= F1_RECL_DEFAULTED;
-  ASSERT_EQ(start_output_record(&u.L), kOk);
+  probe::set(u.L, probe::recl_defaulted);
+  ASSERT_EQ(start_output_record(u.L), kOk);
   u.place("HELLO");
-  u.L.high_water = u.L.current;
-  std::memset(u.L.current, '?', 32 - 5);
+  probe::set_high_water(u.L, probe::at(u.L));
+  probe::place(u.L, std::string(32 - 5, '?'));
+  probe::set_at(u.L, 5);
 
-  ASSERT_EQ(grow_record_buffer(&u.L, 8), kOk);  // 19 + 8 < 32: the end just moves
-  EXPECT_EQ(u.L.buffer_capacity, 32u);
-  EXPECT_EQ(u.L.buffer_end - u.L.buffer_start, 27);
-  EXPECT_EQ(u.L.record_length, 28u);
-  EXPECT_EQ(u.L.recl, 28u);
-  EXPECT_EQ(std::string(u.L.buffer_start, 28), "HELLO" + std::string(23, ' '));
+  ASSERT_EQ(grow_record_buffer(u.L, 8), kOk);  // 19 + 8 < 32: the end just moves
+  EXPECT_EQ(probe::buffer_capacity(u.L), 32u);
+  EXPECT_EQ(probe::end(u.L), 27);
+  EXPECT_EQ(probe::record_length(u.L), 28u);
+  EXPECT_EQ(probe::recl(u.L), 28u);
+  EXPECT_EQ(std::string(probe::buffer(u.L), 28), "HELLO" + std::string(23, ' '));
 
-  ASSERT_EQ(grow_record_buffer(&u.L, 100), kOk);  // reallocated
-  EXPECT_EQ(u.L.buffer_capacity, 132u);
-  EXPECT_EQ(u.L.buffer_end - u.L.buffer_start, 127);
-  EXPECT_EQ(u.L.current - u.L.buffer_start, 5);
-  EXPECT_EQ(u.L.high_water - u.L.buffer_start, 5);
-  EXPECT_EQ(u.L.record_start, u.L.buffer_start);
-  EXPECT_EQ(std::string(u.L.buffer_start, 128), "HELLO" + std::string(123, ' '));
+  ASSERT_EQ(grow_record_buffer(u.L, 100), kOk);  // reallocated
+  EXPECT_EQ(probe::buffer_capacity(u.L), 132u);
+  EXPECT_EQ(probe::end(u.L), 127);
+  EXPECT_EQ(probe::at(u.L), 5);
+  EXPECT_EQ(probe::high_water(u.L), 5);
+  EXPECT_EQ(probe::record_start(u.L), 0);
+  EXPECT_EQ(std::string(probe::buffer(u.L), 128), "HELLO" + std::string(123, ' '));
 }
 
 TEST_F(RecordOutput, GrowthOfAnUnformattedUnitCountingWords) {
   Unit u(0, RT_VARIABLE, CC_NONE, 2048, 2048);
   u.unformatted();
-  u.L.flags1 |= F1_RECL_DEFAULTED;
-  u.L.flags3 |= F3_RECL_WORDS;
-  u.L.recl = 510;
-  u.L.current = u.L.buffer_start + 4;
-  u.L.buffer_end = u.L.buffer_start + 2040;
-  ASSERT_EQ(grow_record_buffer(&u.L, 5), kOk);
-  EXPECT_EQ(u.L.record_length, 2056u);
-  EXPECT_EQ(u.L.recl, 512u);
-  EXPECT_EQ(u.L.buffer_end - u.L.buffer_start, 2048);
+  probe::set(u.L, probe::recl_defaulted);
+  probe::set(u.L, probe::recl_in_words);
+  probe::set_recl(u.L, 510);
+  probe::set_at(u.L, 4);
+  probe::set_end(u.L, 2040);
+  ASSERT_EQ(grow_record_buffer(u.L, 5), kOk);
+  EXPECT_EQ(probe::record_length(u.L), 2056u);
+  EXPECT_EQ(probe::recl(u.L), 512u);
+  EXPECT_EQ(probe::end(u.L), 2048);
 }
 
 TEST_F(RecordOutput, RecordLongerThanTheBufferGrowsForItsTerminator) {
   File f(file("grow"));
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 16, 16);
-  u.L.flags1 |= F1_RECL_DEFAULTED;
-  ASSERT_EQ(start_output_record(&u.L), kOk);
+  probe::set(u.L, probe::recl_defaulted);
+  ASSERT_EQ(start_output_record(u.L), kOk);
   u.place("ABCDEFGHIJKLMN");  // 14 bytes + 4 exceed the capacity of 16
-  ASSERT_EQ(put_record(&u.L), kOk);
-  EXPECT_EQ(u.L.buffer_capacity, 16u + 512u);
+  ASSERT_EQ(put_record(u.L), kOk);
+  EXPECT_EQ(probe::buffer_capacity(u.L), 16u + 512u);
   EXPECT_EQ(zt::read_file(f.path), "ABCDEFGHIJKLMN\n");
 }
 
 TEST_F(RecordOutput, FixedRecordFillingItsBufferStillGetsItsLineFeed) {
   File f(file("full"));
   Unit u(f.handle(), RT_FIXED, CC_LIST, 8, 8);
-  ASSERT_EQ(start_output_record(&u.L), kOk);
+  ASSERT_EQ(start_output_record(u.L), kOk);
   u.place("ABCDEFG");
-  ASSERT_EQ(put_record(&u.L), kOk);
+  ASSERT_EQ(put_record(u.L), kOk);
   EXPECT_EQ(zt::read_file(f.path), "ABCDEFG \n");
 }
 
@@ -515,23 +516,22 @@ TEST_F(RecordOutput, RecordThatCannotGrowForItsTerminatorIsError66) {
   File f(file("rec.txt"));
   static char name[] = "rec.txt";
   auto setup = [&](Unit& u) {
-    u.L.unit = 9;
-    u.L.file_name = name;
-    u.L.name_length = 7;
-    ASSERT_EQ(start_output_record(&u.L), kOk);
+    probe::set_unit_number(u.L, 9);
+    probe::set_file_name(u.L, name, 7);
+    ASSERT_EQ(start_output_record(u.L), kOk);
     u.place("ABCDEFGHIJKLMN");  // RECL was given: no growth
   };
   {
     Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 16, 16);
-    u.L.flags1 |= F1_ERR_RETURN;
+    probe::set(u.L, probe::err_return);
     setup(u);
-    EXPECT_EQ(put_record(&u.L), 66u);
+    EXPECT_EQ(put_record(u.L), 66u);
     EXPECT_EQ(zt::read_file(f.path), "");
   }
   zt::ChildResult r = zt::run_in_child([&] {
     Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 16, 16);
     setup(u);
-    put_record(&u.L);
+    put_record(u.L);
   });
   EXPECT_EQ(r.exit_code, 66);
   EXPECT_EQ(zt::first_line(r.err),
@@ -541,8 +541,8 @@ TEST_F(RecordOutput, RecordThatCannotGrowForItsTerminatorIsError66) {
 TEST_F(RecordOutput, FormattedSegmentedRecordIsAnInternalFailure) {
   zt::ChildResult r = zt::run_in_child([] {
     Unit u(plat::std_handle(1), RT_SEGMENTED, CC_NONE, 84);
-    u.L.current = u.L.buffer_start + 3;
-    put_record(&u.L);
+    probe::set_at(u.L, 3);
+    put_record(u.L);
   });
   EXPECT_EQ(r.exit_code, 8);
   EXPECT_EQ(r.out, "");

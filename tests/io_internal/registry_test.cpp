@@ -5,18 +5,22 @@
 #include "core/file_registry.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "support/unit_probe.h"
 
 using namespace zr;
 
 namespace {
 
+namespace probe = zt::probe;
+
 struct Unit {
   explicit Unit(const char* name, uint32_t kind = 3, uint32_t handle = 0) {
-    lub.file_name = const_cast<char*>(name);
-    lub.file_kind = kind;
-    lub.handle = handle;
+    probe::set_file_name(lub, const_cast<char*>(name), 0);
+    probe::set_file_kind(lub, kind);
+    probe::set_handle(lub, handle);
   }
-  LUB lub{};
+  probe::LooseUnit loose;
+  LUB* const lub = loose.get();
 };
 
 std::vector<std::string> chain(uint32_t i) {
@@ -56,41 +60,41 @@ TEST(FileRegistry, ChainIndex) {
 
 TEST(FileRegistry, UnitsOfOneNameShareAnEntry) {
   Unit u5("shared.dat"), u6("shared.dat");
-  ASSERT_EQ(register_unit(&u5.lub), kOk);
-  ASSERT_EQ(register_unit(&u6.lub), kOk);
-  RegistryEntry* e = entry_of(&u5.lub);
+  ASSERT_EQ(register_unit(u5.lub), kOk);
+  ASSERT_EQ(register_unit(u6.lub), kOk);
+  RegistryEntry* e = entry_of(u5.lub);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(entry_of(&u6.lub), e);
+  EXPECT_EQ(entry_of(u6.lub), e);
   EXPECT_EQ(e->ref_count, 2u);
   EXPECT_STREQ(e->file_name, "shared.dat");
-  EXPECT_NE(e->file_name, u5.lub.file_name);  // a copy of its own
+  EXPECT_NE(e->file_name, probe::file_name(u5.lub));  // a copy of its own
   EXPECT_EQ(e->chain_index, registry_chain_index("shared.dat", 10));
   EXPECT_EQ(e->pending_record | e->cr_mark | e->open_line_mark, 0);
   EXPECT_EQ(e->owner, nullptr);
 
   // Closing one leaves the entry; a unit leaving drops its role in it.
-  e->owner = &u5.lub;
-  e->last_writer = &u5.lub;
-  unregister_unit(&u5.lub);
-  EXPECT_EQ(entry_of(&u5.lub), nullptr);
+  e->owner = u5.lub;
+  e->last_writer = u5.lub;
+  unregister_unit(u5.lub);
+  EXPECT_EQ(entry_of(u5.lub), nullptr);
   EXPECT_EQ(e->ref_count, 1u);
   EXPECT_EQ(e->owner, nullptr);
   EXPECT_EQ(e->last_writer, nullptr);
   EXPECT_EQ(chain(e->chain_index), std::vector<std::string>{"shared.dat"});
   uint32_t index = e->chain_index;
-  unregister_unit(&u6.lub);
+  unregister_unit(u6.lub);
   EXPECT_EQ(chain(index), std::vector<std::string>{});
-  unregister_unit(&u6.lub);  // not registered: nothing happens
+  unregister_unit(u6.lub);  // not registered: nothing happens
 }
 
 TEST(FileRegistry, NamesDifferingInCaseAreTwoEntries) {
   Unit upper("DATA.TXT"), lower("data.txt");
-  ASSERT_EQ(register_unit(&upper.lub), kOk);
-  ASSERT_EQ(register_unit(&lower.lub), kOk);
-  EXPECT_NE(entry_of(&upper.lub), entry_of(&lower.lub));
-  EXPECT_EQ(entry_of(&upper.lub)->ref_count, 1u);
-  unregister_unit(&upper.lub);
-  unregister_unit(&lower.lub);
+  ASSERT_EQ(register_unit(upper.lub), kOk);
+  ASSERT_EQ(register_unit(lower.lub), kOk);
+  EXPECT_NE(entry_of(upper.lub), entry_of(lower.lub));
+  EXPECT_EQ(entry_of(upper.lub)->ref_count, 1u);
+  unregister_unit(upper.lub);
+  unregister_unit(lower.lub);
 }
 
 TEST(FileRegistry, ChainsAreOrderedByName) {
@@ -99,18 +103,18 @@ TEST(FileRegistry, ChainsAreOrderedByName) {
   ASSERT_EQ(registry_chain_index("f442", 4), i);
   ASSERT_EQ(registry_chain_index("f679", 4), i);
   Unit a("f679"), b("f1"), c("f442");
-  for (Unit* u : {&a, &b, &c}) ASSERT_EQ(register_unit(&u->lub), kOk);
+  for (Unit* u : {&a, &b, &c}) ASSERT_EQ(register_unit(u->lub), kOk);
   EXPECT_EQ(chain(i), (std::vector<std::string>{"f1", "f442", "f679"}));
   RegistryEntry* head = registry_chain_head(i);
   EXPECT_EQ(head->previous, nullptr);
   EXPECT_EQ(head->next->previous, head);
   // Unlinking the middle entry and then the head keeps the chain whole.
-  unregister_unit(&c.lub);
+  unregister_unit(c.lub);
   EXPECT_EQ(chain(i), (std::vector<std::string>{"f1", "f679"}));
-  unregister_unit(&b.lub);
+  unregister_unit(b.lub);
   EXPECT_EQ(chain(i), std::vector<std::string>{"f679"});
   EXPECT_EQ(registry_chain_head(i)->previous, nullptr);
-  unregister_unit(&a.lub);
+  unregister_unit(a.lub);
 }
 
 TEST(FileRegistry, ConsoleInputAndOutputShareOneEntry) {
@@ -122,14 +126,14 @@ TEST(FileRegistry, ConsoleInputAndOutputShareOneEntry) {
   ASSERT_EQ(plat::file_type(tty), plat::TYPE_CHAR);
   Unit out("CONOUT$"), con("CON", 1), in("CONIN$", 3, tty);
   Unit con_file("CON", 3), in_disk("CONIN$", 3, disk);
-  for (Unit* u : {&out, &con, &in, &con_file, &in_disk}) ASSERT_EQ(register_unit(&u->lub), kOk);
-  EXPECT_EQ(entry_of(&con.lub), entry_of(&out.lub));
-  EXPECT_EQ(entry_of(&in.lub), entry_of(&out.lub));
-  EXPECT_EQ(entry_of(&out.lub)->ref_count, 3u);
+  for (Unit* u : {&out, &con, &in, &con_file, &in_disk}) ASSERT_EQ(register_unit(u->lub), kOk);
+  EXPECT_EQ(entry_of(con.lub), entry_of(out.lub));
+  EXPECT_EQ(entry_of(in.lub), entry_of(out.lub));
+  EXPECT_EQ(entry_of(out.lub)->ref_count, 3u);
   // Not a terminal, not a character device: the name is its own key.
-  EXPECT_STREQ(entry_of(&con_file.lub)->file_name, "CON");
-  EXPECT_STREQ(entry_of(&in_disk.lub)->file_name, "CONIN$");
-  for (Unit* u : {&out, &con, &in, &con_file, &in_disk}) unregister_unit(&u->lub);
+  EXPECT_STREQ(entry_of(con_file.lub)->file_name, "CON");
+  EXPECT_STREQ(entry_of(in_disk.lub)->file_name, "CONIN$");
+  for (Unit* u : {&out, &con, &in, &con_file, &in_disk}) unregister_unit(u->lub);
   plat::close_file(tty);
   plat::close_file(disk);
 }

@@ -1,13 +1,11 @@
-// The decimal, rounding and sign modes of a connection (the LUB's edit_modes,
-// which OPEN's DECIMAL=, ROUND= and SIGN= set): formatted statements start
-// with them, and
+// The decimal, rounding and sign modes of a connection, as OPEN's DECIMAL=,
+// ROUND= and SIGN= set them: formatted statements start with them, and
 // list-directed statements write and read with the decimal comma, parting
 // values (and complex parts) by semicolons.
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "core/format_state.h"
-#include "core/unit_table.h"
 #include "transfer/list_fixture.h"
 
 namespace {
@@ -20,15 +18,15 @@ using zt::T_REAL8;
 // The line end of a formatted sequential record.
 const std::string kEol = "\n";
 
+const Keyword kComma{ZR_KEY_DECIMAL, "COMMA"};
+
 class ConnectionModes : public ListTest {
  protected:
-  // Opens kUnit on name (holding text when given) with the modes.
-  void open_with_modes(const std::string& name, uint32_t modes, const std::string* text = nullptr) {
+  // Opens kUnit on name (holding text when given) with the modes' keywords.
+  void open_with_modes(const std::string& name, const std::vector<Keyword>& modes,
+                       const std::string* text = nullptr) {
     if (text) zt::write_file(file(name), *text);
-    ASSERT_EQ(open_file(kUnit, file(name)), 0);
-    zr::LUB* L = zr::find_lub(kUnit);
-    ASSERT_NE(L, nullptr);
-    L->edit_modes = modes;
+    ASSERT_EQ(open_file(kUnit, file(name), modes), 0);
   }
   std::string closed(const std::string& name) {
     EXPECT_EQ(close_unit(kUnit), 0);
@@ -48,8 +46,7 @@ const double kZ[2] = {-2.25, 0.5};
 const int32_t kN = 7;
 
 TEST_F(ConnectionModes, FormattedStatementsStartWithThem) {
-  const uint32_t ru = uint32_t(zr::ROUND_UP) << zr::FS_ROUND_SHIFT;
-  open_with_modes("f.txt", zr::FS_DECIMAL_COMMA | ru | zr::FS_SP);
+  open_with_modes("f.txt", {kComma, {ZR_KEY_ROUND, "UP"}, {ZR_KEY_SIGN, "PLUS"}});
   Items a, b;
   a.ref(T_REAL8, &kX).ref(T_REAL8, &kSmall).end();
   ASSERT_EQ(write_formatted(kUnit, "(F5.1,F5.1)", a), 0);
@@ -62,14 +59,14 @@ TEST_F(ConnectionModes, FormattedStatementsStartWithThem) {
 // Under the decimal comma the record is the one written under the point
 // with every point a comma and the comma inside a complex value a semicolon.
 TEST_F(ConnectionModes, ListOutputWritesCommasAndSemicolons) {
-  auto write = [&](uint32_t modes) {
+  auto write = [&](const std::vector<Keyword>& modes) {
     open_with_modes("l.txt", modes);
     Items it;
     it.ref(T_REAL8, &kX).ref(T_INT4, &kN).ref(T_COMPLEX8, kZ).chars("a,b", 3).end();
     EXPECT_EQ(write_list(kUnit, it), 0);
     return closed("l.txt");
   };
-  std::string point = write(0), comma = write(zr::FS_DECIMAL_COMMA);
+  std::string point = write({}), comma = write({kComma});
   std::string want = point;
   size_t open = want.find('(');
   ASSERT_NE(open, std::string::npos);
@@ -84,7 +81,7 @@ TEST_F(ConnectionModes, ListOutputWritesCommasAndSemicolons) {
 
 TEST_F(ConnectionModes, ListInputReadsCommasAndSemicolons) {
   const std::string text = "1,5; 7 ;(2,5;-1,0) ;; 2*0,25\n,5 ;T\n";
-  open_with_modes("r.txt", zr::FS_DECIMAL_COMMA, &text);
+  open_with_modes("r.txt", {kComma}, &text);
   double x = 0, y[2] = {0, 0}, h = 0;
   int32_t n = 0, kept = 42, flag = 0;
   double z[2] = {0, 0};
@@ -105,7 +102,7 @@ TEST_F(ConnectionModes, ListInputReadsCommasAndSemicolons) {
 
 TEST_F(ConnectionModes, ListInputRefusesAPointUnderTheDecimalComma) {
   const std::string text = "1.5\n";
-  open_with_modes("p.txt", zr::FS_DECIMAL_COMMA, &text);
+  open_with_modes("p.txt", {kComma}, &text);
   double x = 0;
   Items it;
   it.ref(T_REAL8, &x).end();
