@@ -12,6 +12,7 @@
 namespace zg {
 namespace {
 
+// What a data-transfer statement is refused, or answered, before it starts.
 void check_modes(const DtBlock* dt) {
   const uint32_t g = dt->common.flags;
   const Common& c = dt->common;
