@@ -38,5 +38,7 @@ constexpr uint32_t CF_COMPAT = ZR_CF_COMPAT;            // connection option: co
 constexpr uint32_t CF_NAME_PROMPT = ZR_CF_NAME_PROMPT;  // connection option: prompt for file names
 constexpr uint32_t CF_COMPAT_UNFORMATTED = ZR_CF_COMPAT_UNFORMATTED;  // connection option
 constexpr uint32_t CF_TRUE_IS_ONE = ZR_CF_TRUE_IS_ONE;  // connection option: .TRUE. is 1
+constexpr uint32_t CF_SPECIFIERS =
+    ZR_CF_SPECIFIERS;  // the statement's BLANK= ... ROUND= are the first item
 
 }  // namespace zr

@@ -193,6 +193,19 @@ struct LUB {
   // processor's rounding and sign.
   uint32_t edit_modes;
 
+  // io/statement_modes: the specifiers the running statement gives (SM_
+  // bits of io/statement_modes.h, 0 when none) and, while it has any, the
+  // connection's modes they replaced: its edit_modes with their three
+  // codes, its delimiter, and its F1_BLANK_NULL and F1_PAD bits. Releasing
+  // the unit puts them back (restore_connection_modes).
+  uint8_t stmt_specifiers;
+  uint8_t saved_decimal_mode;
+  uint8_t saved_round_mode;
+  uint8_t saved_sign_mode;
+  uint8_t saved_delimiter;
+  uint32_t saved_edit_modes;
+  uint32_t saved_flags1;
+
   // transfer/formatted_transfer: a non-advancing formatted READ left the
   // record in the buffer partly read; the next formatted READ continues it.
   uint8_t partial_input;
@@ -214,5 +227,20 @@ struct LUB {
 };
 
 constexpr int32_t kEndOfFileRecord = INT32_MIN;
+
+// Ends the modes a statement's own specifiers set: the connection's come
+// back. The unit table does it whenever a hold ends, so that no way out of
+// a statement (its end, a failure, a fatal report) leaves them behind.
+inline void restore_connection_modes(LUB* L) {
+  if (L->stmt_specifiers == 0) return;
+  L->decimal_mode = L->saved_decimal_mode;
+  L->round_mode = L->saved_round_mode;
+  L->sign_mode = L->saved_sign_mode;
+  L->delimiter = L->saved_delimiter;
+  L->edit_modes = L->saved_edit_modes;
+  L->flags1 = (L->flags1 & ~(F1_BLANK_NULL | F1_PAD)) |
+              (L->saved_flags1 & (F1_BLANK_NULL | F1_PAD));
+  L->stmt_specifiers = 0;
+}
 
 }  // namespace zr

@@ -310,6 +310,7 @@ void release_lub(int32_t u) {
   if (L == nullptr) return;
   // Another thread's hold is not this thread's to end.
   if (L->holder != nullptr && L->holder != current_thread()) return;
+  restore_connection_modes(L);
   drop_hold(t, L);
 }
 

@@ -9,6 +9,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/statement_modes.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"
 
@@ -103,6 +104,8 @@ LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, boo
 // first items.
 int32_t start_write(LUB* L, uint32_t flags, const void* format, const zr_word* vars,
                     const char* desc, zr_word* addr) {
+  if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_FORMATTED, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
   FormattedStatement& st = L->format_state->fmt;
@@ -140,6 +143,8 @@ ZR_API int32_t for_read_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, co
   int32_t result = 0;
   LUB* L = begin_direct(block, unit, flags, rec, false, &result);
   if (L == nullptr) return result;
+  if (status_t s = take_statement_modes(L, flags, SU_READ | SU_FORMATTED, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;

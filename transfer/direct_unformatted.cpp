@@ -13,6 +13,7 @@
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/statement_modes.h"
 #include "io/unformatted_records.h"
 #include "transfer/unformatted_items.h"
 #include "zetrun/transfer.h"
@@ -268,6 +269,8 @@ ZR_API int32_t for_write_dir(zr_word* block, zr_word unit, uint32_t flags, const
   int32_t result = 0;
   LUB* L = begin_direct(block, unit, flags, rec, true, &result);
   if (!L) return result;
+  if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_UNFORMATTED, &desc, &addr))
+    return fail(L, s);
   begin_output(L);
   return write_items(L, desc, addr);
 }
@@ -284,6 +287,8 @@ ZR_API int32_t for_read_dir(zr_word* block, zr_word unit, uint32_t flags, const 
   int32_t result = 0;
   LUB* L = begin_direct(block, unit, flags, rec, false, &result);
   if (!L) return result;
+  if (status_t s = take_statement_modes(L, flags, SU_READ | SU_UNFORMATTED, &desc, &addr))
+    return fail(L, s);
   if (has_leading_blank(L)) {
     // The record's first byte says whether it exists: read it at once.
     if (status_t s = read_direct_record(L, nullptr)) return fail(L, s);
@@ -315,6 +320,8 @@ ZR_API int32_t for_rewrite(zr_word* block, zr_word unit, uint32_t flags, const c
   // The record rewritten is the one the last statement transferred.
   if (L->record_number > 1) --L->record_number;
   else if (L->record_number < 1) return fail(L, kRecordOutOfRange);
+  if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_UNFORMATTED, &desc, &addr))
+    return fail(L, s);
   begin_output(L);
   return write_items(L, desc, addr);
 }

@@ -3,6 +3,7 @@
 #include "core/statement.h"
 #include "io/open.h"
 #include "io/open_request.h"
+#include "io/statement_modes.h"
 #include "io/stream_position.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"
@@ -49,6 +50,8 @@ ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, co
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED))
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (status_t s = take_statement_modes(L, flags, SU_READ | SU_FORMATTED, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (flags & CF_POS) {
     if (status_t s = take_stream_pos(L, false, &desc, &addr))
       return report_unit_failure(ACT_RELEASE, s, s, L);

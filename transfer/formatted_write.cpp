@@ -5,6 +5,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/statement_modes.h"
 #include "io/stream_position.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"
@@ -71,6 +72,8 @@ ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, c
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED))
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_FORMATTED, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (flags & CF_POS) {
     if (status_t s = take_stream_pos(L, true, &desc, &addr))
       return report_unit_failure(ACT_RELEASE, s, s, L);

@@ -7,6 +7,7 @@
 #include "core/diagnostics.h"
 #include "core/item_descriptor.h"
 #include "core/statement.h"
+#include "io/statement_modes.h"
 #include "transfer/formatted_transfer.h"
 #include "transfer/item_editing.h"
 #include "zetrun/transfer.h"
@@ -158,6 +159,14 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
   // options are its connection.
   record_connection_options(L, flags, false);
   record_formatted_sequential_bits(L, flags);
+  // Blanks are zeros under the classic defaults, and the standard
+  // semantics pad short records; the statement's BLANK= and PAD= say
+  // otherwise.
+  if (!(flags & CF_CLASSIC)) L->flags1 |= F1_BLANK_NULL;
+  if (flags & CF_STD_SEMANTICS) L->flags1 |= F1_PAD;
+  const uint32_t use = (input ? SU_READ : SU_WRITE) | SU_FORMATTED;
+  if (status_t s = take_statement_modes(L, flags, use, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, input))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
@@ -170,9 +179,9 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
       encode ? (input ? "DECODE" : "ENCODE")
              : (input ? "Internal Formatted Read" : "Internal Formatted Write"));
   if (input) {
-    fs->flags |= (flags & CF_CLASSIC) ? FS_BZ : FS_BN;
+    fs->flags |= (L->flags1 & F1_BLANK_NULL) ? FS_BN : FS_BZ;
     fs->excess_mode = true;
-    st.pad = st.strict;
+    st.pad = L->flags1 & F1_PAD;
   }
   if (st.records == 0) return fail_statement(L, input ? kEndOfFile : kTooManyRecords);
   start_record(L, 0);

@@ -12,6 +12,7 @@
 #include "core/unit_table.h"
 #include "io/open.h"
 #include "io/open_request.h"
+#include "io/statement_modes.h"
 #include "io/stream_position.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
@@ -192,6 +193,8 @@ ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, 
     return report_unit_failure(ACT_RELEASE, kDirectToKeyed, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (status_t s = take_statement_modes(L, control, SU_READ | SU_LIST, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (control & CF_POS) {
     if (status_t s = take_stream_pos(L, false, &desc, &addr))
       return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -220,6 +223,8 @@ ZR_API int32_t for_read_int_lis(zr_word* block, uint32_t control, const char* de
   if (L == nullptr) return result;
   L->file_name = const_cast<char*>(kInternalReadName);
   record_connection_options(L, control, false);
+  if (status_t s = take_statement_modes(L, control, SU_READ | SU_LIST, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
 
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);

@@ -17,6 +17,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/statement_modes.h"
 #include "io/stream_position.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
@@ -480,6 +481,8 @@ ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control,
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_LIST, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (control & CF_POS) {
     if (status_t s = take_stream_pos(L, true, &desc, &addr))
       return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -506,13 +509,14 @@ ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* d
   if (L == nullptr) return result;
   L->file_name = const_cast<char*>(kInternalWriteName);
   record_connection_options(L, control, false);
+  if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_LIST, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
 
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   ListOutput* st = begin_state(L);
   st->fortran = false;
-  st->delimit = false;
   st->internal = f;
   st->width = f->length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(f->length);
   L->record_length = static_cast<uint32_t>(std::min<int64_t>(f->length, UINT32_MAX));

@@ -17,6 +17,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
+#include "io/statement_modes.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -89,6 +90,12 @@ struct NamelistInput {
   uint32_t control;
   bool f90;
   bool as_spelled;
+  // The decimal and rounding modes of real values; the value separator
+  // and the decimal symbol: "," and "." or, under the decimal comma, ";"
+  // and ",".
+  uint32_t modes;
+  char separator;
+  char decimal;
   const char* desc;  // the statement's lists, for the queries
   zr_word* addr;
   Cursor members;  // the first member
@@ -284,7 +291,7 @@ status_t convert_number(NamelistInput* in, const char* text, int32_t n, bool poi
   int rt = real_type_for(t);
   if (rt == 0) return kNamelistSyntax;
   const fmt::ListEdit* row = fmt::list_edit(rt, false);
-  set_descriptor(in->L, fmt::EC_GWDE, n, point ? row->d : 0, row->e, 0);
+  set_descriptor(in->L, fmt::EC_GWDE, n, point ? row->d : 0, row->e, in->modes);
   if (fmt::item_input_editing(in->L, text, EditItem{dest, rt, type_info(rt).size}) != kOk)
     return kNamelistSyntax;
   *cls = K_REAL;
@@ -334,7 +341,7 @@ status_t collect_number(NamelistInput* in, int c, bool* star, bool* point) {
     } else if (c == '+') {
       if (!digit) continue;
     } else if (c == '-') {
-    } else if (c == '.') {
+    } else if (c == in->decimal) {
       *point = true;
     } else if (c == 'D' || c == 'E' || c == 'Q' || c == 'd' || c == 'e' || c == 'q') {
       c = upper(c);
@@ -342,7 +349,7 @@ status_t collect_number(NamelistInput* in, int c, bool* star, bool* point) {
       *star = true;
       return kOk;
     } else if (is_blank(c) || c == kEndOfRecord || c == kEndOfInput || c == '!' || c == '$' ||
-               c == '&' || c == ')' || c == ',' || (c == '/' && in->f90)) {
+               c == '&' || c == ')' || c == in->separator || (c == '/' && in->f90)) {
       unget(in);
       return kOk;
     } else {
@@ -368,7 +375,7 @@ status_t scan_logical(NamelistInput* in, int c) {
   in->length = 0;
   for (;; c = get(in)) {
     if (is_blank(c) || c == kEndOfRecord || c == kEndOfInput || c == '!' || c == '$' || c == '&' ||
-        c == ',' || (c == '/' && in->f90)) {
+        c == in->separator || (c == '/' && in->f90)) {
       unget(in);
       break;
     }
@@ -415,7 +422,7 @@ status_t scan_character(NamelistInput* in, int q, int* cls) {
 // One part of a complex constant into dest.
 status_t complex_part(NamelistInput* in, int t, unsigned char* dest) {
   int c = skip_space(in, in->f90);
-  if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return kNamelistSyntax;
+  if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == in->decimal)) return kNamelistSyntax;
   bool star, point;
   status_t s = collect_number(in, c, &star, &point);
   if (s != kOk || star) return kNamelistSyntax;
@@ -439,7 +446,7 @@ status_t scan_complex(NamelistInput* in) {
   unsigned char* im = fmt::is_complex_type(t) ? in->value + part : scratch;
   status_t s = complex_part(in, part_type, re);
   if (s != kOk) return s;
-  if (skip_space(in, in->f90) != ',') return kNamelistSyntax;
+  if (skip_space(in, in->f90) != in->separator) return kNamelistSyntax;
   if ((s = complex_part(in, part_type, im)) != kOk) return s;
   if (skip_space(in, in->f90) != ')') return kNamelistSyntax;
   return kOk;
@@ -448,7 +455,7 @@ status_t scan_complex(NamelistInput* in) {
 // A value after a repeat count's "*" (or a null value).
 status_t scan_repeated(NamelistInput* in, int* cls) {
   int c = get(in);
-  if (is_blank(c) || c == kEndOfRecord || c == ',' || c == '!') {
+  if (is_blank(c) || c == kEndOfRecord || c == in->separator || c == '!') {
     unget(in);
     in->null = true;
     *cls = member_type(in) == TC_CHAR ? K_CHARACTER : K_COMPLEX;
@@ -472,7 +479,8 @@ status_t scan_repeated(NamelistInput* in, int* cls) {
     *cls = K_LOGICAL;
     return scan_logical(in, c);
   }
-  if ((c >= '0' && c <= '9') || c == '+' || c == '-') return scan_number_value(in, c, cls);
+  if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == in->decimal)
+    return scan_number_value(in, c, cls);
   return kNamelistSyntax;
 }
 
@@ -610,7 +618,7 @@ status_t scan_word(NamelistInput* in, int c0, int* cls) {
   }
   if (c == '?') {
     if (!logical_letter) return kNamelistSyntax;
-  } else if (c == ',' || c == '$' || c == '&' || (c == '/' && in->f90) || is_alnum(c) ||
+  } else if (c == in->separator || c == '$' || c == '&' || (c == '/' && in->f90) || is_alnum(c) ||
              c == kEndOfInput || (c == '.' && blank && in->f90)) {
     // In the Fortran 90 form a "." after a blank opens the next value
     // (T .F.); directly after the word it is part of nothing.
@@ -647,7 +655,7 @@ status_t scan(NamelistInput* in, int state, int* cls) {
       unget(in);
       return *cls = K_EQUALS, kOk;
     }
-    if (c == ',') return *cls = K_COMMA, kOk;
+    if (c == in->separator) return *cls = K_COMMA, kOk;
     if (c == '$' || c == '&') {
       if (!searching || in->f90 || state == 4 || in->last_was_first) {
         in->delimiter = c;
@@ -695,7 +703,9 @@ status_t scan(NamelistInput* in, int state, int* cls) {
       }
       default: break;
     }
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-') return scan_number_or_repeat(in, c, cls);
+    // Under the decimal comma a number may begin with its comma (",5").
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == in->decimal)
+      return scan_number_or_repeat(in, c, cls);
     if (letter) {
       const int u = upper(c);
       // After "%" only a component name can follow.
@@ -861,7 +871,8 @@ status_t assign(NamelistInput* in, int cls) {
 
 // "?" and "=?": the group on unit -2.
 void answer_query(NamelistInput* in, bool values) {
-  uint32_t flags = in->control | CF_NML_QUERY;
+  // The reading statement's own items (its specifiers) are behind it.
+  uint32_t flags = (in->control & ~CF_SPECIFIERS) | CF_NML_QUERY;
   if (values) flags &= ~CF_NAMES_ONLY;
   else flags |= CF_NAMES_ONLY;
   zr_word block[2] = {0, 0};
@@ -943,6 +954,8 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (status_t s = take_statement_modes(L, control, SU_READ | SU_NAMELIST, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
 
   return read_namelist(L, nullptr, control, desc, addr);
 }
@@ -959,7 +972,8 @@ ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* de
   L->file_name = const_cast<char*>(kInternalNamelistRead);
   record_connection_options(L, control, false);
   list::InternalFile* f = nullptr;
-  status_t s = list::open_internal_file(&desc, &addr, &f);
+  status_t s = take_statement_modes(L, control, SU_READ | SU_NAMELIST, &desc, &addr);
+  if (s == kOk) s = list::open_internal_file(&desc, &addr, &f);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   const int32_t r = read_namelist(L, f, control, desc, addr);
   list::close_internal_file(f, false);
@@ -977,6 +991,9 @@ int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t contr
   in.control = control;
   in.f90 = (L->flags2 & F2_STD_SEMANTICS) != 0;
   in.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
+  in.modes = L->edit_modes & (FS_DECIMAL_COMMA | FS_ROUND_MASK);
+  in.separator = (in.modes & FS_DECIMAL_COMMA) ? ';' : ',';
+  in.decimal = (in.modes & FS_DECIMAL_COMMA) ? ',' : '.';
   in.desc = desc;
   in.addr = addr;
   in.members = Cursor{desc, addr};

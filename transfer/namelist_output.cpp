@@ -18,6 +18,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/statement_modes.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -48,6 +49,8 @@ struct NamelistOutput {
   bool names_only;
   bool second_table;
   char delimiter;                // of character values; 0 for none
+  char separator;                // between values: ",", or ";" under the decimal comma
+  uint32_t modes;                // the statement's decimal, rounding and sign modes
   char* limit;                   // the record's last usable byte + 1
   size_t line_room;              // columns of a record after its leading blanks
   size_t reserve;                // columns kept after a value for the comma behind it
@@ -78,6 +81,16 @@ status_t start_record(NamelistOutput* o, bool write, bool continuation = false) 
   if (o->internal) {
     // Each record of the group is the next element of the internal file.
     list::InternalFile* f = o->internal;
+    if (write && f->records == 1) {
+      // A scalar internal file holds the whole group in its one record:
+      // each line goes on after a blank. A character constant that would
+      // go on in a next record has none.
+      const int blanks = leading_blanks(L);
+      if (continuation || o->limit - L->current < 1 + blanks) return kRecordOverflow;
+      std::memset(L->current, ' ', 1 + static_cast<size_t>(blanks));
+      L->current += 1 + blanks;
+      return kOk;
+    }
     if (write) {
       if (o->record + 1 >= f->records) return kRecordOverflow;
       ++o->record;
@@ -167,7 +180,7 @@ status_t edit_minimal(NamelistOutput* o, const ListEdit* e, int type, void* valu
   std::memset(scratch, ' ', kScratch);
   int32_t w = e->w < kScratch ? e->w : kScratch;
   bool integer = fmt::is_integer_type(type) || fmt::is_logical_type(type);
-  set_descriptor(o->L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL, integer);
+  set_descriptor(o->L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL | o->modes, integer);
   status_t s = note_editing(o,
                             fmt::item_output_editing(o->L, EditItem{value, type, size}, scratch));
   if (s != kOk) return s;
@@ -203,7 +216,7 @@ status_t put_complex(NamelistOutput* o, const ListEdit* e, int type, char* value
   text[n++] = '(';
   std::memcpy(text + n, re + ra, static_cast<size_t>(rn));
   n += static_cast<size_t>(rn);
-  text[n++] = ',';
+  text[n++] = o->separator;
   std::memcpy(text + n, im + ia, static_cast<size_t>(in));
   n += static_cast<size_t>(in);
   text[n++] = ')';
@@ -231,7 +244,7 @@ status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value,
     if (s != kOk) return s;
   }
   if (!fits(o, w)) return kRecordOverflow;
-  set_descriptor(o->L, e, e->w, FS_NO_G_ZERO_RULE, integer);
+  set_descriptor(o->L, e, e->w, FS_NO_G_ZERO_RULE | o->modes, integer);
   status_t s = note_editing(
       o, fmt::item_output_editing(o->L, EditItem{value, type, size}, o->L->current));
   if (s != kOk) return s;
@@ -314,8 +327,8 @@ status_t put_values(NamelistOutput* o, const Member& m) {
     if (s != kOk) return s;
     k += r;
     // Undelimited character values run together; everything else is
-    // separated by commas.
-    if (k < sh.count && !(character && o->delimiter == 0) && (s = put_char(o, ',')) != kOk)
+    // separated by commas (semicolons under the decimal comma).
+    if (k < sh.count && !(character && o->delimiter == 0) && (s = put_char(o, o->separator)) != kOk)
       return s;
   }
   return kOk;
@@ -408,7 +421,7 @@ status_t write_derived(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_
       const Shape csh = nml::shape_of(comp);
       if (o->f90 && !comp.derived && csh.array && csh.count == 0) continue;
       if (*wrote) {
-        if (!o->names_only && (s = put_char(o, ',')) != kOk) return s;
+        if (!o->names_only && (s = put_char(o, o->separator)) != kOk) return s;
         if ((s = start_record(o, true)) != kOk) return s;
       }
       if ((s = write_member(o, comp, &comp_wrote, delta)) != kOk) return s;
@@ -467,6 +480,13 @@ int32_t fail(NamelistOutput* o, status_t s) {
   return report_unit_failure(ACT_RELEASE, s, s, o->L);
 }
 
+// Values are edited under the statement's decimal, rounding and sign modes;
+// the decimal comma makes the semicolon their separator.
+void set_modes(NamelistOutput* o, const LUB* L) {
+  o->modes = L->edit_modes & FS_EDIT_MODES;
+  o->separator = (o->modes & FS_DECIMAL_COMMA) ? ';' : ',';
+}
+
 int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
   LUB* L = o->L;
   const char* group;
@@ -498,7 +518,7 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
     const bool last = static_cast<signed char>(c.desc[0]) == TC_END;
     if (!last && !o->names_only) {
       const bool bare_text = m.value.type == TC_CHAR && !m.derived && o->delimiter == 0;
-      if (!bare_text && (s = put_char(o, ',')) != kOk) return fail(o, s);
+      if (!bare_text && (s = put_char(o, o->separator)) != kOk) return fail(o, s);
     }
     if ((s = start_record(o, true)) != kOk) return fail(o, s);
   }
@@ -531,9 +551,10 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
 using namespace zr;
 
 // WRITE (internal-file, NML=group): the first item is the internal file, a
-// CHARACTER scalar (one record) or array (one record per element); the
-// group descriptor follows as for for_write_seq_nml. A group that needs
-// more records than the file has fails with error 66.
+// CHARACTER scalar or array; the group descriptor follows as for
+// for_write_seq_nml. An array takes one line of the group per element, a
+// scalar the whole group in its one record, the lines one after the other
+// with a blank between them. A group that does not fit fails with error 66.
 ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
@@ -543,7 +564,8 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
   L->file_name = const_cast<char*>(kInternalNamelistWrite);
   record_connection_options(L, control, false);
   list::InternalFile* f = nullptr;
-  status_t s = list::open_internal_file(&desc, &addr, &f);
+  status_t s = take_statement_modes(L, control, SU_WRITE | SU_NAMELIST, &desc, &addr);
+  if (s == kOk) s = list::open_internal_file(&desc, &addr, &f);
   if (s == kOk && f->records == 0) {
     list::close_internal_file(f, false);
     s = kRecordOverflow;
@@ -558,9 +580,11 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
   o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
   o.names_only = (control & CF_NAMES_ONLY) != 0;
   o.second_table = fmt::uses_second_list_table(L);
-  // No OPEN gives an internal file a DELIM=: its character values are
-  // delimited, so that a namelist READ of the file takes them back.
-  o.delimiter = '\'';
+  set_modes(&o, L);
+  // No OPEN gives an internal file a DELIM=: unless the statement gives
+  // one, its character values are delimited, so that a namelist READ of
+  // the file takes them back.
+  o.delimiter = (L->stmt_specifiers & SM_DELIM) ? static_cast<char>(L->delimiter) : '\'';
   return write_group(&o, control, Cursor{desc, addr});
 }
 
@@ -580,6 +604,8 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
   if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
+  if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_NAMELIST, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
 
   FormatState* fs = L->format_state;
   fs->code = 0;
@@ -594,6 +620,7 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
   o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
   o.names_only = (control & CF_NAMES_ONLY) != 0;
   o.second_table = fmt::uses_second_list_table(L);
+  set_modes(&o, L);
   o.delimiter = o.f90 ? static_cast<char>(L->delimiter) : '\'';
   return write_group(&o, control, Cursor{desc, addr});
 }

@@ -6,6 +6,7 @@
 #include "core/statement.h"
 #include "io/open.h"
 #include "io/open_request.h"
+#include "io/statement_modes.h"
 #include "io/record_input.h"
 #include "io/stream_position.h"
 #include "io/unformatted_records.h"
@@ -178,6 +179,8 @@ ZR_API int32_t for_read_seq(zr_word* block, zr_word unit, uint32_t flags, const 
   status_t iostat;
   status_t s = check_unformatted_sequential(L, &iostat);
   if (s != kOk) return fail(L, s, iostat);
+  s = take_statement_modes(L, flags, SU_READ | SU_UNFORMATTED, &desc, &addr);
+  if (s != kOk) return fail(L, s);
   if (flags & CF_POS) {
     if ((s = take_stream_pos(L, false, &desc, &addr)) != kOk) return fail(L, s);
   }

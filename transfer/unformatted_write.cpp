@@ -8,6 +8,7 @@
 #include "core/statement.h"
 #include "io/open.h"
 #include "io/open_request.h"
+#include "io/statement_modes.h"
 #include "io/record_output.h"
 #include "io/stream_position.h"
 #include "io/unformatted_records.h"
@@ -163,6 +164,8 @@ ZR_API int32_t for_write_seq(zr_word* block, zr_word unit, uint32_t flags, const
   status_t iostat;
   status_t s = check_unformatted_sequential(L, &iostat);
   if (s != kOk) return fail(L, s, iostat);
+  s = take_statement_modes(L, flags, SU_WRITE | SU_UNFORMATTED, &desc, &addr);
+  if (s != kOk) return fail(L, s);
   if (flags & CF_POS) {
     if ((s = take_stream_pos(L, true, &desc, &addr)) != kOk) return fail(L, s);
   }

@@ -51,6 +51,7 @@ constexpr uint32_t kAdvance = 1u << 19;    // the first item is the ADVANCE= val
 constexpr uint32_t kSize = 1u << 20;       // then the SIZE= variable
 constexpr uint32_t kEorReturn = 1u << 21;  // end of record comes back as -2
 constexpr uint32_t kTrueIsOne = 1u << 30;
+constexpr uint32_t kSpecifiers = 1u << 31;  // the very first item packs BLANK= ... ROUND=
 }  // namespace ctl
 
 // Keyword codes of OPEN, CLOSE and INQUIRE.

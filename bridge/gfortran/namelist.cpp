@@ -155,12 +155,14 @@ void namelist_end(DtBlock* dt, Stmt& s) {
   const bool input = (common.flags & dt::kNamelistRead) != 0;
   zr_word block[2] = {};
   int32_t r;
+  // An internal file goes ahead of the group, the specifiers ahead of both.
+  ItemList lead;
+  if (s.specifiers != 0) lead.scalar(TC_INT4, &s.specifiers);
+  if ((common.flags & dt::kInternalUnit) && !add_internal_unit(dt, lead))
+    refuse(common, "an internal file of this rank");
+  g->desc.insert(g->desc.begin(), lead.desc, lead.desc + lead.nd);
+  g->addr.insert(g->addr.begin(), lead.addr, lead.addr + lead.na);
   if (common.flags & dt::kInternalUnit) {
-    // An internal file goes ahead of the group.
-    ItemList file;
-    if (!add_internal_unit(dt, file)) refuse(common, "an internal file of this rank");
-    g->desc.insert(g->desc.begin(), file.desc, file.desc + file.nd);
-    g->addr.insert(g->addr.begin(), file.addr, file.addr + file.na);
     r = (input ? for_read_int_nml : for_write_int_nml)(block, s.zflags, g->desc.data(),
                                                        g->addr.data());
   } else {

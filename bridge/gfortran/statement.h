@@ -36,8 +36,9 @@ struct Stmt {
   bool deferred;  // not yet begun in zetrun: its first item will begin it
                   // (the unit waits in block[0], which zetrun leaves alone)
   NamelistGroup* group;
-  int64_t iolength;  // INQUIRE (IOLENGTH=): bytes so far
-  bool holding;      // held has an item
+  int64_t iolength;     // INQUIRE (IOLENGTH=): bytes so far
+  bool holding;         // held has an item
+  uint32_t specifiers;  // BLANK= ... ROUND= packed for zetrun (see transfer.cpp)
   HeldItem held;
 };
 static_assert(sizeof(Stmt) <= sizeof(DtBlock::priv));

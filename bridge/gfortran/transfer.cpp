@@ -12,25 +12,61 @@
 namespace zg {
 namespace {
 
-// The F2003 specifiers of a data-transfer statement: zetrun's editing has
-// one setting of each, so only that value is accepted.
+// What a data-transfer statement is refused, or answered, before it starts.
 void check_modes(const DtBlock* dt) {
   const uint32_t g = dt->common.flags;
   const Common& c = dt->common;
   if (g & dt::kDtio) refuse(c, "user-defined derived-type I/O");
   if ((g & dt::kPos) && (g & dt::kNamelist)) refuse(c, "POS= in a NAMELIST statement");
-  // A statement cannot yet override the connection's decimal, rounding and
-  // sign modes (OPEN sets them): any value would be a guess.
-  if (g & dt::kDecimal) refuse(c, "DECIMAL= in a data-transfer statement");
-  if ((g & dt::kBlank) && !value_is(dt->blank.ptr, dt->blank.len, {"NULL"}))
-    refuse(c, "BLANK='ZERO' in a data-transfer statement");
-  if ((g & dt::kPad) && !value_is(dt->pad.ptr, dt->pad.len, {"YES"}))
-    refuse(c, "PAD='NO' in a data-transfer statement");
-  if ((g & dt::kDelim) && !value_is(dt->delim.ptr, dt->delim.len, {"NONE"}))
-    refuse(c, "DELIM= in a data-transfer statement");
-  if (g & dt::kRound) refuse(c, "ROUND= in a data-transfer statement");
-  if (g & dt::kSign) refuse(c, "SIGN= in a data-transfer statement");
   if (g & dt::kId) *dt->id = 0;  // asynchronous statements are done at once
+}
+
+// The words of the statement's BLANK=, PAD=, DELIM=, SIGN=, DECIMAL= and
+// ROUND= and their codes for zetrun.
+struct ModeWord {
+  std::string_view text;
+  int32_t code;
+};
+constexpr ModeWord kBlankWords[] = {{"NULL", ZR_OPEN_BLANK_NULL}, {"ZERO", ZR_OPEN_BLANK_ZERO}};
+constexpr ModeWord kPadWords[] = {{"YES", ZR_OPEN_PAD_YES}, {"NO", ZR_OPEN_PAD_NO}};
+constexpr ModeWord kDelimWords[] = {{"APOSTROPHE", ZR_OPEN_DELIM_APOSTROPHE},
+                                    {"QUOTE", ZR_OPEN_DELIM_QUOTE},
+                                    {"NONE", ZR_OPEN_DELIM_NONE}};
+constexpr ModeWord kSignWords[] = {{"PLUS", ZR_OPEN_SIGN_PLUS},
+                                   {"SUPPRESS", ZR_OPEN_SIGN_SUPPRESS},
+                                   {"PROCESSOR_DEFINED", ZR_OPEN_SIGN_PROCESSOR_DEFINED}};
+constexpr ModeWord kDecimalWords[] = {{"POINT", ZR_OPEN_DECIMAL_POINT},
+                                      {"COMMA", ZR_OPEN_DECIMAL_COMMA}};
+constexpr ModeWord kRoundWords[] = {{"UP", ZR_OPEN_ROUND_UP},
+                                    {"DOWN", ZR_OPEN_ROUND_DOWN},
+                                    {"ZERO", ZR_OPEN_ROUND_ZERO},
+                                    {"NEAREST", ZR_OPEN_ROUND_NEAREST},
+                                    {"COMPATIBLE", ZR_OPEN_ROUND_COMPATIBLE},
+                                    {"PROCESSOR_DEFINED", ZR_OPEN_ROUND_PROCESSOR_DEFINED}};
+
+template <size_t N>
+uint32_t mode_field(CharRef value, const ModeWord (&words)[N], int shift) {
+  const std::string_view t = value_text(value.ptr, value.len);
+  for (const ModeWord& w : words) {
+    if (equals_upper(t, w.text)) return ZR_SPEC(shift, w.code);
+  }
+  // zetrun refuses a value that is none of the words.
+  return ZR_SPEC(shift, ZR_SPEC_BAD_VALUE);
+}
+
+// The statement's specifiers packed as zetrun's first item takes them
+// (ZR_CF_SPECIFIERS); 0 when it gives none. zetrun itself refuses one the
+// statement may not have.
+uint32_t packed_modes(const DtBlock* dt) {
+  const uint32_t g = dt->common.flags;
+  uint32_t w = 0;
+  if (g & dt::kBlank) w |= mode_field(ref(dt->blank), kBlankWords, ZR_SPEC_BLANK);
+  if (g & dt::kPad) w |= mode_field(ref(dt->pad), kPadWords, ZR_SPEC_PAD);
+  if (g & dt::kDelim) w |= mode_field(ref(dt->delim), kDelimWords, ZR_SPEC_DELIM);
+  if (g & dt::kSign) w |= mode_field(ref(dt->sign), kSignWords, ZR_SPEC_SIGN);
+  if (g & dt::kDecimal) w |= mode_field(ref(dt->decimal), kDecimalWords, ZR_SPEC_DECIMAL);
+  if (g & dt::kRound) w |= mode_field(ref(dt->round), kRoundWords, ZR_SPEC_ROUND);
+  return w;
 }
 
 void start(DtBlock* dt, bool input) {
@@ -42,6 +78,8 @@ void start(DtBlock* dt, bool input) {
   check_modes(dt);
   const uint32_t g = c.flags;
   uint32_t z = base_flags() | handler_flags(g);
+  s.specifiers = packed_modes(dt);
+  if (s.specifiers != 0) z |= ctl::kSpecifiers;
   if (g & dt::kNamelist) {
     s.zflags = z;
     s.group = namelist_begin(dt);
@@ -53,6 +91,8 @@ void start(DtBlock* dt, bool input) {
   const bool direct = (g & dt::kRec) != 0;
 
   ItemList items;
+  // The specifiers go ahead of everything, the internal file included.
+  if (s.specifiers != 0) items.scalar(TC_INT4, &s.specifiers);
   if (internal && !add_internal_unit(dt, items)) refuse(c, "an internal file of this rank");
   // POS= of a stream unit goes first; zetrun refuses it on other units.
   const bool pos = (g & dt::kPos) != 0;
@@ -102,7 +142,7 @@ void start(DtBlock* dt, bool input) {
   } else if (list_directed) {
     s.xmit = input ? for_read_seq_lis_xmit : for_write_seq_lis_xmit;
     r = (input ? for_read_seq_lis : for_write_seq_lis)(s.block, unit, z, items.desc, items.addr);
-  } else if (input && !internal && !pos) {
+  } else if (input && !internal && !pos && s.specifiers == 0) {
     // An unformatted READ begins with its first item, so that the run-time
     // can read a large record straight into that item's storage.
     s.xmit = for_read_seq_xmit;

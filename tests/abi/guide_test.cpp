@@ -125,6 +125,15 @@ TEST_F(Guide, InternalFile) {
   }
 }
 
+TEST_F(Guide, StatementSpecifiers) {
+  char line[40];
+  std::memset(line, '?', sizeof line);
+  EXPECT_EQ(seq_write_specifiers(line, 1.5), 0);
+  // The decimal comma, and the quotation marks of DELIM='QUOTE'; the
+  // next statement on any unit has neither.
+  EXPECT_EQ(std::string(line, sizeof line), "   1,50000000000000      \"ok\"           ");
+}
+
 TEST_F(Guide, NamelistGroup) {
   struct Row {
     uint32_t flags;
@@ -206,7 +215,7 @@ TEST(GuideText, ShowsEverySequenceAsCompiled) {
   ASSERT_FALSE(c.empty());
   const std::vector<std::string> pieces = marked_pieces(c);
   const std::vector<std::string> blocks = c_blocks(md);
-  ASSERT_EQ(pieces.size(), 7u);
+  ASSERT_EQ(pieces.size(), 8u);
   // Every sequence appears in the guide, in order; other C blocks of the
   // guide (fragments that explain a layout) may stand between them.
   size_t next = 0;

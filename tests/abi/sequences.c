@@ -163,6 +163,33 @@ int32_t seq_write_internal(char line[12], int32_t n, double x) {
 }
 /* ---- end ---- */
 
+/* ---- statement specifiers ---- */
+/*   CHARACTER(40) LINE
+ *   WRITE (LINE, *, DECIMAL='COMMA', DELIM='QUOTE') X, 'ok'  */
+int32_t seq_write_specifiers(char line[40], double x) {
+  static const char items[] = {
+      ZR_TYPE_INT4, ZR_FORM_ADDR,      /* the specifiers come first */
+      ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR,  /* then the internal file */
+      ZR_TYPE_REAL8, ZR_FORM_ADDR,
+      ZR_TYPE_CHAR, ZR_FORM_LEN_ADDR,
+      ZR_TYPE_END, 0,
+  };
+  static const uint32_t specifiers =
+      ZR_SPEC(ZR_SPEC_DECIMAL, ZR_OPEN_DECIMAL_COMMA) | ZR_SPEC(ZR_SPEC_DELIM, ZR_OPEN_DELIM_QUOTE);
+  zr_word block[ZR_BLOCK_WORDS] = {0, 0};
+  zr_word addr[6];
+
+  addr[0] = (zr_word)&specifiers;
+  addr[1] = 40;
+  addr[2] = (zr_word)line;
+  addr[3] = (zr_word)&x;
+  addr[4] = 2;
+  addr[5] = (zr_word)"ok";
+  return for_write_int_lis(block, ZR_CF_ERR_RETURN | ZR_CF_STD_SEMANTICS | ZR_CF_SPECIFIERS,
+                           items, addr);
+}
+/* ---- end ---- */
+
 /* ---- namelist group ---- */
 /*   INTEGER I
  *   REAL(8) X

@@ -1,5 +1,6 @@
 ! Namelist WRITE and READ on internal files: an array of strings takes one
-! line of the group per record; a scalar string is one record.
+! line of the group per record; a scalar string the whole group in its one
+! record.
 program namelist_internal
   use check
   implicit none
@@ -12,9 +13,19 @@ program namelist_internal
   n = 7
   a = [1, 2, 3]
   s = 'ab'
-  ! The group takes several lines, which one record cannot hold.
+  ! The lines of the group follow each other in the one record.
   write (one, nml=g, iostat=ios)
-  if (ios /= 66) stop 1
+  if (ios /= 0) stop 1
+  if (one(1:17) /= ' &G  N       =   ') stop 11
+  n = 0; a = 0; s = 'zz'
+  read (one, nml=g)
+  if (n /= 7 .or. any(a /= [1, 2, 3]) .or. s /= 'ab') stop 12
+  ! A scalar too short for the group is an error.
+  block
+    character(30) :: short
+    write (short, nml=g, iostat=ios)
+    if (ios /= 66) stop 13
+  end block
 
   lines = repeat('?', 40)
   write (lines, nml=g)

@@ -1,5 +1,6 @@
 ! What zetrun cannot do ends the program with one line naming it.
 program refused
-  open (10, file='x.txt', decimal='comma')
-  write (10, '(F5.1)', decimal='point') 1.5
+  character(kind=4, len=2) :: wide = 4_'ab'
+  open (10, file='x.txt')
+  write (10, *) wide
 end program
