@@ -14,12 +14,24 @@ namespace zr::fmt {
 // Clears L's format state and points it at the compiled format.
 void begin_format(LUB* L, const uint8_t* compiled);
 
-// Advances to the next descriptor the transfer handles. On success the
-// format state holds its edit code, repeat, w, d, e and, for a literal, its
-// text. During a terminal scan it may return 0 with code 0 (EC_INVALID)
-// when it stopped in front of an entry with variable expressions; the
-// transfer resumes there in its next call.
-status_t next_descriptor(LUB* L);
+// Advances to the next descriptor the transfer handles and returns it in
+// *ed: edit code, repeat, w, d, e, the scale factor and modes in force and,
+// for a literal, its text. During a terminal scan it may return 0 with code
+// 0 (EC_INVALID) when it stopped in front of an entry with variable
+// expressions; the transfer resumes there in its next call.
+status_t next_descriptor(LUB* L, EditDescriptor* ed);
+
+// Push back: ed was fetched but not used (the call ended in front of its
+// item, or a ":" or format end waits for the next call to see whether items
+// follow); it is what the statement's next call starts from, with the
+// repetitions and the prepared width it has.
+void push_back(FormatState* fs, const EditDescriptor& ed);
+
+// Peek: the descriptor pushed back, left in place, or null.
+const EditDescriptor* peek_descriptor(const FormatState* fs);
+
+// Takes the descriptor pushed back into *ed; false when there is none.
+bool take_held(FormatState* fs, EditDescriptor* ed);
 
 // Record positioning shared with the transfers: moves the record position
 // forward by n columns (X, TR), to column n (T) or back by n (TL). On output
