@@ -304,28 +304,13 @@ status_t next_descriptor(LUB* L, EditDescriptor* ed) {
       default:
         fs->flags |= FS_DATA_REACHED;
         *ed = data_descriptor(fs, en, d);
+        if (!(en.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E))) ed->entry = here;
         break;
     }
     fs->last_code = ed->code;
     fs->flags &= ~FS_TERMINAL_SCAN;
     return kOk;
   }
-}
-
-void push_back(FormatState* fs, const EditDescriptor& ed) {
-  fs->held_descriptor = ed;
-  fs->held = true;
-}
-
-const EditDescriptor* peek_descriptor(const FormatState* fs) {
-  return fs->held ? &fs->held_descriptor : nullptr;
-}
-
-bool take_held(FormatState* fs, EditDescriptor* ed) {
-  if (!fs->held) return false;
-  *ed = fs->held_descriptor;
-  fs->held = false;
-  return true;
 }
 
 }  // namespace zr::fmt

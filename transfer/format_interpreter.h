@@ -24,14 +24,40 @@ status_t next_descriptor(LUB* L, EditDescriptor* ed);
 // Push back: ed was fetched but not used (the call ended in front of its
 // item, or a ":" or format end waits for the next call to see whether items
 // follow); it is what the statement's next call starts from, with the
-// repetitions and the prepared width it has.
-void push_back(FormatState* fs, const EditDescriptor& ed);
+// repetitions and the prepared width it has. A transfer that works on the
+// slot itself (see in_hand) pushes back without a copy.
+inline void push_back(FormatState* fs, const EditDescriptor& ed) {
+  if (&ed != &fs->held_descriptor) fs->held_descriptor = ed;
+  fs->held = true;
+}
 
 // Peek: the descriptor pushed back, left in place, or null.
-const EditDescriptor* peek_descriptor(const FormatState* fs);
+inline const EditDescriptor* peek_descriptor(const FormatState* fs) {
+  return fs->held ? &fs->held_descriptor : nullptr;
+}
 
-// Takes the descriptor pushed back into *ed; false when there is none.
-bool take_held(FormatState* fs, EditDescriptor* ed);
+// The descriptor in hand for a call: the slot that push_back fills, taken
+// out of the held state. *held tells whether it holds a descriptor pushed
+// back; otherwise it holds none (no repetitions left) and the caller
+// fetches the next one into it.
+inline EditDescriptor& in_hand(FormatState* fs, bool* held) {
+  *held = fs->held;
+  fs->held = false;
+  if (!*held) fs->held_descriptor.repeat = 0;
+  return fs->held_descriptor;
+}
+
+// One repetition of the descriptor pushed back has been used where it
+// stands: true while repetitions remain (it stays pushed back with one
+// fewer), false when it is used up and dropped.
+inline bool repeat_held(FormatState* fs) {
+  if (fs->held_descriptor.repeat > 1) {
+    --fs->held_descriptor.repeat;
+    return true;
+  }
+  fs->held = false;
+  return false;
+}
 
 // Record positioning shared with the transfers: moves the record position
 // forward by n columns (X, TR), to column n (T) or back by n (TL). On output

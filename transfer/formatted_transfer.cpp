@@ -413,6 +413,31 @@ status_t format_end(LUB* L, FormattedStatement& st, Call c, Flow* flow) {
   return next_record(L, st);
 }
 
+// Settles w, d, e and the item's type for the descriptor and the item: as
+// the last time, when the descriptor comes from the same entry under the
+// same modes and the item is alike (the next record's first element after
+// reversion), else through prepare_descriptor.
+status_t prepare(LUB* L, FormattedStatement& st, EditDescriptor& ed, EditItem& it) {
+  const EditDescriptor& k = st.kept;
+  if (ed.entry != nullptr && ed.entry == k.entry && ed.modes == k.modes && ed.scale == k.scale &&
+      it.type == st.kept_type && it.length == st.kept_length) {
+    ed.w = k.w;
+    ed.d = k.d;
+    ed.e = k.e;
+    it.type = st.kept_prepared_type;
+  } else {
+    const int type = it.type;
+    if (status_t s = prepare_descriptor(L, ed, it, st.input)) return s;
+    st.kept = ed;
+    st.kept_type = type;
+    st.kept_length = it.length;
+    st.kept_prepared_type = it.type;
+  }
+  st.prepared = true;
+  st.prepared_type = it.type;
+  return kOk;
+}
+
 // 3b. A data edit descriptor (or Q) and the next element: its field, and
 // the rest of a repeat count over further elements of the same item.
 status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, Flow* flow) {
@@ -428,13 +453,8 @@ status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
   if (code == EC_Q) return st.input ? input_q(L, it) : kOk;
   // A repeated descriptor over the elements of one item: w, d, e and the
   // type were settled at its first element.
-  if (st.prepared) {
-    it.type = st.prepared_type;
-  } else {
-    if (status_t s = prepare_descriptor(L, ed, it, st.input)) return s;
-    st.prepared = true;
-    st.prepared_type = it.type;
-  }
+  if (st.prepared) it.type = st.prepared_type;
+  else if (status_t s = prepare(L, st, ed, it)) return s;
   status_t s = st.input ? input_field(L, st, ed, it) : output_field(L, st, ed, it);
   if (s != kOk) return s;
   if (st.split_parts) return kOk;
@@ -557,21 +577,17 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
   FormattedStatement& st = fs->fmt;
   Call c{desc, addr};
   *ended = false;
-  // The descriptor in hand: the one the last call pushed back, if any.
-  EditDescriptor ed{};
-  bool in_hand = take_held(fs, &ed);
-  if (in_hand && scalar_continuation(ed, st, c)) {
-    if (status_t s = edit_continuation_scalar(L, st, c, ed)) return s;
+  const EditDescriptor* held = peek_descriptor(fs);
+  if (held && scalar_continuation(*held, st, c)) {
+    if (status_t s = edit_continuation_scalar(L, st, c, *held)) return s;
     // The count goes on into the next call, as the walk below would leave it.
-    if (ed.repeat > 1) {
-      --ed.repeat;
-      push_back(fs, ed);
-      return kOk;
-    }
-    in_hand = false;
+    if (repeat_held(fs)) return kOk;
   }
+  // The descriptor in hand: the one the last call pushed back, if any.
+  bool pushed_back;
+  EditDescriptor& ed = in_hand(fs, &pushed_back);
   for (;;) {
-    if (!in_hand) {
+    if (!pushed_back) {
       if (ed.repeat > 1 && ed.code != EC_FORMAT_END) {
         --ed.repeat;
       } else {
@@ -581,7 +597,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
         if (ed.code == EC_INVALID) return kOk;
       }
     }
-    in_hand = false;
+    pushed_back = false;
     Flow flow = Flow::Next;
     if (status_t s = carry_out(L, st, c, ed, &flow)) return s;
     if (flow == Flow::CallDone) {
