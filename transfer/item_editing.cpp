@@ -434,12 +434,20 @@ status_t real_input(const EditDescriptor& ed, const char* field, const EditItem&
     store_real(it, f_text ? 0.0f : -1.0f, f_text ? 0.0 : -1.0);
     return kOk;
   }
-  const int32_t opt = real_input_options(ed);
+  // The conversion the exported cvt_text_to_ieee_s and _t make, without
+  // their call.
+  const int32_t opt = real_input_options(ed) | kRealAlwaysOptions;
+  uint64_t bits;
+  const int32_t r = real_input_convert(field, ed.w, ed.scale, ed.d, opt,
+                                       single ? kRealSingle : kRealDouble, bits);
   float f = 0;
   double d = 0;
-  int32_t r;
-  if (single) r = cvt_text_to_ieee_s(field, ed.w, ed.scale, ed.d, opt, &f);
-  else r = cvt_text_to_ieee_t(field, ed.w, ed.scale, ed.d, opt, &d);
+  if (single) {
+    const uint32_t b32 = uint32_t(bits);
+    std::memcpy(&f, &b32, 4);
+  } else {
+    std::memcpy(&d, &bits, 8);
+  }
   store_real(it, f, d);
   return r == kRealOk ? kOk : kInputConversion;
 }
