@@ -211,6 +211,21 @@ void store_real(const EditItem& it, float f, double d) {
   }
 }
 
+// A converted value's bit pattern into the item. The bits never pass
+// through a floating-point register, which on x87 would turn a signaling
+// NaN read from the text into a quiet one.
+void store_real_bits(const EditItem& it, uint64_t bits) {
+  const uint32_t b32 = uint32_t(bits);
+  switch (type_info(it.type).fp) {
+    case FloatFormat::IeeeSingle: std::memcpy(it.addr, &b32, 4); break;
+    case FloatFormat::MorF: cvt_ieee_single_to_mor_f(&b32, 0, it.addr); break;
+    case FloatFormat::IeeeDouble: std::memcpy(it.addr, &bits, 8); break;
+    case FloatFormat::MorD: cvt_ieee_double_to_mor_d(&bits, 0, it.addr); break;
+    case FloatFormat::MorG: cvt_ieee_double_to_mor_g(&bits, 0, it.addr); break;
+    case FloatFormat::None: break;
+  }
+}
+
 // The conversions' option bits for the decimal and rounding modes, by
 // rounding mode (RoundMode) and direction.
 constexpr int32_t kRoundOutput[8] = {
@@ -440,15 +455,7 @@ status_t real_input(const EditDescriptor& ed, const char* field, const EditItem&
   uint64_t bits;
   const int32_t r = real_input_convert(field, ed.w, ed.scale, ed.d, opt,
                                        single ? kRealSingle : kRealDouble, bits);
-  float f = 0;
-  double d = 0;
-  if (single) {
-    const uint32_t b32 = uint32_t(bits);
-    std::memcpy(&f, &b32, 4);
-  } else {
-    std::memcpy(&d, &bits, 8);
-  }
-  store_real(it, f, d);
+  store_real_bits(it, bits);
   return r == kRealOk ? kOk : kInputConversion;
 }
 
