@@ -55,6 +55,30 @@ constexpr uint32_t FS_EMPTY_FORMAT = 0x80000000u;  // format start directly foll
 
 constexpr int kMaxGroupDepth = 8;
 
+// The modes of the format state that editing reads: blank, sign, decimal
+// and rounding modes and the statement's conversion options.
+constexpr uint32_t FS_EDITING_MODES = FS_BN | FS_BZ | FS_EDIT_MODES | FS_MINIMAL |
+                                      FS_NO_DQ_EXPONENT | FS_SIGN_ENDS | FS_OVERFLOW_ERROR |
+                                      FS_SCALE_WITH_EXPONENT | FS_UNDERFLOW_ERROR |
+                                      FS_LIST_DIRECTED | FS_NO_G_ZERO_RULE;
+
+// One edit descriptor as the format interpreter hands it to the transfer
+// and the transfer to the editors: everything a field's editing needs, so
+// that no editor reads the format state.
+struct EditDescriptor {
+  uint8_t code;         // edit code (EC_*)
+  int32_t repeat;       // repetitions still due, this one included
+  int32_t w;            // field width; literal length; "/" count
+  int16_t d;            // digits after the point, or minimum digits
+  int16_t e;            // exponent digits
+  int8_t scale;         // the kP in force
+  uint32_t modes;       // FS_EDITING_MODES bits in force
+  const char* literal;  // text of a literal (inside the format)
+  // The data entry it comes from, when its values are fixed (no variable
+  // expressions): the same entry gives the same descriptor again.
+  const uint8_t* entry;
+};
+
 // The state of a formatted READ or WRITE between the calls of one statement
 // (transfer/formatted_transfer). Cleared with the rest of the format state at
 // the statement's start.
@@ -66,15 +90,18 @@ struct FormattedStatement {
   ElementWalk walk;
   char* second_part;  // imaginary part still due, or null
   bool split_parts;   // each element of the walk holds two complex parts
-  // The descriptor in the format state has been fetched but not used: a
-  // call ended in front of its item, or a ":" or format end waits for the
-  // next call to see whether items follow.
-  bool descriptor_pending;
-  // prepare_descriptor has run for the descriptor in the format state and
-  // the item being walked; prepared_type is the type it settled on. Further
-  // elements of the item under the same descriptor skip it.
+  // prepare_descriptor has run for the descriptor in hand and the item
+  // being walked; prepared_type is the type it settled on. Further elements
+  // of the item under the same descriptor skip it.
   bool prepared;
   int prepared_type;
+  // The last descriptor prepare_descriptor completed, for an item of
+  // kept_type and kept_length taken as kept_prepared_type: reversion to the
+  // same entry for an item alike uses it without preparing again.
+  EditDescriptor kept;
+  int kept_type;
+  int32_t kept_length;
+  int kept_prepared_type;
   bool input;
   bool internal;
   bool nonadvancing;
@@ -111,17 +138,17 @@ struct FormatState {
   LUB* lub;                             // owner
   const uint8_t* format_start;          // the format start entry
   const uint8_t* current;               // next entry to interpret
-  int32_t repeat;                       // repeat count of the current descriptor
   int32_t group_count[kMaxGroupDepth];  // remaining repetitions per depth
   int32_t group_loop[kMaxGroupDepth];   // offset of the first entry inside each group
-  int32_t w;                            // width; P scale; T/TL/TR column count; literal length
-  const char* literal;                  // text of the current literal (inside the format)
-  int16_t d;                            // digits after the point, or minimum digits
-  int16_t e;                            // exponent digits
   int8_t scale;                         // current kP
   int8_t depth;                         // group nesting depth
   int32_t reversion;                    // offset of the group start where reversion resumes
-  uint8_t code;                         // edit code of the descriptor just returned
+  uint8_t last_code;                    // edit code of the descriptor last returned
+  // A descriptor fetched but not used, kept for the next fetch: a call
+  // ended in front of its item, or a ":" or format end waits for the next
+  // call to see whether items follow.
+  bool held;
+  EditDescriptor held_descriptor;
   uint32_t flags;
   // Statement-provided: the table of variable-expression arguments (form 3
   // slot: address of an INTEGER(4); form 10: routine, then its context).

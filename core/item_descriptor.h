@@ -86,62 +86,127 @@ enum class TypeClass : uint8_t {
   StructEnd,    // 61: nothing consumed
 };
 
+// What a value of a data type is, for editing.
+enum class TypeCategory : uint8_t { None, Integer, Logical, Real, Complex, Character };
+
+// The storage form of a real value (of each part of a complex value).
+enum class FloatFormat : uint8_t {
+  None,  // not a real, or a 16-byte real that is moved as bytes only
+  IeeeSingle,
+  IeeeDouble,
+  MorF,  // MOR F (4 bytes), converted through IEEE single
+  MorD,  // MOR D (8 bytes), converted through IEEE double
+  MorG,  // MOR G (8 bytes), converted through IEEE double
+};
+
+// How B, O and Z see a value: its storage bytes, or one 32-bit word (the
+// foreign reals, the second LOGICAL(4) code and the 16-byte real, as stored
+// files written by the older editing expect).
+enum class RadixStorage : uint8_t { Bytes, Word32 };
+
 struct TypeInfo {
   uint8_t size;  // bytes of one value (0 for the end codes)
   uint8_t part;  // element length: half the size for complex types
   TypeClass cls;
+  TypeCategory category;
+  bool is_signed;  // integers: negative values exist (logicals count as signed)
+  FloatFormat fp;
+  RadixStorage radix;
+  // The widths a descriptor given without one takes: I (and G on integers
+  // and logicals), O and Z, B; for reals and complex parts D, E, F and G
+  // take real_w.real_d with real_e exponent digits (real_w 0: not a real),
+  // and G0 writes g0_d significant digits. L takes 2 and A the item's length
+  // for every type; a character item's O, Z and B follow its length.
+  uint8_t width_i;
+  uint8_t width_oz;
+  uint8_t width_b;
+  uint8_t real_w;
+  uint8_t real_d;
+  uint8_t real_e;
+  uint8_t g0_d;
 };
 
 namespace detail {
+using C = TypeCategory;
+using F = FloatFormat;
+using R = RadixStorage;
 struct TypeRow {
   int code;
   uint8_t size;
   TypeClass cls;
+  TypeCategory category;
+  bool is_signed;
+  FloatFormat fp;
+  RadixStorage radix;
 };
 constexpr TypeRow kTypeRows[] = {
-    {TC_END, 0, TypeClass::End},
-    {TC_END_CALL, 0, TypeClass::End},
-    {TC_INT1, 1, TypeClass::Data},
-    {TC_UINT1, 1, TypeClass::Data},
-    {TC_INT2, 2, TypeClass::Data},
-    {TC_UINT2, 2, TypeClass::Data},
-    {TC_INT4, 4, TypeClass::Data},
-    {TC_UINT4, 4, TypeClass::Data},
-    {TC_INT8, 8, TypeClass::Data},
-    {TC_UINT8, 8, TypeClass::Data},
-    {TC_LOG4B, 4, TypeClass::Data},
-    {TC_LOG1, 1, TypeClass::Data},
-    {TC_LOG2, 2, TypeClass::Data},
-    {TC_LOG4, 4, TypeClass::Data},
-    {TC_LOG8, 8, TypeClass::Data},
-    {TC_REAL4_F, 4, TypeClass::Data},
-    {TC_REAL4, 4, TypeClass::Data},
-    {TC_COMPLEX4, 8, TypeClass::Data},
-    {TC_COMPLEX4B, 8, TypeClass::Data},
-    {TC_COMPLEX4_F, 8, TypeClass::Data},
-    {TC_COMPLEX8, 16, TypeClass::Data},
-    {TC_COMPLEX8B, 16, TypeClass::Data},
-    {TC_COMPLEX8_D, 16, TypeClass::Data},
-    {TC_COMPLEX8_G, 16, TypeClass::Data},
-    {TC_REAL8_D, 8, TypeClass::Data},
-    {TC_REAL8_G, 8, TypeClass::Data},
-    {TC_REAL8, 8, TypeClass::Data},
-    {TC_REAL16, 16, TypeClass::Data},
-    {TC_CHAR, 1, TypeClass::Character},
-    {TC_VARIABLE, 1, TypeClass::Character},
-    {TC_STRUCT_BEGIN, 0, TypeClass::StructBegin},
-    {TC_STRUCT_END, 0, TypeClass::StructEnd},
-    {TC_END63, 0, TypeClass::End},
+    {TC_END, 0, TypeClass::End, C::None, false, F::None, R::Bytes},
+    {TC_END_CALL, 0, TypeClass::End, C::None, false, F::None, R::Bytes},
+    {TC_INT1, 1, TypeClass::Data, C::Integer, true, F::None, R::Bytes},
+    {TC_UINT1, 1, TypeClass::Data, C::Integer, false, F::None, R::Bytes},
+    {TC_INT2, 2, TypeClass::Data, C::Integer, true, F::None, R::Bytes},
+    {TC_UINT2, 2, TypeClass::Data, C::Integer, false, F::None, R::Bytes},
+    {TC_INT4, 4, TypeClass::Data, C::Integer, true, F::None, R::Bytes},
+    {TC_UINT4, 4, TypeClass::Data, C::Integer, false, F::None, R::Bytes},
+    {TC_INT8, 8, TypeClass::Data, C::Integer, true, F::None, R::Bytes},
+    {TC_UINT8, 8, TypeClass::Data, C::Integer, false, F::None, R::Bytes},
+    {TC_LOG4B, 4, TypeClass::Data, C::Logical, true, F::None, R::Word32},
+    {TC_LOG1, 1, TypeClass::Data, C::Logical, true, F::None, R::Bytes},
+    {TC_LOG2, 2, TypeClass::Data, C::Logical, true, F::None, R::Bytes},
+    {TC_LOG4, 4, TypeClass::Data, C::Logical, true, F::None, R::Bytes},
+    {TC_LOG8, 8, TypeClass::Data, C::Logical, true, F::None, R::Bytes},
+    {TC_REAL4_F, 4, TypeClass::Data, C::Real, true, F::MorF, R::Word32},
+    {TC_REAL4, 4, TypeClass::Data, C::Real, true, F::IeeeSingle, R::Bytes},
+    {TC_COMPLEX4, 8, TypeClass::Data, C::Complex, true, F::IeeeSingle, R::Bytes},
+    {TC_COMPLEX4B, 8, TypeClass::Data, C::Complex, true, F::IeeeSingle, R::Bytes},
+    {TC_COMPLEX4_F, 8, TypeClass::Data, C::Complex, true, F::MorF, R::Word32},
+    {TC_COMPLEX8, 16, TypeClass::Data, C::Complex, true, F::IeeeDouble, R::Bytes},
+    {TC_COMPLEX8B, 16, TypeClass::Data, C::Complex, true, F::IeeeDouble, R::Bytes},
+    {TC_COMPLEX8_D, 16, TypeClass::Data, C::Complex, true, F::MorD, R::Word32},
+    {TC_COMPLEX8_G, 16, TypeClass::Data, C::Complex, true, F::MorG, R::Word32},
+    {TC_REAL8_D, 8, TypeClass::Data, C::Real, true, F::MorD, R::Word32},
+    {TC_REAL8_G, 8, TypeClass::Data, C::Real, true, F::MorG, R::Word32},
+    {TC_REAL8, 8, TypeClass::Data, C::Real, true, F::IeeeDouble, R::Bytes},
+    {TC_REAL16, 16, TypeClass::Data, C::Real, true, F::None, R::Word32},
+    {TC_CHAR, 1, TypeClass::Character, C::Character, false, F::None, R::Bytes},
+    // Decodes like CHARACTER, but no transfer edits it.
+    {TC_VARIABLE, 1, TypeClass::Character, C::None, false, F::None, R::Bytes},
+    {TC_STRUCT_BEGIN, 0, TypeClass::StructBegin, C::None, false, F::None, R::Bytes},
+    {TC_STRUCT_END, 0, TypeClass::StructEnd, C::None, false, F::None, R::Bytes},
+    {TC_END63, 0, TypeClass::End, C::None, false, F::None, R::Bytes},
 };
 constexpr bool is_complex_code(int code) { return code >= TC_COMPLEX4 && code <= TC_COMPLEX8B; }
 struct TypeTable {
   TypeInfo row[64];
 };
+// The default widths by the size of one value (of one part).
+constexpr TypeInfo with_widths(TypeInfo t) {
+  t.width_i = t.width_oz = t.width_b = 12;
+  if (t.category == C::Integer || t.category == C::Logical) {
+    t.width_i = t.width_oz = t.part <= 2 ? 7 : t.part == 4 ? 12 : 23;
+    t.width_b = t.part <= 2 ? 17 : t.part == 4 ? 33 : 65;
+  } else if (t.category == C::Real || t.category == C::Complex) {
+    struct RealWidths {
+      uint8_t w, d, e, g0_d, oz, b;
+    };
+    constexpr RealWidths kBySize[3] = {
+        {15, 7, 2, 9, 12, 33}, {25, 16, 2, 17, 23, 65}, {42, 33, 3, 36, 44, 129}};
+    const RealWidths& r = kBySize[t.part == 4 ? 0 : t.part == 8 ? 1 : 2];
+    t.real_w = r.w;
+    t.real_d = r.d;
+    t.real_e = r.e;
+    t.g0_d = r.g0_d;
+    t.width_oz = r.oz;
+    t.width_b = r.b;
+  }
+  return t;
+}
 constexpr TypeTable make_type_table() {
   TypeTable t{};
   for (const TypeRow& r : kTypeRows) {
     uint8_t part = is_complex_code(r.code) ? static_cast<uint8_t>(r.size / 2) : r.size;
-    t.row[r.code] = TypeInfo{r.size, part, r.cls};
+    t.row[r.code] = with_widths(
+        TypeInfo{r.size, part, r.cls, r.category, r.is_signed, r.fp, r.radix, 0, 0, 0, 0, 0, 0, 0});
   }
   return t;
 }
@@ -150,7 +215,12 @@ constexpr TypeTable make_type_table() {
 // Indexed by type code 0..63; codes not listed are TypeClass::Invalid.
 inline constexpr detail::TypeTable kTypeTable = detail::make_type_table();
 
-inline const TypeInfo& type_info(int code) { return kTypeTable.row[code]; }
+constexpr const TypeInfo& type_info(int code) { return kTypeTable.row[code]; }
+
+// The category of a type code; None outside the table.
+constexpr TypeCategory type_category(int code) {
+  return unsigned(code) < 64 ? kTypeTable.row[code].category : TypeCategory::None;
+}
 
 // Address-list words of an immediate (form 1) value of the given size.
 constexpr size_t value_words(size_t size) {

@@ -15,17 +15,6 @@
 namespace zr {
 namespace {
 
-// Option bits.
-constexpr int32_t OPT_SKIP_TAB = 1;
-constexpr int32_t OPT_SKIP_BLANK = 2;
-constexpr int32_t OPT_PLUS = 16;             // integer output
-constexpr int32_t OPT_SKIP_UNDERSCORE = 16;  // integer and radix input
-constexpr int32_t OPT_BLANK_ZERO = 64;
-constexpr int32_t OPT_NONZERO_TRUE = 2048;
-constexpr int32_t OPT_INT_ACCEPTED = 8192;
-constexpr int32_t OPT_WORD_FORM = 0x2000000;
-constexpr int32_t OPT_LETTER_FORM = 0x4000000;
-
 constexpr int32_t INT_INPUT_OPTIONS = OPT_SKIP_TAB | OPT_SKIP_BLANK | OPT_SKIP_UNDERSCORE |
                                       OPT_BLANK_ZERO | OPT_INT_ACCEPTED;
 constexpr int32_t MAX_INT_OUTPUT_OPTIONS = 16;

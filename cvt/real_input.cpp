@@ -89,6 +89,140 @@ WordMatch match_word(const char*& p, const char* end, const char* word) {
   return WordMatch::kComplete;
 }
 
+// The mantissa as the scanner reads it.
+struct Mantissa {
+  bool point = false;
+  int64_t after_point = 0;  // digits (and blanks read as zeros) after the point
+  int64_t leading_zeros = 0;
+  int64_t digits = 0;  // significant digits
+  uint64_t lead = 0;   // the first 19 of them
+  bool tail_nonzero = false;
+  bool has_exponent = false;  // the scan stopped at an exponent letter or sign
+  bool exponent_negative = false;
+  bool word_read = false;    // "Infinity" or "NaN"
+  bool inside_word = false;  // the field ends inside one of those words
+};
+
+// A run of plain digits after the first significant one: the bulk of most
+// fields, eight at a time where they allow.
+inline void digit_run(const char*& p, const char* end, Mantissa& m) {
+  const char* run = p;
+  while (end - p >= 8 && m.digits <= 19 - 8) {
+    uint32_t eight;
+    if (!eight_digits(p, eight)) break;
+    m.lead = m.lead * 100000000 + eight;
+    m.digits += 8;
+    p += 8;
+  }
+  for (; p < end; ++p) {
+    unsigned v = static_cast<unsigned char>(*p) - '0';
+    if (v > 9) break;
+    if (m.digits < 19) m.lead = m.lead * 10 + v;
+    else if (v != 0) m.tail_nonzero = true;
+    ++m.digits;
+  }
+  if (m.point) m.after_point += p - run;
+}
+
+// "Infinity" or "NaN" where the mantissa would begin. Where the word
+// cannot stand, or the text differs from it, the number ends at p.
+void scan_word(const char*& p, const char* end, unsigned c, bool has_sign, Mantissa& m,
+               RealScan& out) {
+  const bool infinity = upper(c) == 'I';
+  // "Infinity" may follow a sign, "NaN" may not; neither may follow a
+  // digit or a point.
+  if (m.point || m.digits != 0 || m.leading_zeros != 0 || (!infinity && has_sign)) return;
+  WordMatch w = match_word(p, end, infinity ? "INFINITY" : "NAN");
+  if (w == WordMatch::kShort) {
+    m.inside_word = true;
+  } else if (w == WordMatch::kComplete) {
+    out.kind = infinity ? RealScan::kInfinity : RealScan::kNaN;
+    m.word_read = true;
+  }
+}
+
+// 2. The mantissa from p on; p ends at the exponent's letter or sign, or
+// where the number ends.
+void scan_mantissa(const char*& p, const char* end, int32_t options, bool has_sign, Mantissa& m,
+                   RealScan& out) {
+  for (; p < end; ++p) {
+    if (m.digits != 0) {
+      digit_run(p, end, m);
+      if (p == end) break;
+    }
+    const unsigned c = static_cast<unsigned char>(*p);
+    unsigned v = c - '0';
+    if (v > 9) {
+      switch (mantissa_action(c, options)) {
+        case Action::kZero: v = 0; break;
+        case Action::kSkip: continue;
+        case Action::kPoint:
+          if (m.point) return;  // a second decimal point ends the number
+          m.point = true;
+          m.after_point = 0;
+          continue;
+        case Action::kExponent:
+          m.has_exponent = true;
+          m.exponent_negative = c == '-';
+          return;
+        case Action::kWord: scan_word(p, end, c, has_sign, m, out); return;
+        case Action::kEnd: return;
+      }
+    }
+    // A digit (or a blank counting as zero).
+    if (m.point) ++m.after_point;
+    if (m.digits == 0) {
+      if (v == 0) {
+        ++m.leading_zeros;
+        continue;
+      }
+      out.first = p;
+    }
+    if (m.digits < 19) m.lead = m.lead * 10 + v;
+    else if (v != 0) m.tail_nonzero = true;
+    ++m.digits;
+  }
+}
+
+// 3. The exponent's digits after its letter or sign at p; *negative may
+// change with one sign before the first counted digit.
+int64_t scan_exponent(const char*& p, const char* end, int32_t options, bool blank_zero,
+                      bool* negative) {
+  int64_t exponent = 0;
+  bool sign_seen = *p == '+' || *p == '-';
+  for (++p; p < end; ++p) {
+    unsigned c = static_cast<unsigned char>(*p);
+    unsigned v = c - '0';
+    if (v <= 9 || (c == ' ' && blank_zero)) {
+      if (v > 9) v = 0;
+      // Saturating: a longer exponent cannot change which of overflow and
+      // underflow a field reaches.
+      if (exponent < kExponentCap) exponent = exponent * 10 + v;
+      continue;
+    }
+    bool skip = false;
+    switch (c) {
+      case ' ': skip = options & kRealSkipBlank; break;
+      case '\t': skip = options & kRealSkipTab; break;
+      case ',': skip = options & kRealSkipComma; break;
+      case '.': skip = options & kRealSkipPeriod; break;
+      case '_': skip = options & kRealSkipUnderscore; break;
+      case '+':
+      case '-':
+        // One sign, before the first counted (nonzero-led) digit.
+        if (!sign_seen && exponent == 0) {
+          sign_seen = true;
+          *negative = c == '-';
+          skip = true;
+        }
+        break;
+      default: break;
+    }
+    if (!skip) break;
+  }
+  return exponent;
+}
+
 }  // namespace
 
 int32_t real_input_scan(const char* text, int32_t length, int32_t k, int32_t d, int32_t options,
@@ -97,6 +231,7 @@ int32_t real_input_scan(const char* text, int32_t length, int32_t k, int32_t d, 
   const char* p = text;
   const char* const end = text + length;
 
+  // 1. Leading white space (under its bit) and the sign.
   if (options & kRealSkipLeadingSpace)
     while (p < end && is_white(static_cast<unsigned char>(*p))) ++p;
   bool has_sign = false;
@@ -110,157 +245,42 @@ int32_t real_input_scan(const char* text, int32_t length, int32_t k, int32_t d, 
   const bool blank_zero = !(options & kRealSkipBlank) && (options & kRealBlankIsZero);
   out.blank_is_zero = blank_zero;
 
-  bool point = false;
-  int64_t after_point = 0;
-  int64_t leading_zeros = 0;
-  int64_t digits = 0;
-  uint64_t lead = 0;
-  bool tail_nonzero = false;
-  bool has_exponent = false;
-  bool exponent_negative = false;
-  bool word_read = false;
-
-  // Mantissa.
-  for (; p < end; ++p) {
-    if (digits != 0) {
-      // A run of plain digits after the first significant one: the
-      // bulk of most fields.
-      const char* run = p;
-      while (end - p >= 8 && digits <= 19 - 8) {
-        uint32_t eight;
-        if (!eight_digits(p, eight)) break;
-        lead = lead * 100000000 + eight;
-        digits += 8;
-        p += 8;
-      }
-      for (; p < end; ++p) {
-        unsigned v = static_cast<unsigned char>(*p) - '0';
-        if (v > 9) break;
-        if (digits < 19) lead = lead * 10 + v;
-        else if (v != 0) tail_nonzero = true;
-        ++digits;
-      }
-      if (point) after_point += p - run;
-      if (p == end) break;
-    }
-    const unsigned c = static_cast<unsigned char>(*p);
-    unsigned v = c - '0';
-    if (v > 9) {
-      bool done = false;
-      switch (mantissa_action(c, options)) {
-        case Action::kZero: v = 0; break;
-        case Action::kSkip: continue;
-        case Action::kPoint:
-          if (point) {  // a second decimal point ends the number
-            done = true;
-            break;
-          }
-          point = true;
-          after_point = 0;
-          continue;
-        case Action::kExponent:
-          has_exponent = true;
-          exponent_negative = c == '-';
-          done = true;
-          break;
-        case Action::kWord: {
-          const bool infinity = upper(c) == 'I';
-          // "Infinity" may follow a sign, "NaN" may not; neither may
-          // follow a digit or a point.
-          if (point || digits != 0 || leading_zeros != 0 || (!infinity && has_sign)) {
-            done = true;
-            break;
-          }
-          WordMatch m = match_word(p, end, infinity ? "INFINITY" : "NAN");
-          if (m == WordMatch::kShort) {
-            // The field ends inside the word: nothing is read, and
-            // the field counts as consumed.
-            out.negative = false;
-            return kRealOk;
-          }
-          if (m == WordMatch::kComplete) {
-            out.kind = infinity ? RealScan::kInfinity : RealScan::kNaN;
-            word_read = true;
-          }
-          done = true;
-          break;
-        }
-        case Action::kEnd: done = true; break;
-      }
-      if (done) break;
-    }
-    // A digit (or a blank counting as zero).
-    if (point) ++after_point;
-    if (digits == 0) {
-      if (v == 0) {
-        ++leading_zeros;
-        continue;
-      }
-      out.first = p;
-    }
-    if (digits < 19) lead = lead * 10 + v;
-    else if (v != 0) tail_nonzero = true;
-    ++digits;
+  Mantissa m;
+  scan_mantissa(p, end, options, has_sign, m, out);
+  if (m.inside_word) {
+    // The field ends inside the word: nothing is read, and the field
+    // counts as consumed.
+    out.negative = false;
+    return kRealOk;
   }
   out.last = p;
 
-  // Exponent: p is at its letter or sign.
   int64_t exponent = 0;
-  if (has_exponent) {
-    bool sign_seen = *p == '+' || *p == '-';
-    for (++p; p < end; ++p) {
-      unsigned c = static_cast<unsigned char>(*p);
-      unsigned v = c - '0';
-      if (v <= 9 || (c == ' ' && blank_zero)) {
-        if (v > 9) v = 0;
-        // Saturating: a longer exponent cannot change which of
-        // overflow and underflow a field reaches.
-        if (exponent < kExponentCap) exponent = exponent * 10 + v;
-        continue;
-      }
-      bool skip = false;
-      switch (c) {
-        case ' ': skip = options & kRealSkipBlank; break;
-        case '\t': skip = options & kRealSkipTab; break;
-        case ',': skip = options & kRealSkipComma; break;
-        case '.': skip = options & kRealSkipPeriod; break;
-        case '_': skip = options & kRealSkipUnderscore; break;
-        case '+':
-        case '-':
-          // One sign, before the first counted (nonzero-led) digit.
-          if (!sign_seen && exponent == 0) {
-            sign_seen = true;
-            exponent_negative = c == '-';
-            skip = true;
-          }
-          break;
-        default: break;
-      }
-      if (!skip) break;
-    }
-  }
+  bool exponent_negative = m.exponent_negative;
+  if (m.has_exponent) exponent = scan_exponent(p, end, options, blank_zero, &exponent_negative);
 
+  // 4. What the text holds.
   if (p < end && (options & kRealTrailingIsError)) return kRealTrailing;
-  if (word_read) return kRealOk;
-  if (digits == 0) {
+  if (m.word_read) return kRealOk;
+  if (m.digits == 0) {
     out.kind = RealScan::kZero;
     out.negative = false;
     return kRealOk;
   }
 
   int64_t scale;
-  if (has_exponent) {
+  if (m.has_exponent) {
     scale = exponent_negative ? -exponent : exponent;
     if (options & kRealScaleWithExponent) scale -= k;
   } else {
     scale = -int64_t(k);
   }
-  scale -= point ? after_point : int64_t(d);
+  scale -= m.point ? m.after_point : int64_t(d);
 
   out.kind = RealScan::kNumber;
-  out.lead = lead;
-  out.digits = digits;
-  out.tail_nonzero = tail_nonzero;
+  out.lead = m.lead;
+  out.digits = m.digits;
+  out.tail_nonzero = m.tail_nonzero;
   out.scale = scale;
   return kRealOk;
 }

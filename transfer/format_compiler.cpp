@@ -240,39 +240,70 @@ class Compiler {
   // error at that position, kDone when the format is complete.
   status_t step(char c) {
     if (unlimited_closed_ && c != ')' && c != ',') return kFormatSyntax;
-    if (digit(c)) {
-      if (num_ > (INT32_MAX - (c - '0')) / 10) return kFormatSyntax;
-      num_ = num_ * 10 + (c - '0');
-      have_num_ = true;
-      return kOk;
-    }
-    if (code_) {
-      // Inside the pending descriptor's numbers.
-      if (c == '.') {
-        if (field_ != 0 || !have_num_) return kFormatSyntax;
-        store_field();
-        field_ = 1;
-        return kOk;
-      }
-      if (c == 'E' && field_ == 1 && have_num_ &&
-          (code_ == EC_E || code_ == EC_G || code_ == EC_EN || code_ == EC_ES)) {
-        store_field();
-        code_ = code_ == EC_E    ? EC_EWDE
-                : code_ == EC_G  ? EC_GWDE
-                : code_ == EC_EN ? EC_ENWDE
-                                 : EC_ESWDE;
-        field_ = 2;
-        return kOk;
-      }
-    }
+    // 1. A digit of a number; the "." and "E" between a descriptor's numbers.
+    if (digit(c)) return add_digit(c);
+    if (code_ && (c == '.' || (c == 'E' && exponent_follows()))) return next_field(c);
+    // 2. A sign, which only P takes.
     if (c == '+' || c == '-') {
       if (code_ || have_num_ || sign_) return kFormatSyntax;
       sign_ = c == '-' ? -1 : 1;
       return kOk;
     }
-    // Only P takes a sign.
     if (sign_ && (c != 'P' || !have_num_)) return kFormatSyntax;
+    // 3. Separators, groups and literals.
+    if (punctuation(c)) return separator(c);
+    // 4. A descriptor's letters.
+    if (code_) return kFormatSyntax;  // a letter while a descriptor is pending
+    return letters(c);
+  }
 
+  status_t add_digit(char c) {
+    if (num_ > (INT32_MAX - (c - '0')) / 10) return kFormatSyntax;
+    num_ = num_ * 10 + (c - '0');
+    have_num_ = true;
+    return kOk;
+  }
+
+  // Ew.dEe and its kin: the E of the exponent digits.
+  bool exponent_follows() const {
+    return field_ == 1 && have_num_ &&
+           (code_ == EC_E || code_ == EC_G || code_ == EC_EN || code_ == EC_ES);
+  }
+
+  // "." before d, or "E" before e.
+  status_t next_field(char c) {
+    if (c == '.') {
+      if (field_ != 0 || !have_num_) return kFormatSyntax;
+      store_field();
+      field_ = 1;
+      return kOk;
+    }
+    store_field();
+    code_ = code_ == EC_E    ? EC_EWDE
+            : code_ == EC_G  ? EC_GWDE
+            : code_ == EC_EN ? EC_ENWDE
+                             : EC_ESWDE;
+    field_ = 2;
+    return kOk;
+  }
+
+  static bool punctuation(char c) {
+    switch (c) {
+      case ',':
+      case '/':
+      case '$':
+      case '\\':
+      case ':':
+      case '(':
+      case ')':
+      case '\'':
+      case '"':
+      case '*': return true;
+      default: return false;
+    }
+  }
+
+  status_t separator(char c) {
     switch (c) {
       case ',':
         if (code_) return complete();
@@ -298,37 +329,44 @@ class Compiler {
         ++depth_;
         return out_.long_entry(EC_GROUP_START, r, 0, 0, 0);
       }
-      case ')': {
-        if (status_t s = complete()) return s;
-        if (have_num_) return kFormatSyntax;
-        if (depth_ == unlimited_depth_) {
-          // Without a data descriptor it would repeat for ever.
-          if (!unlimited_data_) return kFormatSyntax;
-          unlimited_depth_ = 0;
-          unlimited_closed_ = true;
-        }
-        if (depth_ == 1) {
-          if (status_t s = out_.long_entry(EC_FORMAT_END, 1, 0, 0, 0)) return s;
-          return kDone;
-        }
-        --depth_;
-        return out_.long_entry(EC_GROUP_END, 1, 0, 0, 0);
-      }
+      case ')': return close_group();
       case '\'':
       case '"': return quoted(c);
-      case '*': {
-        // An unlimited group: directly inside the outer parentheses, with
-        // no count before it, and the last item of the format.
-        if (code_ || have_num_ || depth_ != 1 || peek_after(pos_) != '(') return kFormatSyntax;
-        pos_ = skip_to_next(pos_);
-        if (depth_ + 1 > kMaxDepth) return kFormatSyntax;
-        ++depth_;
-        unlimited_depth_ = depth_;
-        unlimited_data_ = false;
-        return out_.long_entry(EC_UNLIMITED, 1, 0, 0, 0);
-      }
+      default: return unlimited_group();
     }
-    if (code_) return kFormatSyntax;  // a letter while a descriptor is pending
+  }
+
+  status_t close_group() {
+    if (status_t s = complete()) return s;
+    if (have_num_) return kFormatSyntax;
+    if (depth_ == unlimited_depth_) {
+      // Without a data descriptor it would repeat for ever.
+      if (!unlimited_data_) return kFormatSyntax;
+      unlimited_depth_ = 0;
+      unlimited_closed_ = true;
+    }
+    if (depth_ == 1) {
+      if (status_t s = out_.long_entry(EC_FORMAT_END, 1, 0, 0, 0)) return s;
+      return kDone;
+    }
+    --depth_;
+    return out_.long_entry(EC_GROUP_END, 1, 0, 0, 0);
+  }
+
+  // "*(": an unlimited group, directly inside the outer parentheses, with
+  // no count before it, and the last item of the format.
+  status_t unlimited_group() {
+    if (code_ || have_num_ || depth_ != 1 || peek_after(pos_) != '(') return kFormatSyntax;
+    pos_ = skip_to_next(pos_);
+    if (depth_ + 1 > kMaxDepth) return kFormatSyntax;
+    ++depth_;
+    unlimited_depth_ = depth_;
+    unlimited_data_ = false;
+    return out_.long_entry(EC_UNLIMITED, 1, 0, 0, 0);
+  }
+
+  // The descriptors and modes that begin with a letter.
+  status_t letters(char c) {
     switch (c) {
       case 'A': return begin_descriptor(EC_A, true);
       case 'D': {

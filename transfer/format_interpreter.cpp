@@ -27,8 +27,10 @@ int32_t eval(const FormatState* fs, const VarRef& r) {
   return 0;
 }
 
-// Evaluates the flagged fields of an entry and checks their ranges.
-status_t eval_variables(FormatState* fs, Entry& en) {
+// Evaluates the flagged fields of an entry and checks their ranges. The
+// entry's d field is only a carrier of 8 bits: a variable d comes back in
+// *d with its 16.
+status_t eval_variables(const FormatState* fs, Entry& en, int16_t* d) {
   bool check = !(fs->flags & FS_NO_RANGE_ERRORS);
   if (en.var_flags & VX_REPEAT) {
     int32_t v = eval(fs, en.var[0]);
@@ -44,8 +46,8 @@ status_t eval_variables(FormatState* fs, Entry& en) {
   if (en.var_flags & VX_D) {
     int32_t v = eval(fs, en.var[2]);
     if (check && (v < 0 || v > kMaxValue)) return kVarExprRange;
-    en.d = uint8_t(v);  // the state keeps 16 bits; the entry field is only a carrier
-    fs->d = int16_t(v);
+    en.d = uint8_t(v);
+    *d = int16_t(v);
   }
   if (en.var_flags & VX_E) {
     int32_t v = eval(fs, en.var[3]);
@@ -53,6 +55,40 @@ status_t eval_variables(FormatState* fs, Entry& en) {
     en.e = uint8_t(v);
   }
   return kOk;
+}
+
+// The descriptor of a data edit entry.
+EditDescriptor data_descriptor(const FormatState* fs, const Entry& en, int16_t d) {
+  EditDescriptor ed{};
+  ed.code = en.code;
+  ed.repeat = en.repeat;
+  ed.w = en.w;
+  ed.d = d;
+  ed.e = en.e;
+  ed.scale = fs->scale;
+  ed.modes = fs->flags & FS_EDITING_MODES;
+  switch (en.code) {
+    // Without a width the minimum is one digit.
+    case EC_I:
+    case EC_L:
+    case EC_O:
+    case EC_Z:
+    case EC_B:
+    case EC_IW:
+    case EC_OW:
+    case EC_ZW:
+    case EC_BW: ed.d = 1; break;
+  }
+  return ed;
+}
+
+// The descriptor of the other entries the transfer handles.
+EditDescriptor control_descriptor(uint8_t code, int32_t repeat, int32_t w) {
+  EditDescriptor ed{};
+  ed.code = code;
+  ed.repeat = repeat;
+  ed.w = w;
+  return ed;
 }
 
 // End of the record's data on input (the delivered record ends at
@@ -139,26 +175,27 @@ void move_back(LUB* L, int64_t n) {
   L->current -= n;
 }
 
-status_t next_descriptor(LUB* L) {
+status_t next_descriptor(LUB* L, EditDescriptor* ed) {
   FormatState* fs = L->format_state;
   // The transfer has tested the data-reached flag at the format end it was
   // given; counting starts again from the reversion point.
-  if (fs->code == EC_FORMAT_END) fs->flags &= ~FS_DATA_REACHED;
+  if (fs->last_code == EC_FORMAT_END) fs->flags &= ~FS_DATA_REACHED;
   for (;;) {
     const uint8_t* here = fs->current;
     Entry en;
     if (!decode_entry(here, en) || en.code == EC_INVALID ||
         (en.code >= EC_COUNT && !is_later_code(en.code)))
       return kFormatSyntax;
+    int16_t d = en.d;
     if (en.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E)) {
       bool first = !(fs->flags & FS_VARIABLE_SEEN);
       fs->flags |= FS_VARIABLE_SEEN;
       if ((fs->flags & FS_TERMINAL_SCAN) && (first || is_data_code(en.code))) {
-        fs->code = EC_INVALID;  // resumed by the next call
+        *ed = control_descriptor(EC_INVALID, 0, 0);  // resumed by the next call
+        fs->last_code = EC_INVALID;
         return kOk;
       }
-      fs->d = en.d;
-      if (status_t s = eval_variables(fs, en)) return s;
+      if (status_t s = eval_variables(fs, en, &d)) return s;
     }
     fs->current = here + en.size;
     int32_t offset = int32_t(here - fs->format_start);
@@ -176,7 +213,8 @@ status_t next_descriptor(LUB* L) {
       case EC_FORMAT_END:
         fs->depth = 0;
         fs->current = fs->format_start + fs->reversion;
-        fs->code = EC_FORMAT_END;
+        *ed = control_descriptor(EC_FORMAT_END, 0, 0);
+        fs->last_code = EC_FORMAT_END;
         fs->flags &= ~FS_TERMINAL_SCAN;
         return kOk;
       case EC_GROUP_START: {
@@ -256,39 +294,20 @@ status_t next_descriptor(LUB* L) {
         continue;
       case EC_TL: move_back(L, en.w); continue;
       case EC_LITERAL:
-        fs->literal = en.text;
-        fs->w = en.length;
-        fs->repeat = 1;
-        fs->code = EC_LITERAL;
+        *ed = control_descriptor(EC_LITERAL, 1, en.length);
+        ed->literal = en.text;
         break;
       case EC_Q:
       case EC_DOLLAR:
       case EC_COLON:
-      case EC_SLASH:
-        fs->code = en.code;
-        fs->repeat = en.repeat;
-        fs->w = en.w;
-        break;
+      case EC_SLASH: *ed = control_descriptor(en.code, en.repeat, en.w); break;
       default:
         fs->flags |= FS_DATA_REACHED;
-        fs->code = en.code;
-        fs->repeat = en.repeat;
-        fs->w = en.w;
-        if (!(en.var_flags & VX_D)) fs->d = en.d;
-        fs->e = en.e;
-        switch (en.code) {
-          case EC_I:
-          case EC_L:
-          case EC_O:
-          case EC_Z:
-          case EC_B:
-          case EC_IW:
-          case EC_OW:
-          case EC_ZW:
-          case EC_BW: fs->d = 1; break;
-        }
+        *ed = data_descriptor(fs, en, d);
+        if (!(en.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E))) ed->entry = here;
         break;
     }
+    fs->last_code = ed->code;
     fs->flags &= ~FS_TERMINAL_SCAN;
     return kOk;
   }

@@ -14,12 +14,50 @@ namespace zr::fmt {
 // Clears L's format state and points it at the compiled format.
 void begin_format(LUB* L, const uint8_t* compiled);
 
-// Advances to the next descriptor the transfer handles. On success the
-// format state holds its edit code, repeat, w, d, e and, for a literal, its
-// text. During a terminal scan it may return 0 with code 0 (EC_INVALID)
-// when it stopped in front of an entry with variable expressions; the
-// transfer resumes there in its next call.
-status_t next_descriptor(LUB* L);
+// Advances to the next descriptor the transfer handles and returns it in
+// *ed: edit code, repeat, w, d, e, the scale factor and modes in force and,
+// for a literal, its text. During a terminal scan it may return 0 with code
+// 0 (EC_INVALID) when it stopped in front of an entry with variable
+// expressions; the transfer resumes there in its next call.
+status_t next_descriptor(LUB* L, EditDescriptor* ed);
+
+// Push back: ed was fetched but not used (the call ended in front of its
+// item, or a ":" or format end waits for the next call to see whether items
+// follow); it is what the statement's next call starts from, with the
+// repetitions and the prepared width it has. A transfer that works on the
+// slot itself (see in_hand) pushes back without a copy.
+inline void push_back(FormatState* fs, const EditDescriptor& ed) {
+  if (&ed != &fs->held_descriptor) fs->held_descriptor = ed;
+  fs->held = true;
+}
+
+// Peek: the descriptor pushed back, left in place, or null.
+inline const EditDescriptor* peek_descriptor(const FormatState* fs) {
+  return fs->held ? &fs->held_descriptor : nullptr;
+}
+
+// The descriptor in hand for a call: the slot that push_back fills, taken
+// out of the held state. *held tells whether it holds a descriptor pushed
+// back; otherwise it holds none (no repetitions left) and the caller
+// fetches the next one into it.
+inline EditDescriptor& in_hand(FormatState* fs, bool* held) {
+  *held = fs->held;
+  fs->held = false;
+  if (!*held) fs->held_descriptor.repeat = 0;
+  return fs->held_descriptor;
+}
+
+// One repetition of the descriptor pushed back has been used where it
+// stands: true while repetitions remain (it stays pushed back with one
+// fewer), false when it is used up and dropped.
+inline bool repeat_held(FormatState* fs) {
+  if (fs->held_descriptor.repeat > 1) {
+    --fs->held_descriptor.repeat;
+    return true;
+  }
+  fs->held = false;
+  return false;
+}
 
 // Record positioning shared with the transfers: moves the record position
 // forward by n columns (X, TR), to column n (T) or back by n (TL). On output

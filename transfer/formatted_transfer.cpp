@@ -139,15 +139,15 @@ status_t make_room(LUB* L, int32_t n) {
 // I0, F0.d, G0 and their kin: the value decides the width. The text is
 // made aside, so that the field overwrites no more of the record (after a
 // TL) than its own width. Out of line: the usual field stays short.
-[[gnu::noinline]] status_t output_minimal(LUB* L, FormattedStatement& st, const EditItem& it) {
-  FormatState* fs = L->format_state;
-  const int32_t bound = minimal_field_bound(fs, it);
+[[gnu::noinline]] status_t output_minimal(LUB* L, FormattedStatement& st, const EditDescriptor& ed,
+                                          const EditItem& it) {
+  const int32_t bound = minimal_field_bound(ed, it);
   char small[512];
   char* scratch = bound <= int32_t(sizeof small) ? small
                                                  : static_cast<char*>(std::malloc(size_t(bound)));
   if (scratch == nullptr) return kNoMemory;
   int32_t w = 0;
-  status_t s = item_output_minimal(L, it, scratch, &w);
+  status_t s = item_output_minimal(L, ed, it, scratch, &w);
   if (status_t r = make_room(L, w)) {
     s = r;
   } else {
@@ -165,12 +165,11 @@ status_t make_room(LUB* L, int32_t n) {
 
 // Inlined into the transfer loop, as the hot path wants.
 [[gnu::always_inline]] inline status_t output_field(LUB* L, FormattedStatement& st,
-                                                    const EditItem& it) {
-  FormatState* fs = L->format_state;
-  int32_t w = fs->w > 0 ? fs->w : 0;
-  if (w == 0 && minimal_width(fs, it.type)) return output_minimal(L, st, it);
+                                                    const EditDescriptor& ed, const EditItem& it) {
+  int32_t w = ed.w > 0 ? ed.w : 0;
+  if (w == 0 && minimal_width(ed, it.type)) return output_minimal(L, st, ed, it);
   if (status_t s = make_room(L, w)) return s;
-  status_t s = item_output_editing(L, it, L->current);
+  status_t s = item_output_editing(L, ed, it, L->current);
   L->current += w;
   raise_high_water(L);
   if (s == kOutputConversion) {
@@ -182,10 +181,9 @@ status_t make_room(LUB* L, int32_t n) {
   return s;
 }
 
-void output_literal(LUB* L) {
-  FormatState* fs = L->format_state;
-  std::memcpy(L->current, fs->literal, size_t(fs->w));
-  L->current += fs->w;
+void output_literal(LUB* L, const EditDescriptor& ed) {
+  std::memcpy(L->current, ed.literal, size_t(ed.w));
+  L->current += ed.w;
   raise_high_water(L);
 }
 
@@ -240,16 +238,15 @@ bool ends_at_comma(uint8_t code, int type) {
   return true;
 }
 
-status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
-  FormatState* fs = L->format_state;
-  const int32_t w = fs->w > 0 ? fs->w : 0;
+status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed, const EditItem& it) {
+  const int32_t w = ed.w > 0 ? ed.w : 0;
   const char* pos = L->current;
   int64_t have = data_left(L);
   int32_t take = have < w ? int32_t(have) : w;
   bool comma = false;
-  if (ends_at_comma(fs->code, it.type)) {
-    const int32_t at = (fs->flags & FS_DECIMAL_COMMA) ? find_separator<';'>(pos, take)
-                                                      : find_separator<','>(pos, take);
+  if (ends_at_comma(ed.code, it.type)) {
+    const int32_t at = (ed.modes & FS_DECIMAL_COMMA) ? find_separator<';'>(pos, take)
+                                                     : find_separator<','>(pos, take);
     if (at < take) {
       take = at;
       comma = true;
@@ -272,9 +269,14 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
     length = w;
   }
   st.size_count += take + (comma ? 1 : 0);
-  fs->w = length;
-  status_t s = item_input_editing(L, field, it);
-  fs->w = w;
+  status_t s;
+  if (length == ed.w) {
+    s = item_input_editing(L, ed, field, it);
+  } else {
+    EditDescriptor shortened = ed;
+    shortened.w = length;
+    s = item_input_editing(L, shortened, field, it);
+  }
   if (padded && padded != small) std::free(padded);
   L->current += take + (comma ? 1 : 0);
   return s;
@@ -282,10 +284,9 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
 
 // A literal on input takes the next characters of the record into the
 // format itself (blanks past the record's data).
-void input_literal(LUB* L, FormattedStatement& st) {
-  FormatState* fs = L->format_state;
-  char* text = const_cast<char*>(fs->literal);
-  int32_t n = fs->w;
+void input_literal(LUB* L, FormattedStatement& st, const EditDescriptor& ed) {
+  char* text = const_cast<char*>(ed.literal);
+  int32_t n = ed.w;
   int64_t have = data_left(L);
   int32_t take = have < n ? int32_t(have) : n;
   std::memcpy(text, L->current, size_t(take));
@@ -336,21 +337,182 @@ status_t next_record(LUB* L, FormattedStatement& st) {
 }
 
 // The call that carries one scalar of the type and form of the item before
-// it, while a repeated data descriptor prepared for that item is pending:
+// it, while a data descriptor prepared for that item is pushed back:
 // the shape of an implied DO, one call per element. The element is edited
 // as the general walk would edit it, without decoding the item anew or
 // preparing the descriptor again; the rest of the call (its end, the next
 // descriptor) is left to the general walk. False, with nothing done, in
 // any other state.
-bool scalar_continuation(const FormatState* fs, const FormattedStatement& st, Call c) {
-  if (!st.descriptor_pending || !st.prepared || st.second_part || st.walk.remaining > 0)
-    return false;
-  if (!is_data_code(fs->code)) return false;
+bool scalar_continuation(const EditDescriptor& ed, const FormattedStatement& st, Call c) {
+  if (!st.prepared || st.second_part || st.walk.remaining > 0) return false;
+  if (!is_data_code(ed.code)) return false;
   const int t = type_at(c.desc);
   return t == st.item.type && c.desc[1] == st.arr.form &&
          (st.arr.form == AF_ADDR || st.arr.form == AF_ADDR10) &&
          type_at(c.desc + 2) == TC_END_CALL && type_info(t).cls == TypeClass::Data &&
          !is_complex_type(t);
+}
+
+// 1. The implied-DO short path: the element of the call's one scalar.
+status_t edit_continuation_scalar(LUB* L, FormattedStatement& st, Call& c,
+                                  const EditDescriptor& ed) {
+  char* p = reinterpret_cast<char*>(c.addr[0]);
+  c.desc += 2;
+  c.addr += 1;
+  st.item.data = p;
+  st.walk.next = p + st.item.elem_len;
+  st.last_item_empty = false;
+  const EditItem it{p, st.prepared_type, int32_t(st.item.elem_len)};
+  return st.input ? input_field(L, st, ed, it) : output_field(L, st, ed, it);
+}
+
+// 2. The next entry of the format. What the items hold next tells the
+// interpreter whether it may evaluate variable expressions now (not when
+// the call has no further item) and whether their range errors count.
+status_t fetch_descriptor(LUB* L, FormattedStatement& st, Call c, EditDescriptor* ed) {
+  FormatState* fs = L->format_state;
+  Peek p = peek_items(st, c);
+  fs->flags &= ~FS_TERMINAL_SCAN;
+  if (p.next == Next::CallEnd) fs->flags |= FS_TERMINAL_SCAN;
+  else if (p.next == Next::ListEnd) fs->flags |= FS_NO_RANGE_ERRORS;
+  st.prepared = false;
+  return next_descriptor(L, ed);
+}
+
+// What the transfer loop does after one descriptor: go on with the next,
+// end the call with the descriptor pushed back, or end the statement.
+enum class Flow { Next, CallDone, StatementDone };
+
+// Where the items end, the format stops: at the end of the call (the next
+// call shows whether the statement goes on) or of the statement.
+Flow stop_at(FormattedStatement& st, const Peek& p) {
+  if (p.next == Next::CallEnd) return Flow::CallDone;
+  if (p.skipped_empty) st.last_item_empty = true;
+  return Flow::StatementDone;
+}
+
+// 3a. The format end: the statement ends, or the format reverts with a new
+// record.
+status_t format_end(LUB* L, FormattedStatement& st, Call c, Flow* flow) {
+  const FormatState* fs = L->format_state;
+  Peek p = peek_items(st, c);
+  // Whether the statement ends or the format reverts is known only when
+  // the next call shows its items.
+  if (p.next == Next::CallEnd) {
+    *flow = Flow::CallDone;
+    return kOk;
+  }
+  if (p.next == Next::ListEnd) {
+    if (p.skipped_empty && !(fs->flags & FS_DATA_REACHED) &&
+        !(st.strict && (fs->flags & FS_EMPTY_FORMAT)))
+      return kInfiniteLoop;
+    *flow = stop_at(st, p);
+    return kOk;
+  }
+  if (!(fs->flags & FS_DATA_REACHED)) return kInfiniteLoop;
+  return next_record(L, st);
+}
+
+// Settles w, d, e and the item's type for the descriptor and the item: as
+// the last time, when the descriptor comes from the same entry under the
+// same modes and the item is alike (the next record's first element after
+// reversion), else through prepare_descriptor.
+status_t prepare(LUB* L, FormattedStatement& st, EditDescriptor& ed, EditItem& it) {
+  const EditDescriptor& k = st.kept;
+  if (ed.entry != nullptr && ed.entry == k.entry && ed.modes == k.modes && ed.scale == k.scale &&
+      it.type == st.kept_type && it.length == st.kept_length) {
+    ed.w = k.w;
+    ed.d = k.d;
+    ed.e = k.e;
+    it.type = st.kept_prepared_type;
+  } else {
+    const int type = it.type;
+    if (status_t s = prepare_descriptor(L, ed, it, st.input)) return s;
+    st.kept = ed;
+    st.kept_type = type;
+    st.kept_length = it.length;
+    st.kept_prepared_type = it.type;
+  }
+  st.prepared = true;
+  st.prepared_type = it.type;
+  return kOk;
+}
+
+// 3b. A data edit descriptor (or Q) and the next element: its field, and
+// the rest of a repeat count over further elements of the same item.
+status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, Flow* flow) {
+  const uint8_t code = ed.code;
+  if (code != EC_Q && !is_data_code(code)) return kFormatSyntax;
+  EditItem it;
+  Take how;
+  if (status_t s = take_element(st, c, &it, &how)) return s;
+  if (how != Take::Element) {
+    *flow = how == Take::CallEnd ? Flow::CallDone : Flow::StatementDone;
+    return kOk;
+  }
+  if (code == EC_Q) return st.input ? input_q(L, it) : kOk;
+  // A repeated descriptor over the elements of one item: w, d, e and the
+  // type were settled at its first element.
+  if (st.prepared) it.type = st.prepared_type;
+  else if (status_t s = prepare(L, st, ed, it)) return s;
+  status_t s = st.input ? input_field(L, st, ed, it) : output_field(L, st, ed, it);
+  if (s != kOk) return s;
+  if (st.split_parts) return kOk;
+  // The same steps as going round the loop, without the dispatch.
+  if (!st.input && it.type == TC_INT4 && ed.w > 0 &&
+      (code == EC_I || code == EC_IW || code == EC_IWM)) {
+    // The commonest run of all: INTEGER(4) elements written under I.
+    const int32_t w = ed.w;
+    while (ed.repeat > 1 && st.walk.remaining > 0) {
+      --ed.repeat;
+      const char* p = next_element(&st.walk);
+      if ((s = make_room(L, w))) return s;
+      s = integer4_output(ed, p, L->current);
+      L->current += w;
+      raise_high_water(L);
+      if (s == kOutputConversion) {
+        if (st.deferred == kOk) st.deferred = s;
+      } else if (s != kOk) {
+        return s;
+      }
+    }
+    return kOk;
+  }
+  while (ed.repeat > 1 && st.walk.remaining > 0) {
+    --ed.repeat;
+    it.addr = next_element(&st.walk);
+    s = st.input ? input_field(L, st, ed, it) : output_field(L, st, ed, it);
+    if (s != kOk) return s;
+  }
+  return kOk;
+}
+
+// 3. Carries out the descriptor in hand.
+status_t carry_out(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, Flow* flow) {
+  switch (ed.code) {
+    case EC_FORMAT_END: return format_end(L, st, c, flow);
+    case EC_SLASH: return next_record(L, st);
+    case EC_DOLLAR:
+      if (!st.input) {
+        st.dollar = true;
+        L->flags2 |= F2_PENDING_PROMPT;
+      }
+      return kOk;
+    case EC_COLON: {
+      Peek p = peek_items(st, c);
+      if (p.next != Next::Data) *flow = stop_at(st, p);
+      return kOk;
+    }
+    case EC_LITERAL:
+      if (st.input) {
+        input_literal(L, st, ed);
+        return kOk;
+      }
+      if (status_t s = make_room(L, ed.w)) return s;
+      output_literal(L, ed);
+      return kOk;
+    default: return edit_data(L, st, c, ed, flow);
+  }
 }
 
 }  // namespace
@@ -415,154 +577,36 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
   FormattedStatement& st = fs->fmt;
   Call c{desc, addr};
   *ended = false;
-  if (scalar_continuation(fs, st, c)) {
-    char* p = reinterpret_cast<char*>(c.addr[0]);
-    c.desc += 2;
-    c.addr += 1;
-    st.item.data = p;
-    st.walk.next = p + st.item.elem_len;
-    st.last_item_empty = false;
-    st.descriptor_pending = false;
-    fs->flags &= ~FS_NO_G_ZERO_RULE;
-    const EditItem it{p, st.prepared_type, int32_t(st.item.elem_len)};
-    if (status_t s = st.input ? input_field(L, st, it) : output_field(L, st, it)) return s;
+  const EditDescriptor* held = peek_descriptor(fs);
+  if (held && scalar_continuation(*held, st, c)) {
+    if (status_t s = edit_continuation_scalar(L, st, c, *held)) return s;
     // The count goes on into the next call, as the walk below would leave it.
-    if (fs->repeat > 1) {
-      --fs->repeat;
-      st.descriptor_pending = true;
-      return kOk;
-    }
+    if (repeat_held(fs)) return kOk;
   }
+  // The descriptor in hand: the one the last call pushed back, if any.
+  bool pushed_back;
+  EditDescriptor& ed = in_hand(fs, &pushed_back);
   for (;;) {
-    if (!st.descriptor_pending) {
-      if (fs->repeat > 1 && fs->code != EC_FORMAT_END) {
-        --fs->repeat;
+    if (!pushed_back) {
+      if (ed.repeat > 1 && ed.code != EC_FORMAT_END) {
+        --ed.repeat;
       } else {
-        Peek p = peek_items(st, c);
-        fs->flags &= ~FS_TERMINAL_SCAN;
-        if (p.next == Next::CallEnd) fs->flags |= FS_TERMINAL_SCAN;
-        else if (p.next == Next::ListEnd) fs->flags |= FS_NO_RANGE_ERRORS;
-        st.prepared = false;
-        if (status_t s = next_descriptor(L)) return s;
+        if (status_t s = fetch_descriptor(L, st, c, &ed)) return s;
         // Stopped in front of an entry with variable expressions: the next
         // call evaluates it with the values it then has.
-        if (fs->code == EC_INVALID) return kOk;
+        if (ed.code == EC_INVALID) return kOk;
       }
-      st.descriptor_pending = true;
     }
-
-    const uint8_t code = fs->code;
-    switch (code) {
-      case EC_FORMAT_END: {
-        Peek p = peek_items(st, c);
-        // Whether the statement ends or the format reverts is known only
-        // when the next call shows its items.
-        if (p.next == Next::CallEnd) return kOk;
-        if (p.next == Next::ListEnd) {
-          if (p.skipped_empty && !(fs->flags & FS_DATA_REACHED) &&
-              !(st.strict && (fs->flags & FS_EMPTY_FORMAT)))
-            return kInfiniteLoop;
-          if (p.skipped_empty) st.last_item_empty = true;
-          *ended = true;
-          return kOk;
-        }
-        if (!(fs->flags & FS_DATA_REACHED)) return kInfiniteLoop;
-        st.descriptor_pending = false;
-        if (status_t s = next_record(L, st)) return s;
-        break;
-      }
-      case EC_SLASH:
-        st.descriptor_pending = false;
-        if (status_t s = next_record(L, st)) return s;
-        break;
-      case EC_DOLLAR:
-        st.descriptor_pending = false;
-        if (!st.input) {
-          st.dollar = true;
-          L->flags2 |= F2_PENDING_PROMPT;
-        }
-        break;
-      case EC_COLON: {
-        Peek p = peek_items(st, c);
-        if (p.next == Next::CallEnd) return kOk;
-        if (p.next == Next::ListEnd) {
-          if (p.skipped_empty) st.last_item_empty = true;
-          *ended = true;
-          return kOk;
-        }
-        st.descriptor_pending = false;
-        break;
-      }
-      case EC_LITERAL:
-        st.descriptor_pending = false;
-        if (st.input) {
-          input_literal(L, st);
-        } else {
-          if (status_t s = make_room(L, fs->w)) return s;
-          output_literal(L);
-        }
-        break;
-      default: {
-        if (code != EC_Q && !is_data_code(code)) return kFormatSyntax;
-        EditItem it;
-        Take how;
-        if (status_t s = take_element(st, c, &it, &how)) return s;
-        if (how == Take::CallEnd) return kOk;
-        if (how == Take::ListEnd) {
-          *ended = true;
-          return kOk;
-        }
-        st.descriptor_pending = false;
-        if (code == EC_Q) {
-          if (st.input) {
-            if (status_t s = input_q(L, it)) return s;
-          }
-          break;
-        }
-        fs->flags &= ~FS_NO_G_ZERO_RULE;
-        // A repeated descriptor over the elements of one item: w, d, e and
-        // the type were settled at its first element.
-        if (st.prepared) {
-          it.type = st.prepared_type;
-        } else {
-          if (status_t s = prepare_descriptor(L, it, st.input)) return s;
-          st.prepared = true;
-          st.prepared_type = it.type;
-        }
-        status_t s = st.input ? input_field(L, st, it) : output_field(L, st, it);
-        if (s != kOk) return s;
-        // The rest of a repeat count over further elements of the same
-        // item: the same steps as going round the loop, without the
-        // dispatch.
-        if (!st.split_parts && !st.input && it.type == TC_INT4 && fs->w > 0 &&
-            (code == EC_I || code == EC_IW || code == EC_IWM)) {
-          // The commonest run of all: INTEGER(4) elements written under I.
-          const int32_t w = fs->w > 0 ? fs->w : 0;
-          while (fs->repeat > 1 && st.walk.remaining > 0) {
-            --fs->repeat;
-            const char* p = next_element(&st.walk);
-            fs->flags &= ~FS_NO_G_ZERO_RULE;
-            if ((s = make_room(L, w))) return s;
-            s = integer4_output(fs, p, L->current);
-            L->current += w;
-            raise_high_water(L);
-            if (s == kOutputConversion) {
-              if (st.deferred == kOk) st.deferred = s;
-            } else if (s != kOk) {
-              return s;
-            }
-          }
-        } else if (!st.split_parts) {
-          while (fs->repeat > 1 && st.walk.remaining > 0) {
-            --fs->repeat;
-            it.addr = next_element(&st.walk);
-            fs->flags &= ~FS_NO_G_ZERO_RULE;
-            s = st.input ? input_field(L, st, it) : output_field(L, st, it);
-            if (s != kOk) return s;
-          }
-        }
-        break;
-      }
+    pushed_back = false;
+    Flow flow = Flow::Next;
+    if (status_t s = carry_out(L, st, c, ed, &flow)) return s;
+    if (flow == Flow::CallDone) {
+      push_back(fs, ed);
+      return kOk;
+    }
+    if (flow == Flow::StatementDone) {
+      *ended = true;
+      return kOk;
     }
   }
 }

@@ -1,6 +1,6 @@
 // Item editing: one item to one text field under one edit descriptor, and
 // back. Formatted, list-directed and namelist transfers all edit through
-// these two routines, with the descriptor in the unit's format state.
+// these two routines, with the descriptor handed over as a value.
 #pragma once
 #include <cstdint>
 #include "core/format_state.h"
@@ -21,34 +21,39 @@ struct EditItem {
 // Fills in the w, d, e of a descriptor given without width, by item type,
 // and checks that the descriptor suits the item. Under the reinterpretation
 // option (F2_REINTERPRET) a mismatched numeric item is retyped instead.
-// Returns 0 or kTypeMismatch.
-status_t prepare_descriptor(LUB* L, EditItem& item, bool input);
+// Returns 0, kTypeMismatch, or kFormatSyntax for a width of zero on input.
+status_t prepare_descriptor(LUB* L, EditDescriptor& ed, EditItem& item, bool input);
 
-// True when the descriptor in fs has a width of zero that the value decides
-// (I0, B0, O0, Z0, F0.d, G0, G0.d on a numeric item of the given type).
-bool minimal_width(const FormatState* fs, int type);
+// True when the descriptor has a width of zero that the value decides (I0,
+// B0, O0, Z0, F0.d, G0, G0.d on a numeric item of the given type).
+bool minimal_width(const EditDescriptor& ed, int type);
 
 // The field of such a descriptor: written at field, which has room for
 // minimal_field_bound positions, and its width returned in *width.
-int32_t minimal_field_bound(const FormatState* fs, const EditItem& item);
-status_t item_output_minimal(LUB* L, const EditItem& item, char* field, int32_t* width);
+int32_t minimal_field_bound(const EditDescriptor& ed, const EditItem& item);
+status_t item_output_minimal(LUB* L, const EditDescriptor& ed, const EditItem& item, char* field,
+                             int32_t* width);
 
-// The field has fs->w positions.
-status_t item_output_editing(LUB* L, const EditItem& item, char* field);
-status_t item_input_editing(LUB* L, const char* field, const EditItem& item);
+// One field of ed.w positions. The item's type category picks the editor
+// (integer, logical, real or complex part, character; A, B, O, Z and Q take
+// any item); a descriptor the category does not accept is kTypeMismatch, and
+// a code that edits nothing kInvalidArgument. L supplies the connection's
+// options (true-is-one, standard semantics).
+status_t item_output_editing(LUB* L, const EditDescriptor& ed, const EditItem& item, char* field);
+status_t item_input_editing(LUB* L, const EditDescriptor& ed, const char* field,
+                            const EditItem& item);
 
-// An INTEGER(4) value under I, Iw or Iw.m, the descriptor (w, d and the
-// sign mode) in fs: what item_output_editing does for that pair.
-status_t integer4_output(const FormatState* fs, const void* addr, char* field);
+// An INTEGER(4) value under I, Iw or Iw.m: what item_output_editing does
+// for that pair.
+status_t integer4_output(const EditDescriptor& ed, const void* addr, char* field);
 
-// Type classes used by the transfers.
-constexpr bool is_integer_type(int t) { return t >= TC_INT1 && t <= TC_UINT8; }
-constexpr bool is_logical_type(int t) { return t >= TC_LOG4B && t <= TC_LOG8; }
-constexpr bool is_real_type(int t) { return t >= TC_REAL4_F && t <= 51; }
-constexpr bool is_complex_type(int t) {
-  return t == TC_COMPLEX4 || t == TC_COMPLEX4B || t == TC_COMPLEX4_F ||
-         (t >= TC_COMPLEX8 && t <= TC_COMPLEX8B);
+// Type classes used by the transfers (a complex type counts as real).
+constexpr bool is_integer_type(int t) { return type_category(t) == TypeCategory::Integer; }
+constexpr bool is_logical_type(int t) { return type_category(t) == TypeCategory::Logical; }
+constexpr bool is_real_type(int t) {
+  return type_category(t) == TypeCategory::Real || type_category(t) == TypeCategory::Complex;
 }
-constexpr bool is_character_type(int t) { return t == TC_CHAR || t == 57; }
+constexpr bool is_complex_type(int t) { return type_category(t) == TypeCategory::Complex; }
+constexpr bool is_character_type(int t) { return type_category(t) == TypeCategory::Character; }
 
 }  // namespace zr::fmt

@@ -44,14 +44,13 @@ void set_input_of(LUB* L, ListInput* in) {
 // option is on for logical constants and character items.
 status_t edit_in(LUB* L, uint8_t code, const char* text, int32_t n, int16_t d, int16_t e,
                  bool list_option, const EditItem& item) {
-  FormatState* fs = L->format_state;
-  fs->code = code;
-  fs->w = n;
-  fs->d = d;
-  fs->e = e;
-  fs->scale = 0;
-  fs->flags = (list_option ? FS_LIST_DIRECTED : 0) | (L->edit_modes & FS_EDIT_MODES);
-  return fmt::item_input_editing(L, text, item);
+  EditDescriptor ed{};
+  ed.code = code;
+  ed.w = n;
+  ed.d = d;
+  ed.e = e;
+  ed.modes = (list_option ? FS_LIST_DIRECTED : 0) | (L->edit_modes & FS_EDIT_MODES);
+  return fmt::item_input_editing(L, ed, text, item);
 }
 
 // A real value (G, fraction digits only with a decimal point, so that no

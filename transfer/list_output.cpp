@@ -161,15 +161,14 @@ status_t put_leading_blank(LUB* L, ListOutput* st) {
   return kOk;
 }
 
-void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags) {
-  FormatState* fs = L->format_state;
-  flags |= state_of(L)->modes;
-  fs->code = e->code;
-  fs->w = w;
-  fs->d = e->d;
-  fs->e = e->e;
-  fs->scale = 0;
-  fs->flags = flags;
+EditDescriptor descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t modes) {
+  EditDescriptor ed{};
+  ed.code = e->code;
+  ed.w = w;
+  ed.d = e->d;
+  ed.e = e->e;
+  ed.modes = modes | state_of(L)->modes;
+  return ed;
 }
 
 // Keeps an output conversion error for the end of the statement; any other
@@ -191,9 +190,9 @@ status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* v
   }
   status_t s = make_room(L, st, e->w);
   if (s != kOk) return s;
-  set_descriptor(L, e, e->w, FS_NO_G_ZERO_RULE);
-  if (fmt::is_integer_type(type) || fmt::is_logical_type(type)) L->format_state->d = 1;
-  s = note_editing(st, fmt::item_output_editing(L, EditItem{value, type, size}, L->current));
+  EditDescriptor ed = descriptor(L, e, e->w, FS_NO_G_ZERO_RULE);
+  if (fmt::is_integer_type(type) || fmt::is_logical_type(type)) ed.d = 1;
+  s = note_editing(st, fmt::item_output_editing(L, ed, EditItem{value, type, size}, L->current));
   if (s != kOk) return s;
   L->current += e->w;
   st->columns -= e->w;
@@ -207,8 +206,9 @@ status_t edit_part(LUB* L, ListOutput* st, const ListEdit* e, int type, void* pa
                    char* scratch, int32_t* length) {
   std::memset(scratch, ' ', kComplexScratch);
   int32_t w = e->w < kComplexScratch ? e->w : kComplexScratch;
-  set_descriptor(L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL);
-  status_t s = note_editing(st, fmt::item_output_editing(L, EditItem{part, type, size}, scratch));
+  const EditDescriptor ed = descriptor(L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL);
+  status_t s = note_editing(st,
+                            fmt::item_output_editing(L, ed, EditItem{part, type, size}, scratch));
   if (s != kOk) return s;
   const void* blank = std::memchr(scratch, ' ', kComplexScratch);
   *length = blank ? static_cast<int32_t>(static_cast<const char*>(blank) - scratch)

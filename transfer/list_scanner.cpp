@@ -313,14 +313,10 @@ status_t scan_repeat(ListInput* in, Target target, const char* text, int32_t n) 
   if (n <= 0) return kListSyntax;  // "*" without a count
   int32_t r = 0;
   LUB* L = in->lub;
-  FormatState* fs = L->format_state;
-  fs->code = fmt::EC_IW;
-  fs->w = n;
-  fs->d = 0;
-  fs->e = 0;
-  fs->scale = 0;
-  fs->flags = 0;
-  status_t s = fmt::item_input_editing(L, text, fmt::EditItem{&r, TC_INT4, 4});
+  EditDescriptor ed{};
+  ed.code = fmt::EC_IW;
+  ed.w = n;
+  status_t s = fmt::item_input_editing(L, ed, text, fmt::EditItem{&r, TC_INT4, 4});
   if (s != kOk) return s;
   // No range applies: a count of 0 or below serves one item.
   if (r < 1) r = 1;

@@ -240,14 +240,14 @@ int skip_space(NamelistInput* in, bool records) {
 
 // ---- Conversions for the current member.
 
-void set_descriptor(LUB* L, uint8_t code, int32_t w, int16_t d, int16_t e, uint32_t flags) {
-  FormatState* fs = L->format_state;
-  fs->code = code;
-  fs->w = w;
-  fs->d = d;
-  fs->e = e;
-  fs->scale = 0;
-  fs->flags = flags;
+EditDescriptor descriptor(uint8_t code, int32_t w, int16_t d, int16_t e, uint32_t modes) {
+  EditDescriptor ed{};
+  ed.code = code;
+  ed.w = w;
+  ed.d = d;
+  ed.e = e;
+  ed.modes = modes;
+  return ed;
 }
 
 // The real type that receives a number for a member of type t (the part
@@ -281,9 +281,9 @@ status_t convert_number(NamelistInput* in, const char* text, int32_t n, bool poi
                         unsigned char* dest, int* cls) {
   if (n <= 0) return kNamelistSyntax;
   if (fmt::is_integer_type(t) || fmt::is_logical_type(t)) {
-    set_descriptor(in->L, fmt::EC_IW, n, 0, 0, 0);
     int type = text[0] == '-' ? TC_INT8 : TC_UINT8;
-    if (fmt::item_input_editing(in->L, text, EditItem{dest, type, 8}) != kOk)
+    if (fmt::item_input_editing(in->L, descriptor(fmt::EC_IW, n, 0, 0, 0), text,
+                                EditItem{dest, type, 8}) != kOk)
       return kNamelistSyntax;
     *cls = K_INTEGER;
     return kOk;
@@ -291,8 +291,9 @@ status_t convert_number(NamelistInput* in, const char* text, int32_t n, bool poi
   int rt = real_type_for(t);
   if (rt == 0) return kNamelistSyntax;
   const fmt::ListEdit* row = fmt::list_edit(rt, false);
-  set_descriptor(in->L, fmt::EC_GWDE, n, point ? row->d : 0, row->e, in->modes);
-  if (fmt::item_input_editing(in->L, text, EditItem{dest, rt, type_info(rt).size}) != kOk)
+  if (fmt::item_input_editing(in->L,
+                              descriptor(fmt::EC_GWDE, n, point ? row->d : 0, row->e, in->modes),
+                              text, EditItem{dest, rt, type_info(rt).size}) != kOk)
     return kNamelistSyntax;
   *cls = K_REAL;
   return kOk;
@@ -314,15 +315,15 @@ status_t convert_logical(NamelistInput* in, const char* text, int32_t n) {
   }
   if (n <= 0) return kNamelistSyntax;
   if (fmt::is_integer_type(t) || fmt::is_logical_type(t)) {
-    set_descriptor(in->L, fmt::EC_LW, n, 0, 0, FS_LIST_DIRECTED);
-    if (fmt::item_input_editing(in->L, text, EditItem{in->value, TC_LOG8, 8}) != kOk)
+    if (fmt::item_input_editing(in->L, descriptor(fmt::EC_LW, n, 0, 0, FS_LIST_DIRECTED), text,
+                                EditItem{in->value, TC_LOG8, 8}) != kOk)
       return kNamelistSyntax;
     return kOk;
   }
   int rt = real_type_for(t);
   if (rt == 0) return kNamelistSyntax;
-  set_descriptor(in->L, fmt::EC_GWDE, n, 0, 0, FS_LIST_DIRECTED);
-  if (fmt::item_input_editing(in->L, text, EditItem{in->value, rt, type_info(rt).size}) != kOk)
+  if (fmt::item_input_editing(in->L, descriptor(fmt::EC_GWDE, n, 0, 0, FS_LIST_DIRECTED), text,
+                              EditItem{in->value, rt, type_info(rt).size}) != kOk)
     return kNamelistSyntax;
   return kOk;
 }
@@ -492,8 +493,8 @@ status_t scan_number_or_repeat(NamelistInput* in, int c, int* cls) {
   if (star) {
     if (in->length == 0 || in->buf[0] == '-') return kNamelistSyntax;
     int64_t r = 0;
-    set_descriptor(in->L, fmt::EC_IW, in->length, 0, 0, 0);
-    if (fmt::item_input_editing(in->L, in->buf, EditItem{&r, TC_INT8, 8}) != kOk)
+    if (fmt::item_input_editing(in->L, descriptor(fmt::EC_IW, in->length, 0, 0, 0), in->buf,
+                                EditItem{&r, TC_INT8, 8}) != kOk)
       return kNamelistSyntax;
     in->repeat = r;
     in->repeated = true;

@@ -152,15 +152,15 @@ status_t put_piece(NamelistOutput* o, const char* p, size_t n) {
 
 inline status_t put_char(NamelistOutput* o, char c) { return put_piece(o, &c, 1); }
 
-// Sets the unit's format state to descriptor e for one field of width w.
-void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags, bool integer) {
-  FormatState* fs = L->format_state;
-  fs->code = e->code;
-  fs->w = w;
-  fs->d = (integer || e->d == 0) ? 1 : e->d;
-  fs->e = e->e;
-  fs->scale = 0;
-  fs->flags = flags;
+// Descriptor e for one field of width w.
+EditDescriptor descriptor(const ListEdit* e, int32_t w, uint32_t modes, bool integer) {
+  EditDescriptor ed{};
+  ed.code = e->code;
+  ed.w = w;
+  ed.d = (integer || e->d == 0) ? 1 : e->d;
+  ed.e = e->e;
+  ed.modes = modes;
+  return ed;
 }
 
 // Keeps an output conversion error for the statement's end; any other
@@ -180,9 +180,9 @@ status_t edit_minimal(NamelistOutput* o, const ListEdit* e, int type, void* valu
   std::memset(scratch, ' ', kScratch);
   int32_t w = e->w < kScratch ? e->w : kScratch;
   bool integer = fmt::is_integer_type(type) || fmt::is_logical_type(type);
-  set_descriptor(o->L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL | o->modes, integer);
-  status_t s = note_editing(o,
-                            fmt::item_output_editing(o->L, EditItem{value, type, size}, scratch));
+  const EditDescriptor ed = descriptor(e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL | o->modes, integer);
+  status_t s = note_editing(
+      o, fmt::item_output_editing(o->L, ed, EditItem{value, type, size}, scratch));
   if (s != kOk) return s;
   int a = 0;
   while (a < w && scratch[a] == ' ') ++a;
@@ -244,9 +244,9 @@ status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value,
     if (s != kOk) return s;
   }
   if (!fits(o, w)) return kRecordOverflow;
-  set_descriptor(o->L, e, e->w, FS_NO_G_ZERO_RULE | o->modes, integer);
+  const EditDescriptor ed = descriptor(e, e->w, FS_NO_G_ZERO_RULE | o->modes, integer);
   status_t s = note_editing(
-      o, fmt::item_output_editing(o->L, EditItem{value, type, size}, o->L->current));
+      o, fmt::item_output_editing(o->L, ed, EditItem{value, type, size}, o->L->current));
   if (s != kOk) return s;
   o->L->current += w;
   return kOk;
@@ -607,12 +607,7 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
   if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_NAMELIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
 
-  FormatState* fs = L->format_state;
-  fs->code = 0;
-  fs->w = 0;
-  fs->d = fs->e = 0;
-  fs->scale = 0;
-  fs->flags = 0;
+  L->format_state->flags = 0;
 
   NamelistOutput o{};
   o.L = L;

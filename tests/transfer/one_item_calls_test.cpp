@@ -14,6 +14,7 @@ namespace {
 using namespace ft;
 using zt::T_CHAR;
 using zt::T_COMPLEX4;
+using zt::T_INT2;
 using zt::T_INT4;
 using zt::T_INT8;
 using zt::T_LOG4;
@@ -150,6 +151,28 @@ TEST_F(OneItemCalls, RealsUnderARepeatedDescriptor) {
   EXPECT_EQ(split.second, 0);
   EXPECT_EQ(split.first, "  1.50E+00 -2.00E+00  3.25E+00" + std::string(kEol) + "  1.00E+02" +
                              std::string(kEol));
+}
+
+// Reversion comes back to the same descriptor for an item of another size
+// or length: its default width follows each item, in both shapes.
+TEST_F(OneItemCalls, ReversionSettlesTheWidthForEachItem) {
+  const std::string eol(kEol);
+  struct Case {
+    Row row;
+    std::string want;
+  } cases[] = {
+      {{"", "(I)", {num(T_INT2, int16_t(5)), num(T_INT8, int64_t(-6)), num(T_INT2, int16_t(7))}},
+       "      5" + eol + std::string(21, ' ') + "-6" + eol + "      7" + eol},
+      {{"", "(A)", {text("ab"), text("cdef"), text("g")}}, "ab" + eol + "cdef" + eol + "g" + eol},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.row.format);
+    for (bool split : {false, true}) {
+      auto got = write_in("v.txt", c.row, split);
+      EXPECT_EQ(got.second, 0);
+      EXPECT_EQ(got.first, c.want) << (split ? "one item per call" : "one call");
+    }
+  }
 }
 
 // The READ of what the one-call WRITE wrote gives the same values in both
