@@ -60,8 +60,10 @@ enum : uint8_t { KIND_UNKNOWN = 0, KIND_BUFFERED = 1, KIND_DIRECT = 2 };
 
 // What is known of each descriptor, once asked. kind, dev and ino are set
 // under g_learning (dev and ino before kind says KIND_BUFFERED); the rest
-// under the descriptor's lock.
-struct FdState {
+// under the descriptor's lock. Each descriptor has cache lines of its own:
+// threads writing to neighbouring descriptors would otherwise take turns
+// with the line that holds both locks on every record.
+struct alignas(64) FdState {
   std::mutex lock;
   std::atomic<uint8_t> kind;
   std::atomic<bool> shares_file;  // another known descriptor is open on the same file
