@@ -10,6 +10,7 @@
 #include "core/thread_state.h"
 #include "io/file_registry.h"
 #include "io/record_output.h"
+#include "platform/thin_lock.h"
 #include "zetrun/core.h"
 
 namespace zr {
@@ -24,7 +25,7 @@ namespace {
 // entry has a cache line of its own, so that threads on different units do
 // not share one.
 struct alignas(64) TableEntry {
-  std::mutex lock;
+  plat::ThinLock lock;
   std::atomic<uint32_t> releases;
   uint32_t waiters;
   LUB* lub;
@@ -124,7 +125,7 @@ LUB* lookup(int32_t u) {
 // Waits until a LUB of entry t is released (or removed); returns with the
 // lock held again. A thread that another thread's end of the process finds
 // waiting stops here.
-void wait_for_release(TableEntry& t, std::unique_lock<std::mutex>& held) {
+void wait_for_release(TableEntry& t, std::unique_lock<plat::ThinLock>& held) {
   const uint32_t seen = t.releases.load(std::memory_order_relaxed);
   ++t.waiters;
   held.unlock();
@@ -270,7 +271,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
 
   const void* const me = current_thread();
   TableEntry& t = entry_of_unit(u);
-  std::unique_lock<std::mutex> held(t.lock);
+  std::unique_lock<plat::ThinLock> held(t.lock);
   LUB* L;
   bool existed;
   for (;;) {
@@ -370,7 +371,7 @@ void release_lub(int32_t u) {
   }
 
   TableEntry& t = entry_of_unit(u);
-  std::lock_guard<std::mutex> held(t.lock);
+  std::lock_guard<plat::ThinLock> held(t.lock);
   LUB* L = lookup(u);
   if (L == nullptr) return;
   // Another thread's hold is not this thread's to end.
@@ -384,7 +385,7 @@ status_t remove_lub(int32_t u) {
   if (u == kAnonymousUnit) return kOk;
 
   TableEntry& t = entry_of_unit(u);
-  std::unique_lock<std::mutex> held(t.lock);
+  std::unique_lock<plat::ThinLock> held(t.lock);
   LUB* L;
   for (;;) {
     L = lookup(u);
@@ -427,7 +428,7 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
 
   for (; e < kTableEntries; ++e, after = INT32_MIN) {
     TableEntry& t = g_table[e];
-    std::unique_lock<std::mutex> held(t.lock);
+    std::unique_lock<plat::ThinLock> held(t.lock);
     for (;;) {
       LUB* L = t.lub;
       while (L != nullptr && L->unit <= after) L = L->next;
@@ -461,7 +462,7 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
 
 LUB* find_lub(int32_t u) {
   if ((u <= kAnonymousUnit && !is_new_unit(u)) || u > kMaxUnit) return nullptr;
-  std::lock_guard<std::mutex> held(entry_of_unit(u).lock);
+  std::lock_guard<plat::ThinLock> held(entry_of_unit(u).lock);
   return lookup(u);
 }
 
@@ -478,7 +479,7 @@ status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
       n = kNewUnitFirst;
     }
     TableEntry& t = g_table[bucket_of(n)];
-    std::unique_lock<std::mutex> held(t.lock);
+    std::unique_lock<plat::ThinLock> held(t.lock);
     LUB* pred;
     LUB* L = chain_search(n, &pred);
     if (L != nullptr && L->unit == n) continue;
