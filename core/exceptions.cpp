@@ -22,14 +22,15 @@
 
 namespace zr {
 
-// The current-intrinsic code of the mathematical intrinsics: nonzero while
-// one of them runs a routine of the system's mathematics library. Weak so
-// that the filter links without them (then no routine is ever running).
-[[gnu::weak]] extern volatile int32_t g_current_intrinsic;
+// The calling thread's current-intrinsic code of the mathematical
+// intrinsics: nonzero while one of them runs a routine of the system's
+// mathematics library. Weak so that the filter links without them (then no
+// routine is ever running).
+[[gnu::weak]] int32_t current_intrinsic_code();
 
 namespace {
 
-int32_t current_intrinsic() { return &g_current_intrinsic ? g_current_intrinsic : 0; }
+int32_t current_intrinsic() { return current_intrinsic_code ? current_intrinsic_code() : 0; }
 
 using plat::SignalKind;
 

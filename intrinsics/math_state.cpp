@@ -8,9 +8,11 @@
 
 namespace zr {
 
-volatile int32_t g_current_intrinsic = kMathNone;
-volatile int32_t g_intrinsic_form = 0;
-volatile int32_t g_intrinsic_form_size = 0;
+thread_local volatile int32_t g_current_intrinsic = kMathNone;
+thread_local volatile int32_t g_intrinsic_form = 0;
+thread_local volatile int32_t g_intrinsic_form_size = 0;
+
+int32_t current_intrinsic_code() { return g_current_intrinsic; }
 
 namespace {
 

@@ -42,12 +42,16 @@ enum IntrinsicCode : int32_t {
 };
 
 // The word itself, read by the exception filter (possibly from a signal
-// handler, hence volatile).
-extern volatile int32_t g_current_intrinsic;
+// handler, hence volatile). Each thread has its own: a trap is taken on the
+// thread whose intrinsic raised it, and another thread's intrinsic must not
+// be named in its report.
+extern thread_local volatile int32_t g_current_intrinsic;
 // The two further words that the "1" forms of the lower-case family set
 // together with the code: -111 and 4.
-extern volatile int32_t g_intrinsic_form;
-extern volatile int32_t g_intrinsic_form_size;
+extern thread_local volatile int32_t g_intrinsic_form;
+extern thread_local volatile int32_t g_intrinsic_form_size;
+// The calling thread's code, for the exception filter.
+int32_t current_intrinsic_code();
 
 // Sets the code for the lifetime of the scope, 0 again afterwards; a "1"
 // form also sets the two form words.
