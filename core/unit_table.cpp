@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <initializer_list>
 #include <mutex>
@@ -458,6 +460,18 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
   }
   *cursor = kWalkStart;
   return kOk;
+}
+
+void clear_held_lub(LUB* L) {
+  constexpr size_t from = offsetof(LUB, buffer_start);
+  constexpr size_t unit_at = offsetof(LUB, unit);
+  constexpr size_t after_unit = unit_at + sizeof(int32_t);
+  static_assert(offsetof(LUB, holder) < from && offsetof(LUB, held_entry) < from &&
+                    offsetof(LUB, next) < from && from < unit_at,
+                "the fields the table reads lie outside the cleared ranges");
+  char* p = reinterpret_cast<char*>(L);
+  std::memset(p + from, 0, unit_at - from);
+  std::memset(p + after_unit, 0, sizeof(LUB) - after_unit);
 }
 
 LUB* find_lub(int32_t u) {
