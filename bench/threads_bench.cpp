@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -69,7 +70,13 @@ std::string dir() {
     std::string base = t && *t ? t : "/tmp";
     char pattern[512];
     std::snprintf(pattern, sizeof pattern, "%s/zrthreadsXXXXXX", base.c_str());
-    return std::string(mkdtemp(pattern));
+    // The files take some hundred megabytes: they go when the run ends.
+    static std::string made = mkdtemp(pattern);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    return made;
   }();
   return d;
 }
