@@ -3,6 +3,13 @@
 //   file:     each thread writes 1 million REAL(8) values to a file of its
 //             own, one WRITE (u, '(ES24.16)') x per value;
 //   internal: each thread does 1 million WRITE (label, '(I12)') i.
+// and, as the machine's own ceiling for the file case, each thread writing
+// the same bytes to a file of its own with nothing but the system calls the
+// library makes for it (64 KiB writes to a file opened and emptied first):
+//   ceiling/copy:     the records' text copied from a table made beforehand,
+//                     so that only the file system's work is left;
+//   ceiling/snprintf: each record made by snprintf("%24.16E"), about as much
+//                     processor work per record as the formatted WRITE.
 // For 1, 2, 4 and 8 threads; the counter "scaling" is the throughput over
 // the one-thread throughput of the same side (8 threads that never wait for
 // each other give 8), and "cpus" the processor time over the elapsed time:
@@ -11,7 +18,9 @@
 // "scaling" with it; time spent waiting for locks shows as "scaling" below
 // "cpus".
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <chrono>
@@ -19,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -60,7 +70,13 @@ std::string dir() {
     std::string base = t && *t ? t : "/tmp";
     char pattern[512];
     std::snprintf(pattern, sizeof pattern, "%s/zrthreadsXXXXXX", base.c_str());
-    return std::string(mkdtemp(pattern));
+    // The files take some hundred megabytes: they go when the run ends.
+    static std::string made = mkdtemp(pattern);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    return made;
   }();
   return d;
 }
@@ -102,6 +118,53 @@ bool write_labels(int) {
   return true;
 }
 
+// ---- The ceiling: the same file traffic without the library.
+
+// Text of the first kCopyRecords records, for ceiling/copy.
+constexpr int kCopyRecords = 4096;
+constexpr int kRecord = 25;  // 24 columns and the line feed
+const std::string& record_table() {
+  static const std::string t = [] {
+    std::string r(size_t(kCopyRecords) * kRecord, ' ');
+    char b[64];
+    for (int i = 1; i <= kCopyRecords; ++i) {
+      std::snprintf(b, sizeof b, "%24.16E\n", std::sin(double(i)) * 1000.0);
+      std::memcpy(&r[size_t(i - 1) * kRecord], b, kRecord);
+    }
+    return r;
+  }();
+  return t;
+}
+
+bool write_plain(int t, bool format) {
+  const std::string path = dir() + "/plain_" + std::to_string(t) + ".txt";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const std::string& table = record_table();
+  static constexpr size_t kBuffer = 64 * 1024;
+  std::vector<char> buf(kBuffer);
+  size_t used = 0;
+  bool ok = true;
+  char rec[64];
+  for (int i = 1; i <= kValues && ok; ++i) {
+    const char* r;
+    if (format) {
+      std::snprintf(rec, sizeof rec, "%24.16E\n", std::sin(double(i)) * 1000.0);
+      r = rec;
+    } else {
+      r = &table[size_t((i - 1) % kCopyRecords) * kRecord];
+    }
+    if (used + kRecord > kBuffer) {
+      ok = write(fd, buf.data(), used) == ssize_t(used);
+      used = 0;
+    }
+    std::memcpy(buf.data() + used, r, kRecord);
+    used += kRecord;
+  }
+  if (ok && used) ok = write(fd, buf.data(), used) == ssize_t(used);
+  return close(fd) == 0 && ok;
+}
+
 double process_cpu_seconds() {
   timespec ts;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -125,7 +188,8 @@ void record_scaling(benchmark::State& state, const std::string& key, int threads
   state.SetItemsProcessed(state.iterations() * threads * int64_t(kValues));
 }
 
-void zetrun_case(benchmark::State& state, bool file, int threads) {
+// kind: 0 zetrun internal, 1 zetrun file, 2 ceiling/copy, 3 ceiling/snprintf.
+void zetrun_case(benchmark::State& state, int kind, int threads) {
   double total = 0;
   const double cpu_start = process_cpu_seconds();
   for (auto _ : state) {
@@ -133,7 +197,9 @@ void zetrun_case(benchmark::State& state, bool file, int threads) {
     std::vector<std::thread> pool;
     std::vector<char> ok(threads, 0);
     for (int t = 0; t < threads; ++t)
-      pool.emplace_back([&, t] { ok[t] = file ? write_file(t) : write_labels(t); });
+      pool.emplace_back([&, t] {
+        ok[t] = kind == 0 ? write_labels(t) : kind == 1 ? write_file(t) : write_plain(t, kind == 3);
+      });
     for (std::thread& p : pool) p.join();
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (char k : ok) {
@@ -146,8 +212,9 @@ void zetrun_case(benchmark::State& state, bool file, int threads) {
     total += s;
   }
   const double n = double(state.iterations());
-  record_scaling(state, file ? "zetrun_file" : "zetrun_internal", threads, total / n,
-                 (process_cpu_seconds() - cpu_start) / n);
+  static const char* const kKeys[] = {"zetrun_internal", "zetrun_file", "ceiling_copy",
+                                      "ceiling_snprintf"};
+  record_scaling(state, kKeys[kind], threads, total / n, (process_cpu_seconds() - cpu_start) / n);
 }
 
 // ---- gfortran side.
@@ -246,10 +313,19 @@ void register_all() {
           ->UseManualTime()
           ->Iterations(3)
           ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("zetrun/" + name).c_str(), zetrun_case, file, threads)
+      benchmark::RegisterBenchmark(("zetrun/" + name).c_str(), zetrun_case, file ? 1 : 0, threads)
           ->UseManualTime()
           ->Iterations(3)
           ->Unit(benchmark::kMillisecond);
+      if (!file) continue;
+      for (int kind : {2, 3}) {
+        const std::string side = kind == 2 ? "ceiling/copy/" : "ceiling/snprintf/";
+        benchmark::RegisterBenchmark((side + "threads:" + std::to_string(threads)).c_str(),
+                                     zetrun_case, kind, threads)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
 }

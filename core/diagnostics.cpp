@@ -308,18 +308,10 @@ void reset_and_release(LUB* L) {
       !is_standard_handle(L->handle)) {
     plat::close_file(L->handle);
   }
-  const void* holder = L->holder;
-  RegistryEntry* held_entry = L->held_entry;
-  LUB* next = L->next;
-  int32_t unit = L->unit;
   zr_word* block = L->stmt_block;
-  std::memset(static_cast<void*>(L), 0, sizeof *L);
-  L->holder = holder;
-  L->held_entry = held_entry;
-  L->next = next;
-  L->unit = unit;
+  clear_held_lub(L);
   L->stmt_block = block;
-  release_lub(unit);
+  release_lub(L->unit);
 }
 
 // The base name of a source file, for internal consistency messages.

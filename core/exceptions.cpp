@@ -22,7 +22,11 @@
 
 namespace zr {
 
-volatile int32_t g_current_intrinsic = 0;
+// The calling thread's current-intrinsic code of the mathematical
+// intrinsics: nonzero while one of them runs a routine of the system's
+// mathematics library. Each thread has its own: a trap is taken on the
+// thread whose intrinsic raised it.
+thread_local volatile int32_t g_current_intrinsic = 0;
 
 namespace {
 

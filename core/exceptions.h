@@ -33,7 +33,7 @@ void clear_fp_exception_flags();
 // it, with its codes), so that the filter can tell a trap inside such a
 // routine from one in the program's own arithmetic. Read from the signal
 // handler, hence volatile.
-extern volatile int32_t g_current_intrinsic;
+extern thread_local volatile int32_t g_current_intrinsic;
 
 // Takes over console interrupts and faults (start-up).
 void install_exception_handlers();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include "core/thread_state.h"
 #include "platform/platform.h"
@@ -110,23 +111,43 @@ status_t register_unit(LUB* L) {
   return s;
 }
 
+namespace {
+
+// Takes e's lock for L's statement: at once when this thread holds it
+// through another unit already; otherwise waiting, or not (then false).
+bool take_entry(LUB* L, RegistryEntry* e, bool wait) {
+  const void* const me = current_thread();
+  if (e->lock_owner.load(std::memory_order_relaxed) == me) {
+    ++e->lock_depth;
+  } else {
+    if (wait) e->lock.lock();
+    else if (!e->lock.try_lock()) return false;
+    e->lock_owner.store(me, std::memory_order_relaxed);
+    e->lock_depth = 1;
+  }
+  L->held_entry = e;
+  return true;
+}
+
+}  // namespace
+
 void lock_entry_for(LUB* L) {
   if (L->registry == nullptr || L->held_entry != nullptr) return;
-  L->registry->lock.lock();
-  L->held_entry = L->registry;
+  take_entry(L, L->registry, true);
 }
 
 bool try_lock_entry_for(LUB* L) {
   if (L->registry == nullptr || L->held_entry != nullptr) return true;
-  if (!L->registry->lock.try_lock()) return false;
-  L->held_entry = L->registry;
-  return true;
+  return take_entry(L, L->registry, false);
 }
 
 void unlock_entry_for(LUB* L) {
-  if (L->held_entry == nullptr) return;
-  L->held_entry->lock.unlock();
+  RegistryEntry* e = L->held_entry;
+  if (e == nullptr) return;
   L->held_entry = nullptr;
+  if (--e->lock_depth != 0) return;
+  e->lock_owner.store(nullptr, std::memory_order_relaxed);
+  e->lock.unlock();
 }
 
 void unregister_unit(LUB* L) {

@@ -11,9 +11,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <atomic>
 #include "core/lub.h"
 #include "core/status.h"
+#include "platform/thin_lock.h"
 
 namespace zr {
 
@@ -34,8 +35,11 @@ struct RegistryEntry {
   uint8_t line_start;      // the console cursor is known to be at the start of a line
   // Held by the statements of the entry's units; one thread may hold it
   // through several of its units at once (I/O on another unit of the same
-  // file from within a statement).
-  std::recursive_mutex lock;
+  // file from within a statement): lock_owner is that thread, lock_depth
+  // the number of its units that hold it.
+  plat::ThinLock lock;
+  std::atomic<const void*> lock_owner;
+  uint32_t lock_depth;
 };
 
 // A line end is owed when either line-end mark is set.

@@ -5,12 +5,7 @@
 
 namespace zr {
 
-namespace {
-
-// The thread that ends the process, or null while it runs.
 std::atomic<const void*> g_ending_thread{nullptr};
-
-}  // namespace
 
 bool claim_process_end() {
   const void* me = current_thread();
@@ -20,11 +15,6 @@ bool claim_process_end() {
   plat::park_thread();
 }
 
-bool ending_thread() { return g_ending_thread.load(std::memory_order_relaxed) == current_thread(); }
-
-void stop_if_other_thread_ending() {
-  const void* t = g_ending_thread.load(std::memory_order_relaxed);
-  if (t != nullptr && t != current_thread()) plat::park_thread();
-}
+void stop_for_good() { plat::park_thread(); }
 
 }  // namespace zr

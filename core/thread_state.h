@@ -8,8 +8,13 @@
 // handler closes the units undisturbed and only one set of final messages
 // and one exit status come out.
 #pragma once
+#include <atomic>
 
 namespace zr {
+
+// The thread that ends the process, or null while it runs: looked at by
+// every statement, inline.
+extern std::atomic<const void*> g_ending_thread;
 
 // A token that differs between the threads alive at any one time.
 inline const void* current_thread() {
@@ -23,10 +28,19 @@ inline const void* current_thread() {
 bool claim_process_end();
 
 // True when this thread has claimed the end of the process.
-bool ending_thread();
+inline bool ending_thread() {
+  const void* t = g_ending_thread.load(std::memory_order_relaxed);
+  return t != nullptr && t == current_thread();
+}
+
+// Parks the calling thread for good.
+[[noreturn]] void stop_for_good();
 
 // A thread that comes to a statement after another thread has claimed the
 // end stops here for good; otherwise returns at once.
-void stop_if_other_thread_ending();
+inline void stop_if_other_thread_ending() {
+  const void* t = g_ending_thread.load(std::memory_order_relaxed);
+  if (t != nullptr && t != current_thread()) stop_for_good();
+}
 
 }  // namespace zr

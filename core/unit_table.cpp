@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include "core/diagnostics.h"
@@ -9,6 +11,7 @@
 #include "core/format_state.h"
 #include "core/io_hooks.h"
 #include "core/thread_state.h"
+#include "platform/thin_lock.h"
 #include "zetrun/core.h"
 
 namespace zr {
@@ -23,7 +26,7 @@ namespace {
 // entry has a cache line of its own, so that threads on different units do
 // not share one.
 struct alignas(64) TableEntry {
-  std::mutex lock;
+  plat::ThinLock lock;
   std::atomic<uint32_t> releases;
   uint32_t waiters;
   LUB* lub;
@@ -123,7 +126,7 @@ LUB* lookup(int32_t u) {
 // Waits until a LUB of entry t is released (or removed); returns with the
 // lock held again. A thread that another thread's end of the process finds
 // waiting stops here.
-void wait_for_release(TableEntry& t, std::unique_lock<std::mutex>& held) {
+void wait_for_release(TableEntry& t, std::unique_lock<plat::ThinLock>& held) {
   const uint32_t seen = t.releases.load(std::memory_order_relaxed);
   ++t.waiters;
   held.unlock();
@@ -205,7 +208,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
 
   const void* const me = current_thread();
   TableEntry& t = entry_of_unit(u);
-  std::unique_lock<std::mutex> held(t.lock);
+  std::unique_lock<plat::ThinLock> held(t.lock);
   LUB* L;
   bool existed;
   for (;;) {
@@ -305,7 +308,7 @@ void release_lub(int32_t u) {
   }
 
   TableEntry& t = entry_of_unit(u);
-  std::lock_guard<std::mutex> held(t.lock);
+  std::lock_guard<plat::ThinLock> held(t.lock);
   LUB* L = lookup(u);
   if (L == nullptr) return;
   // Another thread's hold is not this thread's to end.
@@ -320,7 +323,7 @@ status_t remove_lub(int32_t u) {
   if (u == kAnonymousUnit) return kOk;
 
   TableEntry& t = entry_of_unit(u);
-  std::unique_lock<std::mutex> held(t.lock);
+  std::unique_lock<plat::ThinLock> held(t.lock);
   LUB* L;
   for (;;) {
     L = lookup(u);
@@ -363,7 +366,7 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
 
   for (; e < kTableEntries; ++e, after = INT32_MIN) {
     TableEntry& t = g_table[e];
-    std::unique_lock<std::mutex> held(t.lock);
+    std::unique_lock<plat::ThinLock> held(t.lock);
     for (;;) {
       LUB* L = t.lub;
       while (L != nullptr && L->unit <= after) L = L->next;
@@ -395,9 +398,21 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
   return kOk;
 }
 
+void clear_held_lub(LUB* L) {
+  constexpr size_t from = offsetof(LUB, buffer_start);
+  constexpr size_t unit_at = offsetof(LUB, unit);
+  constexpr size_t after_unit = unit_at + sizeof(int32_t);
+  static_assert(offsetof(LUB, holder) < from && offsetof(LUB, held_entry) < from &&
+                    offsetof(LUB, next) < from && from < unit_at,
+                "the fields the table reads lie outside the cleared ranges");
+  char* p = reinterpret_cast<char*>(L);
+  std::memset(p + from, 0, unit_at - from);
+  std::memset(p + after_unit, 0, sizeof(LUB) - after_unit);
+}
+
 LUB* find_lub(int32_t u) {
   if ((u <= kAnonymousUnit && !is_new_unit(u)) || u > kMaxUnit) return nullptr;
-  std::lock_guard<std::mutex> held(entry_of_unit(u).lock);
+  std::lock_guard<plat::ThinLock> held(entry_of_unit(u).lock);
   return lookup(u);
 }
 
@@ -414,7 +429,7 @@ status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
       n = kNewUnitFirst;
     }
     TableEntry& t = g_table[bucket_of(n)];
-    std::unique_lock<std::mutex> held(t.lock);
+    std::unique_lock<plat::ThinLock> held(t.lock);
     LUB* pred;
     LUB* L = chain_search(n, &pred);
     if (L != nullptr && L->unit == n) continue;

@@ -122,6 +122,12 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind);
 // The LUB of unit u if one exists, without holding it (no anonymous units).
 LUB* find_lub(int32_t u);
 
+// Zeroes the LUB the caller holds, all but the fields that other threads
+// read from the table while it is held (holder, held_entry, next, unit):
+// those are never cleared, not even for a moment, or another thread could
+// take the unit or miss the rest of its chain meanwhile.
+void clear_held_lub(LUB* L);
+
 // Counts the start-up of resource locks (the locks themselves are ready
 // once the library is loaded); the run-time start-up calls it first, and
 // acquire_lub when nobody has.

@@ -8,8 +8,8 @@
 
 namespace zr {
 
-volatile int32_t g_intrinsic_form = 0;
-volatile int32_t g_intrinsic_form_size = 0;
+thread_local volatile int32_t g_intrinsic_form = 0;
+thread_local volatile int32_t g_intrinsic_form_size = 0;
 
 namespace {
 

@@ -43,11 +43,11 @@ enum IntrinsicCode : int32_t {
 };
 
 // The word itself is the exception filter's, g_current_intrinsic of
-// core/exceptions.h.
+// core/exceptions.h (one per thread).
 // The two further words that the "1" forms of the lower-case family set
 // together with the code: -111 and 4.
-extern volatile int32_t g_intrinsic_form;
-extern volatile int32_t g_intrinsic_form_size;
+extern thread_local volatile int32_t g_intrinsic_form;
+extern thread_local volatile int32_t g_intrinsic_form_size;
 
 // Sets the code for the lifetime of the scope, 0 again afterwards; a "1"
 // form also sets the two form words.

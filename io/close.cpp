@@ -108,20 +108,12 @@ status_t decode_close_keywords(const char* desc, zr_word* values, int* dispositi
 // Leaves L reset for a new connection: only the fields that tie it to the
 // unit table and to the running statement stay.
 void reset_lub(LUB* L) {
-  const void* const holder = L->holder;
-  RegistryEntry* const held_entry = L->held_entry;
-  LUB* const next = L->next;
   zr_word* const block = L->stmt_block;
-  const int32_t unit = L->unit;
   const uint8_t kind = L->stmt_kind;
   const uint32_t f1 = L->flags1 & (F1_ERR_RETURN | F1_END_RETURN);
   const uint32_t f2 = L->flags2 & (F2_EOR_RETURN | F2_QUIET_CONVERSION);
-  std::memset(static_cast<void*>(L), 0, sizeof *L);
-  L->holder = holder;
-  L->held_entry = held_entry;
-  L->next = next;
+  clear_held_lub(L);
   L->stmt_block = block;
-  L->unit = unit;
   L->stmt_kind = kind;
   L->flags1 = f1;
   L->flags2 = f2;

@@ -23,6 +23,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/thin_lock.h"
 
 namespace zr::plat {
 namespace {
@@ -60,15 +61,20 @@ enum : uint8_t { KIND_UNKNOWN = 0, KIND_BUFFERED = 1, KIND_DIRECT = 2 };
 
 // What is known of each descriptor, once asked. kind, dev and ino are set
 // under g_learning (dev and ino before kind says KIND_BUFFERED); the rest
-// under the descriptor's lock.
-struct FdState {
-  std::mutex lock;
+// under the descriptor's lock. Each descriptor has cache lines of its own:
+// threads writing to neighbouring descriptors would otherwise take turns
+// with the line that holds both locks on every record.
+struct alignas(64) FdState {
+  ThinLock lock;
   std::atomic<uint8_t> kind;
   std::atomic<bool> shares_file;  // another known descriptor is open on the same file
   dev_t dev;                      // the file of a descriptor of kind KIND_BUFFERED
   ino_t ino;
   uint32_t lost_error;  // bytes of this descriptor failed to go out: the error
   int lost_errno;
+  // lost_error is set: read without the lock by the check that every
+  // statement makes, which then needs no lock when nothing was lost.
+  std::atomic<bool> has_lost;
   char* pending;  // the waiting bytes (kWriteBehind), once needed
   uint32_t pending_used;
 };
@@ -116,6 +122,7 @@ void write_pending_for_other(FdState& f, int fd) {
   if (!write_pending(f, fd) && f.lost_error == 0) {
     f.lost_error = last_error();
     f.lost_errno = last_errno();
+    f.has_lost.store(true, std::memory_order_relaxed);
   }
   restore_last_error(code, e);
 }
@@ -128,7 +135,7 @@ void write_file_bytes(bool any_file, dev_t dev, ino_t ino, int except) {
     FdState& o = g_fd[i];
     if (i == except || o.kind.load(std::memory_order_acquire) != KIND_BUFFERED) continue;
     // Looked at again under the descriptor's lock: it may have been closed.
-    std::lock_guard<std::mutex> held(o.lock);
+    std::lock_guard<ThinLock> held(o.lock);
     if (o.kind.load(std::memory_order_relaxed) != KIND_BUFFERED) continue;
     if (!any_file && (o.dev != dev || o.ino != ino)) continue;
     write_pending_for_other(o, i);
@@ -152,7 +159,7 @@ void write_standard_bytes(int fd) {
   for (int i = kFirstStandardOut; i <= kLastStandardOut; ++i) {
     if (i == fd) continue;
     FdState& o = g_fd[i];
-    std::lock_guard<std::mutex> held(o.lock);
+    std::lock_guard<ThinLock> held(o.lock);
     write_pending_for_other(o, i);
   }
   // fd's own bytes still wait.
@@ -214,6 +221,7 @@ bool report_lost(FdState& f) {
   restore_last_error(f.lost_error, f.lost_errno);
   f.lost_error = 0;
   f.lost_errno = 0;
+  f.has_lost.store(false, std::memory_order_relaxed);
   return false;
 }
 
@@ -223,7 +231,7 @@ bool settle(int fd) {
   FdState* f = known(fd);
   settle_others(fd, f);
   if (!f) return true;
-  std::lock_guard<std::mutex> held(f->lock);
+  std::lock_guard<ThinLock> held(f->lock);
   return write_pending(*f, fd);
 }
 
@@ -237,6 +245,7 @@ void reset_state(FdState& f) {
   f.ino = 0;
   f.lost_error = 0;
   f.lost_errno = 0;
+  f.has_lost.store(false, std::memory_order_relaxed);
   std::free(f.pending);
   f.pending = nullptr;
   f.pending_used = 0;
@@ -245,7 +254,7 @@ void reset_state(FdState& f) {
 void forget_fd(int fd) {
   if (fd < 0 || fd >= kMaxKnownFd) return;
   FdState& f = g_fd[fd];
-  std::lock_guard<std::mutex> held(f.lock);
+  std::lock_guard<ThinLock> held(f.lock);
   if (f.pending_used == 0) reset_state(f);
 }
 
@@ -436,7 +445,7 @@ bool write_file(handle_t h, const void* buf, uint32_t n, uint32_t* put) {
     if (!raw_write(fd, p, n, put)) return fail_errno();
     return true;
   }
-  std::lock_guard<std::mutex> held(f->lock);
+  std::lock_guard<ThinLock> held(f->lock);
   if (!report_lost(*f)) return false;
   if (buffered(f) && n < kWriteBehind / 2) {
     if (f->pending_used + n > kWriteBehind && !write_pending(*f, fd)) return false;
@@ -471,9 +480,9 @@ bool write_gather(handle_t h, const WritePiece* pieces, int count, uint64_t* put
   FdState* f = known(fd);
   settle_others(fd, f);
   write_standard_bytes(fd);
-  std::unique_lock<std::mutex> held;
+  std::unique_lock<ThinLock> held;
   if (f) {
-    held = std::unique_lock<std::mutex>(f->lock);
+    held = std::unique_lock<ThinLock>(f->lock);
     if (!report_lost(*f) || !write_pending(*f, fd)) return false;
   }
   iovec iov[8];
@@ -514,7 +523,7 @@ bool flush_writes(handle_t h) {
   int fd = fd_of(h);
   if (fd < 0 || fd >= kMaxKnownFd) return true;
   FdState& f = g_fd[fd];
-  std::lock_guard<std::mutex> held(f.lock);
+  std::lock_guard<ThinLock> held(f.lock);
   return report_lost(f) && write_pending(f, fd);
 }
 
@@ -522,7 +531,9 @@ bool take_write_failure(handle_t h) {
   int fd = fd_of(h);
   if (fd < 0 || fd >= kMaxKnownFd) return false;
   FdState& f = g_fd[fd];
-  std::lock_guard<std::mutex> held(f.lock);
+  // A failure kept by another thread just now is found by the next check.
+  if (!f.has_lost.load(std::memory_order_relaxed)) return false;
+  std::lock_guard<ThinLock> held(f.lock);
   return !report_lost(f);
 }
 
@@ -579,7 +590,7 @@ bool close_file(handle_t h) {
   uint32_t write_error = 0;
   int write_errno = 0;
   if (f) {
-    std::lock_guard<std::mutex> held(f->lock);
+    std::lock_guard<ThinLock> held(f->lock);
     written = write_pending(*f, fd) && report_lost(*f);
     if (!written) {
       write_error = last_error();

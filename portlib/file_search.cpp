@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -113,15 +114,19 @@ void fill_record(zr_file_info* r, const std::string& name, const plat::FileStatu
   put_text(r->name, sizeof r->name, name.data(), name.size());
 }
 
-// The searches in progress; handle h is entry h - 1.
+// The searches in progress; handle h is entry h - 1. Threads may search at
+// once: the table is kept under g_searches_lock, and each search belongs to
+// the caller that holds its handle, which steps it on its own.
 struct Search {
   std::string prefix;
   std::vector<std::string> names;
   size_t next = 0;
 };
 std::vector<Search*> g_searches;
+std::mutex g_searches_lock;
 
 int32_t open_search(Search* s) {
+  std::lock_guard<std::mutex> table(g_searches_lock);
   for (size_t i = 0; i < g_searches.size(); ++i) {
     if (!g_searches[i]) {
       g_searches[i] = s;
@@ -133,13 +138,19 @@ int32_t open_search(Search* s) {
 }
 
 Search* search_of(int32_t h) {
+  std::lock_guard<std::mutex> table(g_searches_lock);
   if (h < 1 || static_cast<size_t>(h) > g_searches.size()) return nullptr;
   return g_searches[static_cast<size_t>(h) - 1];
 }
 
 void close_search(int32_t h) {
-  delete g_searches[static_cast<size_t>(h) - 1];
-  g_searches[static_cast<size_t>(h) - 1] = nullptr;
+  Search* s;
+  {
+    std::lock_guard<std::mutex> table(g_searches_lock);
+    s = g_searches[static_cast<size_t>(h) - 1];
+    g_searches[static_cast<size_t>(h) - 1] = nullptr;
+  }
+  delete s;
 }
 
 int32_t search_ends(zr_file_info* buffer, int32_t* handle, int32_t how) {

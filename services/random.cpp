@@ -1,6 +1,16 @@
 // The random-number generators: RANDOM_NUMBER with RANDOM_SEED, RAN, RANDU,
 // and RANDOM with SEED. Each keeps its state in static words; the sequences
 // are fixed by their definitions, since programs rely on repeating them.
+//
+// Threads: RANDOM_NUMBER and RANDOM each have one sequence for the process,
+// as they have for a program of one thread: a seed set before a parallel
+// region governs the values drawn inside it, and threads drawing at once
+// take the values of the one sequence between them, each value whole and
+// none twice (which thread gets which is up to the timing). A draw moves the
+// state with one compare-and-swap of the whole state, so no lock is taken
+// and nothing waits. RAN and RANDU keep their state in the caller's
+// variables.
+#include <atomic>
 #include <cmath>
 
 #include "platform/time.h"
@@ -17,7 +27,14 @@ constexpr Lehmer kFirst = {40014, 2147483563, 53668, 12211};
 constexpr Lehmer kSecond = {40692, 2147483399, 52774, 3791};
 constexpr int32_t kFirstStart = 2147483562, kSecondStart = 2147483398;
 
-int32_t s1 = kFirstStart, s2 = kSecondStart;
+// RANDOM_NUMBER's two seeds in one word, the first in the low half, so that
+// both move together.
+constexpr uint64_t pack(int32_t a, int32_t b) {
+  return uint64_t(uint32_t(a)) | uint64_t(uint32_t(b)) << 32;
+}
+constexpr int32_t first_of(uint64_t w) { return int32_t(uint32_t(w)); }
+constexpr int32_t second_of(uint64_t w) { return int32_t(uint32_t(w >> 32)); }
+std::atomic<uint64_t> g_seeds{pack(kFirstStart, kSecondStart)};
 
 // seed * multiplier mod modulus by Schrage's decomposition, which keeps
 // every product inside 32 bits.
@@ -43,7 +60,7 @@ uint32_t rotate16(uint32_t v) { return (v << 16) | (v >> 16); }
 uint32_t rotate_left4(uint32_t v) { return (v << 4) | (v >> 28); }
 
 // RANDOM: the minimal standard generator (multiplier 48271, modulus 2^31 - 1).
-int32_t ff_seed = 1, ff_saved_seed = 1;
+std::atomic<int32_t> ff_seed{1}, ff_saved_seed{1};
 
 // A REAL(4) generator value that rounds up to 1.0 is held just below it, so
 // that every value stays in [0, 1).
@@ -55,8 +72,12 @@ float below_one(float x) { return x < 1.0f ? x : std::nextafter(1.0f, 0.0f); }
 using namespace zr;
 
 ZR_API double for_random_number(void) {
-  s1 = lehmer_step(s1, kFirst);
-  s2 = lehmer_step(s2, kSecond);
+  uint64_t seeds = g_seeds.load(std::memory_order_relaxed);
+  int32_t s1, s2;
+  do {
+    s1 = lehmer_step(first_of(seeds), kFirst);
+    s2 = lehmer_step(second_of(seeds), kSecond);
+  } while (!g_seeds.compare_exchange_weak(seeds, pack(s1, s2), std::memory_order_relaxed));
   int32_t z = s1 - s2;
   if (z < 1) z += 2147483562;
   return double(z) * 4.656613057391769e-10;
@@ -73,13 +94,15 @@ ZR_API void for_random_seed_put(const int32_t* seeds) {
     a = rotate16(plat::clock_plus_time());
     b = rotate_left4(a);
   }
-  s1 = settle_seed(a, uint32_t(kFirstStart), uint32_t(kFirst.modulus), 172);
-  s2 = settle_seed(b, uint32_t(kSecondStart), uint32_t(kSecond.modulus), 500);
+  g_seeds.store(pack(settle_seed(a, uint32_t(kFirstStart), uint32_t(kFirst.modulus), 172),
+                     settle_seed(b, uint32_t(kSecondStart), uint32_t(kSecond.modulus), 500)),
+                std::memory_order_relaxed);
 }
 
 ZR_API void for_random_seed_get(int32_t* seeds) {
-  seeds[0] = s1;
-  seeds[1] = s2;
+  const uint64_t w = g_seeds.load(std::memory_order_relaxed);
+  seeds[0] = first_of(w);
+  seeds[1] = second_of(w);
 }
 
 ZR_API float for_ran_(int32_t* seed) {
@@ -111,10 +134,13 @@ ZR_API float for_jran2_(int16_t* i1, int16_t* i2) {
 }
 
 ZR_API int32_t __FFirand(void) {
-  int32_t s = ff_seed == 0 ? -1 : ff_seed;
-  s = 48271 * (s % 44488) - 3399 * (s / 44488);
-  if (s <= 0) s += 2147483647;
-  ff_seed = s;
+  int32_t old = ff_seed.load(std::memory_order_relaxed);
+  int32_t s;
+  do {
+    s = old == 0 ? -1 : old;
+    s = 48271 * (s % 44488) - 3399 * (s / 44488);
+    if (s <= 0) s += 2147483647;
+  } while (!ff_seed.compare_exchange_weak(old, s, std::memory_order_relaxed));
   return s;
 }
 
@@ -122,18 +148,21 @@ ZR_API float __FFfrand(void) { return below_one(float(double(__FFirand()) * 0x1p
 
 ZR_API double __FFdrand(void) { return double(__FFirand()) / 2147483647.0; }
 
-ZR_API int32_t __FFgetseed(void) { return ff_seed; }
+ZR_API int32_t __FFgetseed(void) { return ff_seed.load(std::memory_order_relaxed); }
 
 ZR_API void __FFsetseed(int32_t seed) {
-  ff_seed = seed;
-  ff_saved_seed = seed;
+  ff_seed.store(seed, std::memory_order_relaxed);
+  ff_saved_seed.store(seed, std::memory_order_relaxed);
 }
 
-ZR_API void __FFresetseed(void) { ff_seed = ff_saved_seed; }
+ZR_API void __FFresetseed(void) {
+  ff_seed.store(ff_saved_seed.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
 ZR_API void RANDOM(float* x) { *x = __FFfrand(); }
 
 ZR_API void SEED(const int32_t* seed) {
-  if (*seed == -1) ff_seed = int32_t(rotate16(plat::clock_plus_time()));
+  if (*seed == -1)
+    ff_seed.store(int32_t(rotate16(plat::clock_plus_time())), std::memory_order_relaxed);
   else __FFsetseed(*seed);
 }

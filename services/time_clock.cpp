@@ -6,10 +6,6 @@
 namespace zr {
 namespace {
 
-// The instant of the first SYSTEM_CLOCK count, from which every count runs.
-bool clock_base_set = false;
-Instant clock_base{};
-
 // Holds the x87 unit at 64-bit mantissas for the lifetime of the object, so
 // that the seconds of the day are summed at full precision whatever
 // precision the program has set, and restores the program's setting.
@@ -42,12 +38,11 @@ long double seconds_of_day() {
 using namespace zr;
 
 ZR_API int64_t for_system_clock_count(int32_t kind) {
-  Instant now = current_instant();
-  if (!clock_base_set) {
-    clock_base = now;
-    clock_base_set = true;
-  }
-  return clock_count_between(clock_base, now, kind);
+  // Every count runs from the instant of the first one, whichever thread
+  // asks first.
+  const Instant now = current_instant();
+  static const Instant base = now;
+  return clock_count_between(base, now, kind);
 }
 
 ZR_API int64_t for_system_clock_rate(int32_t kind) {

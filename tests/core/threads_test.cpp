@@ -287,6 +287,22 @@ TEST_F(Threads, ConsoleUnitsSharedBetweenThreadsKeepRecordsWhole) {
   EXPECT_EQ(count, static_cast<size_t>(kThreads * kRecords));
 }
 
+// A statement whose implicit open fails leaves its unit reset for the next
+// one; threads failing on one unit at once each get the failure, and the
+// unit stays held by one of them at a time while it is reset.
+TEST_F(Threads, FailedImplicitOpensOfOneUnitAtOnce) {
+  const std::string missing = file("no_such_directory") + "/fort.31";
+  ASSERT_EQ(setenv("FORT31", missing.c_str(), 1), 0);
+  std::atomic<int> wrong{0};
+  run_threads(kThreads, [&](int t) {
+    for (int r = 0; r < 200; ++r) {
+      if (write_record(31, "lost", t) != 29) ++wrong;  // file not found
+    }
+  });
+  unsetenv("FORT31");
+  EXPECT_EQ(wrong, 0);
+}
+
 // The end of the process from one thread while the others write: one
 // message, the ender's exit status, and every other thread's file made of
 // whole records (flushed and closed, or, for a unit whose statement was

@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "intrinsics/math_state.h"
 #include "support/child.h"
@@ -138,6 +140,30 @@ TEST(MathState, MathErrorReport) {
     EXPECT_EQ(r.exit_code, 3) << c.text;
     EXPECT_EQ(r.err, c.text);
   }
+}
+
+// Each thread has its own word: while one thread is inside a member,
+// another thread (whose trap would be reported with the word) sees 0, and
+// its own member's code while it is inside one.
+TEST(MathState, EachThreadHasItsOwnCode) {
+  zr::g_intrinsic_form_size = 0;
+  std::atomic<int> step{0};
+  std::thread inside([&] {
+    zr::IntrinsicScope scope(zr::kMathCotan, true);
+    step = 1;
+    while (step != 2) std::this_thread::yield();
+    EXPECT_EQ(zr::g_current_intrinsic, zr::kMathCotan);
+  });
+  while (step != 1) std::this_thread::yield();
+  EXPECT_EQ(zr::g_current_intrinsic, 0);
+  EXPECT_EQ(zr::g_intrinsic_form_size, 0);
+  {
+    zr::IntrinsicScope mine(zr::kMathAtan2);
+    EXPECT_EQ(zr::g_current_intrinsic, zr::kMathAtan2);
+  }
+  step = 2;
+  inside.join();
+  EXPECT_EQ(zr::g_current_intrinsic, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "portlib_fixture.h"
 
@@ -189,6 +190,44 @@ TEST_F(FileSearchTest, DeleteFilesSparesReadOnlyHiddenSystemFilesAndDirectories)
   EXPECT_FALSE(left(file("d.tmp/x.tmp")));
   EXPECT_EQ(DELFILESQQ("*.none", 6), 0);
   EXPECT_EQ(DELFILESQQ("nodir/*", 7), 0);
+}
+
+// Threads searching at once, each with searches of its own in flight,
+// each get every name of their own pattern, in order, and nothing else.
+TEST_F(FileSearchTest, ThreadsSearchAtOnce) {
+  constexpr int kThreads = 8;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int k = 0; k < 5; ++k)
+      zt::write_file(file("t" + std::to_string(t) + "_" + std::to_string(k) + ".dat"), "x");
+  }
+  std::vector<std::vector<std::string>> failures(kThreads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < kThreads; ++t) {
+    pool.emplace_back([&, t] {
+      const std::string pattern = dir() + "/t" + std::to_string(t) + "_*.dat";
+      std::vector<std::string> want;
+      for (int k = 0; k < 5; ++k)
+        want.push_back("t" + std::to_string(t) + "_" + std::to_string(k) + ".dat");
+      for (int round = 0; round < 200; ++round) {
+        // Two searches of this thread side by side, stepped in turn.
+        zr_file_info a, b;
+        int32_t ha = kFirst, hb = kFirst;
+        std::vector<std::string> got_a, got_b;
+        for (int i = 0; i < 10; ++i) {
+          int32_t n = GETFILEINFOQQ(pattern.data(), len(pattern), &a, &ha);
+          if (n > 0) got_a.emplace_back(a.name, static_cast<size_t>(n));
+          int32_t m = GETFILEINFOQQ(pattern.data(), len(pattern), &b, &hb);
+          if (m > 0) got_b.emplace_back(b.name, static_cast<size_t>(m));
+        }
+        if (got_a != want || got_b != want || ha != kLast || hb != kLast) {
+          failures[t].push_back(pattern + " round " + std::to_string(round));
+          return;
+        }
+      }
+    });
+  }
+  for (std::thread& p : pool) p.join();
+  for (const auto& f : failures) EXPECT_TRUE(f.empty()) << f.front();
 }
 
 }  // namespace
