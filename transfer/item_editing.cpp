@@ -504,7 +504,7 @@ status_t item_output_editing(LUB* L, const EditItem& it, char* field) {
     case EC_L:
     case EC_LW: {
       if (!is_integer_type(t) && !is_logical_type(t)) return kTypeMismatch;
-      int32_t opt = (L->flags3 & F3_TRUE_IS_ONE) ? 0x4000800 : 0x4000000;
+      int32_t opt = (L->conn.options & OPT_TRUE_IS_ONE) ? 0x4000800 : 0x4000000;
       if (storage_bytes(t, 0) == 8)
         return output_result(cvt_boolean64_to_text(load_signed(it.addr, t), w, opt, field));
       return output_result(cvt_boolean_to_text(int32_t(load_signed(it.addr, t)), w, opt, field));
@@ -592,8 +592,9 @@ status_t item_output_editing(LUB* L, const EditItem& it, char* field) {
     case EC_G0: {
       if (!is_real_type(t)) return kTypeMismatch;
       int32_t opt = c == EC_GWDE ? 64 : 0;
-      if ((L->flags2 & F2_STD_SEMANTICS) && !(fs->flags & FS_NO_G_ZERO_RULE)) opt |= 0x100000;
-      if (L->flags3 & F3_COMPAT_UNFORMATTED) opt |= 0x800;
+      if ((L->conn.options & OPT_STD_SEMANTICS) && !(fs->flags & FS_NO_G_ZERO_RULE))
+        opt |= 0x100000;
+      if (L->conn.options & OPT_COMPAT_UNFORMATTED) opt |= 0x800;
       if (sp) opt |= 16;
       if (fs->flags & FS_MINIMAL) opt |= 256;
       return real_output(L, it, field, opt, w);
@@ -699,7 +700,7 @@ status_t item_input_editing(LUB* L, const char* field, const EditItem& it) {
         v = x;
       }
       // True is stored as 1 under the true-is-one option.
-      if (v && (L->flags3 & F3_TRUE_IS_ONE)) v = 1;
+      if (v && (L->conn.options & OPT_TRUE_IS_ONE)) v = 1;
       store_integer(it.addr, t, v);
       return input_result(r);
     }

@@ -39,17 +39,18 @@ TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
       {"stream_list", RT_STREAM, CC_LIST, 81, 0, 0, "ABC", "ABC\n"},
       {"fixed_none_padded", RT_FIXED, CC_NONE, 10, 0, 0, "ABCD", "ABCD      "},
       {"fixed_list_padded_then_lf", RT_FIXED, CC_LIST, 10, 0, 0, "ABCD", "ABCD      \n"},
-      {"fixed_compat_direct", RT_FIXED, CC_NONE, 10, F1_DIRECT, F2_COMPAT, "ABCD", "ABCD    \r\n"},
-      {"fixed_compat_direct_list", RT_FIXED, CC_LIST, 10, F1_DIRECT, F2_COMPAT, "ABCD",
+      {"fixed_compat_direct", RT_FIXED, CC_NONE, 10, CN_DIRECT, OPT_COMPAT_RECORDS, "ABCD",
+       "ABCD    \r\n"},
+      {"fixed_compat_direct_list", RT_FIXED, CC_LIST, 10, CN_DIRECT, OPT_COMPAT_RECORDS, "ABCD",
        "ABCD    \r\n"},
       {"variable_little_endian", RT_VARIABLE, CC_NONE, 88, 0, 0, "ABC",
        S("\3\0\0\0ABC\3\0\0\0", 11)},
-      {"variable_big_endian", RT_VARIABLE, CC_NONE, 88, 0, F2_BIG_ENDIAN, "ABC",
+      {"variable_big_endian", RT_VARIABLE, CC_NONE, 88, 0, CN_BIG_ENDIAN, "ABC",
        S("\0\0\0\3ABC\0\0\0\3", 11)},
       {"variable4_list", RT_VARIABLE4, CC_LIST, 89, 0, 0, "ABC", S("\3\0\0\0ABC\3\0\0\0\n", 12)},
-      {"stream_lf_pending_prompt", RT_STREAM_LF, CC_LIST, 81, 0, F2_PENDING_PROMPT, "Name? ",
+      {"stream_lf_pending_prompt", RT_STREAM_LF, CC_LIST, 81, 0, PS_PENDING_PROMPT, "Name? ",
        "Name? "},
-      {"stream_cr_pending_prompt", RT_STREAM_CR, CC_NONE, 81, 0, F2_PENDING_PROMPT, "Name? ",
+      {"stream_cr_pending_prompt", RT_STREAM_CR, CC_NONE, 81, 0, PS_PENDING_PROMPT, "Name? ",
        "Name? "},
       {"fortran_stream_lf", RT_STREAM_LF, CC_FORTRAN, 86, 0, 0, " ABC", "ABC\r"},
   };
@@ -62,7 +63,7 @@ TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
     ASSERT_EQ(u.put(c.text), kOk);
     EXPECT_EQ(zt::read_file(f.path), c.bytes);
     if (c.cc == CC_LIST) {
-      EXPECT_EQ(u.L.flags2 & F2_PENDING_PROMPT, 0u) << "LIST clears pending prompt";
+      EXPECT_EQ(u.L.pos.flags & PS_PENDING_PROMPT, 0u) << "LIST clears pending prompt";
     }
   }
 }
@@ -78,7 +79,7 @@ TEST_F(RecordOutput, PreparedRecordLayout) {
   const LayoutCase cases[] = {
       {RT_FIXED, CC_NONE, 10, 0, 0, 0, 10},
       {RT_FIXED, CC_LIST, 10, 0, 0, 0, 9},
-      {RT_FIXED, CC_LIST, 10, F1_DIRECT, F2_COMPAT, 0, 8},
+      {RT_FIXED, CC_LIST, 10, CN_DIRECT, OPT_COMPAT_RECORDS, 0, 8},
       {RT_FIXED, CC_FORTRAN, 10, 0, 0, 5, 9},
       {RT_VARIABLE, CC_NONE, 88, 0, 0, 4, 84},
       {RT_VARIABLE, CC_LIST, 89, 0, 0, 4, 84},
@@ -94,13 +95,13 @@ TEST_F(RecordOutput, PreparedRecordLayout) {
     Unit u(f.handle(), c.type, c.cc, c.reclen);
     u.L.flags1 |= c.f1;
     u.L.flags2 |= c.f2;
-    u.L.high_water = u.L.buffer_start + 3;
+    u.L.buf.high_water = u.L.buf.start + 3;
     ASSERT_EQ(start_output_record(&u.L), kOk);
-    EXPECT_EQ(u.L.current - u.L.buffer_start, c.current);
-    EXPECT_EQ(u.L.buffer_end - u.L.buffer_start, c.end);
-    EXPECT_EQ(u.L.record_start, u.L.current);
-    EXPECT_EQ(u.L.high_water, nullptr);
-    EXPECT_EQ(std::string(u.L.buffer_start, c.reclen), std::string(c.reclen, ' '));
+    EXPECT_EQ(u.L.buf.current - u.L.buf.start, c.current);
+    EXPECT_EQ(u.L.buf.end - u.L.buf.start, c.end);
+    EXPECT_EQ(u.L.buf.record_start, u.L.buf.current);
+    EXPECT_EQ(u.L.buf.high_water, nullptr);
+    EXPECT_EQ(std::string(u.L.buf.start, c.reclen), std::string(c.reclen, ' '));
   }
   Unit seg(f.handle(), RT_SEGMENTED, CC_NONE, 84);
   EXPECT_EQ(start_output_record(&seg.L), kInconsistentRecordType);
@@ -137,7 +138,7 @@ TEST_F(RecordOutput, FortranCarriageControlSequences) {
     SCOPED_TRACE(c.name);
     File f(file(c.name));
     Unit u(f.handle(), RT_STREAM_LF, CC_FORTRAN, 86);
-    if (c.compat) u.L.flags2 |= F2_COMPAT;
+    if (c.compat) u.L.conn.options |= OPT_COMPAT_RECORDS;
     for (const std::string& r : c.records) ASSERT_EQ(u.put(r), kOk);
     ASSERT_TRUE(line_end_owed(&u.entry()));
     EXPECT_EQ(u.entry().last_writer, &u.L);
@@ -220,7 +221,7 @@ TEST_F(RecordOutput, HeldPromptWrittenOutForAnotherUnitHasNoLineEnd) {
   Unit o(f.handle(), RT_STREAM_LF, CC_LIST, 81);
   ASSERT_EQ(start_output_record(&o.L), kOk);
   o.place("Name? ");
-  o.L.flags2 |= F2_PENDING_PROMPT;
+  o.L.pos.flags |= PS_PENDING_PROMPT;
   hold_record(&o.L);
   // What the unit table does when another unit's statement starts.
   ASSERT_EQ(put_record(&o.L), kOk);
@@ -266,8 +267,8 @@ TEST(RecordOutputConsole, ConsoleRules) {
     SCOPED_TRACE(c.name);
     zt::ChildResult res = zt::run_in_child([&] {
       Unit u(plat::std_handle(1), RT_STREAM_LF, c.cc, 86);
-      if (c.std_semantics) u.L.flags2 |= F2_STD_SEMANTICS;
-      if (c.compat) u.L.flags2 |= F2_COMPAT;
+      if (c.std_semantics) u.L.conn.options |= OPT_STD_SEMANTICS;
+      if (c.compat) u.L.conn.options |= OPT_COMPAT_RECORDS;
       u.entry().line_start = c.line_start;
       u.entry().cr_mark = c.owed;
       if (start_output_record(&u.L) != kOk) _exit(20);
@@ -294,11 +295,11 @@ TEST_F(RecordOutput, FailedWriteIsError38WithTheSystemError) {
   File full("/dev/full", "", O_WRONLY);
   ASSERT_GE(full.fd, 0);
   Unit u(full.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= F1_BIT26;
+  u.L.pos.flags |= PS_AFTER_ENDFILE;
   EXPECT_EQ(u.put("ABC"), kWriteError);
   EXPECT_EQ(error_number(kWriteError), 38u);
-  EXPECT_EQ(u.L.last_sys_error, plat::ERR_DISK_FULL);
-  EXPECT_EQ(u.L.flags1 & F1_BIT26, 0u);
+  EXPECT_EQ(u.L.conn.last_sys_error, plat::ERR_DISK_FULL);
+  EXPECT_EQ(u.L.pos.flags & PS_AFTER_ENDFILE, 0u);
 
   // The owed line feed of a FORTRAN record fails the same way.
   Unit w(full.handle(), RT_STREAM_LF, CC_LIST, 81);
@@ -309,16 +310,16 @@ TEST_F(RecordOutput, FailedWriteIsError38WithTheSystemError) {
 TEST_F(RecordOutput, TruncateAfterWriteCutsTheFileOnce) {
   File f(file("trunc"), "OLDOLDOLDOLDOLD\n");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= F1_DISK_FILE | F1_TRUNCATE_AFTER_WRITE;
+  u.L.flags1 |= CN_DISK_FILE | PS_TRUNCATE_AFTER_WRITE;
   ASSERT_EQ(u.put("NEW"), kOk);
   EXPECT_EQ(zt::read_file(f.path), "NEW\n");
-  EXPECT_EQ(u.L.flags1 & F1_TRUNCATE_AFTER_WRITE, 0u);
+  EXPECT_EQ(u.L.pos.flags & PS_TRUNCATE_AFTER_WRITE, 0u);
   // A device has no end to set: the request is dropped, the write succeeds.
   File null("/dev/null", "", O_WRONLY);
   Unit d(null.handle(), RT_STREAM_LF, CC_LIST, 81);
-  d.L.flags1 |= F1_TRUNCATE_AFTER_WRITE;
+  d.L.pos.flags |= PS_TRUNCATE_AFTER_WRITE;
   EXPECT_EQ(d.put("X"), kOk);
-  EXPECT_EQ(d.L.flags1 & F1_TRUNCATE_AFTER_WRITE, 0u);
+  EXPECT_EQ(d.L.pos.flags & PS_TRUNCATE_AFTER_WRITE, 0u);
 }
 
 // ---- Direct records.
@@ -342,10 +343,10 @@ TEST_F(RecordOutput, DirectRecordPaddedAndPlacedByRecordNumber) {
     File f(file(c.name));
     Unit u(f.handle(), RT_FIXED, c.cc, 20);
     if (!c.formatted) u.unformatted();
-    u.L.flags1 |= F1_DIRECT | F1_DISK_FILE;
-    if (c.compat) u.L.flags2 |= F2_COMPAT;
-    u.L.record_number = 3;
-    u.L.current = u.L.buffer_start;
+    u.L.conn.flags |= CN_DIRECT | CN_DISK_FILE;
+    if (c.compat) u.L.conn.options |= OPT_COMPAT_RECORDS;
+    u.L.pos.record_number = 3;
+    u.L.buf.current = u.L.buf.start;
     u.place("HELLO");
     ASSERT_EQ(write_direct_record(&u.L), kOk);
     std::string bytes = zt::read_file(f.path);
@@ -358,12 +359,12 @@ TEST_F(RecordOutput, DirectRecordPaddedAndPlacedByRecordNumber) {
 TEST_F(RecordOutput, DirectRecordKeepsTextBeyondAPositionMovedBack) {
   File f(file("tl"));
   Unit u(f.handle(), RT_FIXED, CC_NONE, 10);
-  u.L.flags1 |= F1_DIRECT | F1_DISK_FILE;
-  u.L.record_number = 1;
-  u.L.current = u.L.buffer_start;
+  u.L.conn.flags |= CN_DIRECT | CN_DISK_FILE;
+  u.L.pos.record_number = 1;
+  u.L.buf.current = u.L.buf.start;
   u.place("ABCDEF");
-  u.L.high_water = u.L.current;
-  u.L.current = u.L.buffer_start + 2;  // TL moved back
+  u.L.buf.high_water = u.L.buf.current;
+  u.L.buf.current = u.L.buf.start + 2;  // TL moved back
   ASSERT_EQ(write_direct_record(&u.L), kOk);
   EXPECT_EQ(zt::read_file(f.path), "ABCDEF    ");
 }
@@ -392,20 +393,20 @@ TEST_F(RecordOutput, SyncPositionGivesBackTheReadAhead) {
     File f(file(c.name), std::string(300, 'x'));
     lseek(f.fd, 200, SEEK_SET);
     Unit u(f.handle(), c.type, CC_LIST, 81);
-    u.L.flags1 |= F1_DISK_FILE | (c.held ? F1_RECORD_HELD : 0);
-    u.L.read_ahead = u.L.buffer_start + 10;
-    u.L.read_ahead_count = c.ahead;
-    u.L.current = u.L.buffer_start + 5;
-    u.L.buffer_end = u.L.current + c.unconsumed;
+    u.L.flags1 |= CN_DISK_FILE | (c.held ? PS_RECORD_HELD : 0);
+    u.L.pos.read_ahead = u.L.buf.start + 10;
+    u.L.pos.read_ahead_count = c.ahead;
+    u.L.buf.current = u.L.buf.start + 5;
+    u.L.buf.end = u.L.buf.current + c.unconsumed;
     ASSERT_EQ(sync_position(&u.L, c.delta), kOk);
     EXPECT_EQ(rt::position_of(f.handle()), c.position);
     if (c.held || c.delta) {
-      EXPECT_EQ(u.L.read_ahead_count, 0u);
-      EXPECT_EQ(u.L.flags1 & F1_RECORD_HELD, 0u);
-      EXPECT_EQ(u.L.current, u.L.buffer_start);
-      EXPECT_EQ(u.L.buffer_end, u.L.buffer_start);
+      EXPECT_EQ(u.L.pos.read_ahead_count, 0u);
+      EXPECT_EQ(u.L.pos.flags & PS_RECORD_HELD, 0u);
+      EXPECT_EQ(u.L.buf.current, u.L.buf.start);
+      EXPECT_EQ(u.L.buf.end, u.L.buf.start);
     } else {
-      EXPECT_EQ(u.L.current, u.L.buffer_start + 5) << "nothing happens";
+      EXPECT_EQ(u.L.buf.current, u.L.buf.start + 5) << "nothing happens";
     }
   }
 }
@@ -414,10 +415,10 @@ TEST_F(RecordOutput, SyncPositionOfAPipeOnlyEmptiesTheBuffer) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);
   Unit u(rt::handle_of(p[0]), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= F1_RECORD_HELD;
-  u.L.read_ahead_count = 7;
+  u.L.pos.flags |= PS_RECORD_HELD;
+  u.L.pos.read_ahead_count = 7;
   EXPECT_EQ(sync_position(&u.L, 0), kOk);
-  EXPECT_EQ(u.L.read_ahead_count, 0u);
+  EXPECT_EQ(u.L.pos.read_ahead_count, 0u);
   close(p[0]);
   close(p[1]);
 }
@@ -425,10 +426,10 @@ TEST_F(RecordOutput, SyncPositionOfAPipeOnlyEmptiesTheBuffer) {
 TEST_F(RecordOutput, SyncPositionSeekFailureIsError38) {
   File f(file("seek"));
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= F1_DISK_FILE | F1_RECORD_HELD;
-  u.L.read_ahead_count = 100;  // before the start of the file
+  u.L.flags1 |= CN_DISK_FILE | PS_RECORD_HELD;
+  u.L.pos.read_ahead_count = 100;  // before the start of the file
   EXPECT_EQ(sync_position(&u.L, 0), kWriteError);
-  EXPECT_NE(u.L.last_sys_error, 0u);
+  EXPECT_NE(u.L.conn.last_sys_error, 0u);
 }
 
 // ---- Growing the record buffer.
@@ -438,61 +439,61 @@ TEST_F(RecordOutput, GrowthIsRefusedWithoutDefaultedReclOrForFixedAndSegmented) 
     uint8_t type;
     uint32_t f1;
   } refused[] = {
-      {RT_STREAM_LF, 0}, {RT_FIXED, F1_RECL_DEFAULTED}, {RT_SEGMENTED, F1_RECL_DEFAULTED}};
+      {RT_STREAM_LF, 0}, {RT_FIXED, CN_RECL_DEFAULTED}, {RT_SEGMENTED, CN_RECL_DEFAULTED}};
   for (auto& c : refused) {
     Unit u(0, c.type, CC_NONE, 80);
     u.L.flags1 |= c.f1;
     EXPECT_EQ(grow_record_buffer(&u.L, 10), kNoMemory);
-    EXPECT_EQ(u.L.record_length, 80u);
+    EXPECT_EQ(u.L.conn.record_length, 80u);
   }
 }
 
 TEST_F(RecordOutput, GrowthInPlaceAndByReallocation) {
   Unit u(0, RT_STREAM_LF, CC_LIST, 20, 32);
-  u.L.flags1 |= F1_RECL_DEFAULTED;
+  u.L.conn.flags |= CN_RECL_DEFAULTED;
   ASSERT_EQ(start_output_record(&u.L), kOk);
   u.place("HELLO");
-  u.L.high_water = u.L.current;
-  std::memset(u.L.current, '?', 32 - 5);
+  u.L.buf.high_water = u.L.buf.current;
+  std::memset(u.L.buf.current, '?', 32 - 5);
 
   ASSERT_EQ(grow_record_buffer(&u.L, 8), kOk);  // 19 + 8 < 32: the end just moves
-  EXPECT_EQ(u.L.buffer_capacity, 32u);
-  EXPECT_EQ(u.L.buffer_end - u.L.buffer_start, 27);
-  EXPECT_EQ(u.L.record_length, 28u);
-  EXPECT_EQ(u.L.recl, 28u);
-  EXPECT_EQ(std::string(u.L.buffer_start, 28), "HELLO" + std::string(23, ' '));
+  EXPECT_EQ(u.L.buf.capacity, 32u);
+  EXPECT_EQ(u.L.buf.end - u.L.buf.start, 27);
+  EXPECT_EQ(u.L.conn.record_length, 28u);
+  EXPECT_EQ(u.L.conn.recl, 28u);
+  EXPECT_EQ(std::string(u.L.buf.start, 28), "HELLO" + std::string(23, ' '));
 
   ASSERT_EQ(grow_record_buffer(&u.L, 100), kOk);  // reallocated
-  EXPECT_EQ(u.L.buffer_capacity, 132u);
-  EXPECT_EQ(u.L.buffer_end - u.L.buffer_start, 127);
-  EXPECT_EQ(u.L.current - u.L.buffer_start, 5);
-  EXPECT_EQ(u.L.high_water - u.L.buffer_start, 5);
-  EXPECT_EQ(u.L.record_start, u.L.buffer_start);
-  EXPECT_EQ(std::string(u.L.buffer_start, 128), "HELLO" + std::string(123, ' '));
+  EXPECT_EQ(u.L.buf.capacity, 132u);
+  EXPECT_EQ(u.L.buf.end - u.L.buf.start, 127);
+  EXPECT_EQ(u.L.buf.current - u.L.buf.start, 5);
+  EXPECT_EQ(u.L.buf.high_water - u.L.buf.start, 5);
+  EXPECT_EQ(u.L.buf.record_start, u.L.buf.start);
+  EXPECT_EQ(std::string(u.L.buf.start, 128), "HELLO" + std::string(123, ' '));
 }
 
 TEST_F(RecordOutput, GrowthOfAnUnformattedUnitCountingWords) {
   Unit u(0, RT_VARIABLE, CC_NONE, 2048, 2048);
   u.unformatted();
-  u.L.flags1 |= F1_RECL_DEFAULTED;
-  u.L.flags3 |= F3_RECL_WORDS;
-  u.L.recl = 510;
-  u.L.current = u.L.buffer_start + 4;
-  u.L.buffer_end = u.L.buffer_start + 2040;
+  u.L.conn.flags |= CN_RECL_DEFAULTED;
+  u.L.conn.flags |= CN_RECL_WORDS;
+  u.L.conn.recl = 510;
+  u.L.buf.current = u.L.buf.start + 4;
+  u.L.buf.end = u.L.buf.start + 2040;
   ASSERT_EQ(grow_record_buffer(&u.L, 5), kOk);
-  EXPECT_EQ(u.L.record_length, 2056u);
-  EXPECT_EQ(u.L.recl, 512u);
-  EXPECT_EQ(u.L.buffer_end - u.L.buffer_start, 2048);
+  EXPECT_EQ(u.L.conn.record_length, 2056u);
+  EXPECT_EQ(u.L.conn.recl, 512u);
+  EXPECT_EQ(u.L.buf.end - u.L.buf.start, 2048);
 }
 
 TEST_F(RecordOutput, RecordLongerThanTheBufferGrowsForItsTerminator) {
   File f(file("grow"));
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 16, 16);
-  u.L.flags1 |= F1_RECL_DEFAULTED;
+  u.L.conn.flags |= CN_RECL_DEFAULTED;
   ASSERT_EQ(start_output_record(&u.L), kOk);
   u.place("ABCDEFGHIJKLMN");  // 14 bytes + 4 exceed the capacity of 16
   ASSERT_EQ(put_record(&u.L), kOk);
-  EXPECT_EQ(u.L.buffer_capacity, 16u + 512u);
+  EXPECT_EQ(u.L.buf.capacity, 16u + 512u);
   EXPECT_EQ(zt::read_file(f.path), "ABCDEFGHIJKLMN\n");
 }
 
@@ -515,9 +516,9 @@ TEST_F(RecordOutput, RecordThatCannotGrowForItsTerminatorIsError66) {
   File f(file("rec.txt"));
   static char name[] = "rec.txt";
   auto setup = [&](Unit& u) {
-    u.L.unit = 9;
-    u.L.file_name = name;
-    u.L.name_length = 7;
+    u.L.id.unit = 9;
+    u.L.id.file_name = name;
+    u.L.id.name_length = 7;
     ASSERT_EQ(start_output_record(&u.L), kOk);
     u.place("ABCDEFGHIJKLMN");  // RECL was given: no growth
   };
@@ -541,7 +542,7 @@ TEST_F(RecordOutput, RecordThatCannotGrowForItsTerminatorIsError66) {
 TEST_F(RecordOutput, FormattedSegmentedRecordIsAnInternalFailure) {
   zt::ChildResult r = zt::run_in_child([] {
     Unit u(plat::std_handle(1), RT_SEGMENTED, CC_NONE, 84);
-    u.L.current = u.L.buffer_start + 3;
+    u.L.buf.current = u.L.buf.start + 3;
     put_record(&u.L);
   });
   EXPECT_EQ(r.exit_code, 8);

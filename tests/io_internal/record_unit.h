@@ -29,36 +29,36 @@ struct Unit {
   // cap 0: a buffer of the record length plus room for terminators, as a
   // connection would give it.
   Unit(uint32_t handle, uint8_t type, uint8_t cc, uint32_t reclen, uint32_t cap = 0) {
-    L.handle = handle;
-    L.record_type = type;
-    L.carriage_control = cc;
-    L.record_length = reclen;
-    L.recl = reclen;
-    L.buffer_capacity = cap ? cap : reclen + 16;
-    L.buffer_start = static_cast<char*>(std::malloc(L.buffer_capacity));
-    std::memset(L.buffer_start, '?', L.buffer_capacity);
-    L.current = L.buffer_start;
-    L.buffer_end = L.buffer_start + reclen;
-    L.flags1 = zr::F1_CONNECTED | zr::F1_FORMATTED;
-    L.registry = &own;
-    L.device = -1;
+    L.conn.handle = handle;
+    L.conn.record_type = type;
+    L.conn.carriage_control = cc;
+    L.conn.record_length = reclen;
+    L.conn.recl = reclen;
+    L.buf.capacity = cap ? cap : reclen + 16;
+    L.buf.start = static_cast<char*>(std::malloc(L.buf.capacity));
+    std::memset(L.buf.start, '?', L.buf.capacity);
+    L.buf.current = L.buf.start;
+    L.buf.end = L.buf.start + reclen;
+    L.conn.flags = zr::CN_CONNECTED | zr::CN_FORMATTED;
+    L.id.registry = &own;
+    L.conn.device = -1;
   }
-  ~Unit() { std::free(L.buffer_start); }
+  ~Unit() { std::free(L.buf.start); }
   Unit(const Unit&) = delete;
   Unit& operator=(const Unit&) = delete;
 
-  zr::RegistryEntry& entry() { return *L.registry; }
-  void share(Unit& other) { L.registry = other.L.registry; }
+  zr::RegistryEntry& entry() { return *L.id.registry; }
+  void share(Unit& other) { L.id.registry = other.L.id.registry; }
   Unit& unformatted() {
-    L.flags1 &= ~zr::F1_FORMATTED;
-    L.flags1 |= zr::F1_UNFORMATTED;
+    L.conn.flags &= ~zr::CN_FORMATTED;
+    L.conn.flags |= zr::CN_UNFORMATTED;
     return *this;
   }
 
   // Places text at the current position as item output editing would.
   void place(std::string_view text) {
-    std::memcpy(L.current, text.data(), text.size());
-    L.current += text.size();
+    std::memcpy(L.buf.current, text.data(), text.size());
+    L.buf.current += text.size();
   }
   // A whole output record: prepare, fill, write.
   zr::status_t put(std::string_view text) {
@@ -69,7 +69,7 @@ struct Unit {
   }
 
   // The delivered input record.
-  std::string record() const { return std::string(L.current, L.buffer_end - L.current); }
+  std::string record() const { return std::string(L.buf.current, L.buf.end - L.buf.current); }
 };
 
 // A file of the test's temporary directory, open for reading and writing.

@@ -12,9 +12,9 @@ namespace {
 
 struct Unit {
   explicit Unit(const char* name, uint32_t kind = 3, uint32_t handle = 0) {
-    lub.file_name = const_cast<char*>(name);
-    lub.file_kind = kind;
-    lub.handle = handle;
+    lub.id.file_name = const_cast<char*>(name);
+    lub.conn.file_kind = kind;
+    lub.conn.handle = handle;
   }
   LUB lub{};
 };
@@ -63,7 +63,7 @@ TEST(FileRegistry, UnitsOfOneNameShareAnEntry) {
   EXPECT_EQ(entry_of(&u6.lub), e);
   EXPECT_EQ(e->ref_count, 2u);
   EXPECT_STREQ(e->file_name, "shared.dat");
-  EXPECT_NE(e->file_name, u5.lub.file_name);  // a copy of its own
+  EXPECT_NE(e->file_name, u5.lub.id.file_name);  // a copy of its own
   EXPECT_EQ(e->chain_index, registry_chain_index("shared.dat", 10));
   EXPECT_EQ(e->pending_record | e->cr_mark | e->open_line_mark, 0);
   EXPECT_EQ(e->owner, nullptr);

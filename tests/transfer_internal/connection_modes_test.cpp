@@ -28,7 +28,7 @@ class ConnectionModes : public ListTest {
     ASSERT_EQ(open_file(kUnit, file(name)), 0);
     zr::LUB* L = zr::find_lub(kUnit);
     ASSERT_NE(L, nullptr);
-    L->edit_modes = modes;
+    L->modes.edit_modes = modes;
   }
   std::string closed(const std::string& name) {
     EXPECT_EQ(close_unit(kUnit), 0);
