@@ -8,8 +8,8 @@
 namespace zr {
 
 // Mode flags (UnitModes::flags).
-constexpr uint32_t MD_BLANK_NULL = 1u << 0;  // blanks in numeric input are ignored
-constexpr uint32_t MD_PAD = 1u << 1;         // short input records are padded
+constexpr uint32_t MD_BLANK_NULL = 1u << 14;  // blanks in numeric input are ignored
+constexpr uint32_t MD_PAD = 1u << 17;         // short input records are padded
 
 struct UnitModes {
   uint32_t flags;     // MD_ bits

@@ -228,7 +228,7 @@ status_t close_worker(int disposition, LUB* L) {
 
   // Dispositions: submit, print, delete.
   if (named) {
-    uint32_t& f3 = L->flags3;
+    uint32_t& f3 = L->conn.flags;
     if (f3 & CN_DISP_SUBMIT) {
       const bool remove = (f3 & CN_DISP_DELETE) != 0;
       f3 &= ~CN_DISP_DELETE;

@@ -60,10 +60,9 @@ constexpr uint32_t kFlagDeleteOnClose = 0x04000000u;
 constexpr uint32_t kFlagRandomAccess = 0x10000000u;
 
 // Option bits a fresh LUB of the name prompt takes from the unit it serves.
-constexpr uint32_t kOptions1 = OPT_CLASSIC;
-constexpr uint32_t kOptions2 = OPT_STD_SEMANTICS | OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS;
-constexpr uint32_t kOptions3 = OPT_NAME_PROMPT | OPT_COMPAT | OPT_COMPAT_UNFORMATTED | OPT_BLOCKED |
-                               OPT_TRUE_IS_ONE;
+constexpr uint32_t kOptions = OPT_CLASSIC | OPT_STD_SEMANTICS | OPT_COMPAT_RECORDS |
+                              OPT_COMPAT_STATUS | OPT_NAME_PROMPT | OPT_COMPAT |
+                              OPT_COMPAT_UNFORMATTED | OPT_BLOCKED | OPT_TRUE_IS_ONE;
 
 bool compat(const LUB* L) { return (L->conn.options & OPT_COMPAT) != 0; }
 
@@ -353,9 +352,7 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
   if (!out_lub || !in_lub) s = kNoMemory;
   auto setup = [&](LUB* T, int32_t u, const char* name) {
     T->id.unit = u;
-    T->flags1 = L->flags1 & kOptions1;
-    T->flags2 = L->flags2 & kOptions2;
-    T->flags3 = L->flags3 & kOptions3;
+    T->conn.options = L->conn.options & kOptions;
     OpenRequest r{};
     r.file = name;
     r.file_len = static_cast<zr_word>(std::strlen(name));

@@ -52,6 +52,7 @@ TEST(UnitFailure, HandledResults) {
     status_t m, r;
     int32_t result;
     bool eof_condition;
+    uint32_t options = 0, position = 0;
   } cases[] = {
       // IOSTAT= or ERR=: the IOSTAT status's number, -1 or -2.
       {F1_ERR_RETURN, 0, kEof, kEof, -1, true},
@@ -72,16 +73,18 @@ TEST(UnitFailure, HandledResults) {
       // Quiet output conversion returns error 63 without a message.
       {0, F2_QUIET_CONVERSION, kConversion, kConversion, 63, false},
       // Classic defaults leave the condition clear unless bit 26 is set.
-      {F1_END_RETURN | OPT_CLASSIC, 0, kEof, kEof, -1, false},
-      {F1_END_RETURN | OPT_CLASSIC | PS_AFTER_ENDFILE, 0, kEof, kEof, -1, true},
+      {F1_END_RETURN, 0, kEof, kEof, -1, false, OPT_CLASSIC},
+      {F1_END_RETURN, 0, kEof, kEof, -1, true, OPT_CLASSIC, PS_AFTER_ENDFILE},
   };
   int i = 0;
   for (const Case& c : cases) {
     // The condition is left alone unless END or EOR is taken.
     for (uint32_t before : {0u, PS_EOF_CONDITION}) {
       TestUnit u(10);
-      u.L.flags1 = c.flags1 | before;
+      u.L.flags1 = c.flags1;
       u.L.flags2 = c.flags2;
+      u.L.conn.options = c.options;
+      u.L.pos.flags = c.position | before;
       u.L.conn.last_sys_error = 5;
       EXPECT_EQ(report_unit_failure(ACT_NONE, c.m, c.r, &u.L), c.result) << "case " << i;
       EXPECT_EQ(u.L.conn.last_sys_error, 0u) << "case " << i;
@@ -267,7 +270,8 @@ TEST_F(UnitFailureActions, ResetFreesClosesAndReleases) {
   L->buf.current = L->buf.start + 3;
   L->format_block = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
   L->format_state = L->format_block;
-  L->flags1 = F1_ERR_RETURN | CN_FORMATTED;
+  L->flags1 = F1_ERR_RETURN;
+  L->conn.flags = CN_FORMATTED;
   ASSERT_EQ(register_unit(L), 0u);
   L->conn.record_length = 80;
   LUB* next = L->id.next;
@@ -283,6 +287,7 @@ TEST_F(UnitFailureActions, ResetFreesClosesAndReleases) {
   EXPECT_EQ(L->id.registry, nullptr);
   EXPECT_EQ(L->conn.handle, 0u);
   EXPECT_EQ(L->flags1, 0u);
+  EXPECT_EQ(L->conn.flags, 0u);
   EXPECT_EQ(L->conn.record_length, 0u);
   EXPECT_EQ(blk.lub(), 0);  // released
   // Released: the unit can be acquired again and is the same LUB.
@@ -322,7 +327,8 @@ TEST_F(UnitFailureActions, ReleaseAndCloseUnit) {
   L->conn.handle = h;
   L->id.file_name = strdup(file("g").c_str());
   L->id.name_length = static_cast<int16_t>(std::strlen(L->id.file_name));
-  L->flags1 = F1_ERR_RETURN | CN_CONNECTED;
+  L->flags1 = F1_ERR_RETURN;
+  L->conn.flags = CN_CONNECTED;
   EXPECT_EQ(report_unit_failure(ACT_CLOSE, kMixed, kMixed, L), 31);
   EXPECT_EQ(find_lub(14), nullptr);
   EXPECT_EQ(fcntl(plat::fd_of(h), F_GETFD), -1);

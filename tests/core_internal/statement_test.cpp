@@ -53,7 +53,7 @@ TEST(Statement, StatementBitsLastForTheStatement) {
   ASSERT_NE(L, nullptr);
   record_formatted_sequential_bits(L, control);
   L->conn.flags |= CN_CONNECTED;
-  EXPECT_EQ(L->flags1, CN_CONNECTED | F1_ERR_RETURN | F1_END_RETURN);
+  EXPECT_EQ(L->flags1, F1_ERR_RETURN | F1_END_RETURN);
   EXPECT_EQ(L->flags2,
             F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 | F2_STMT_BIT15 | F2_REINTERPRET);
   EXPECT_EQ(statement_lub(blk.get()), L);
@@ -65,7 +65,8 @@ TEST(Statement, StatementBitsLastForTheStatement) {
   // The next statement records only its own bits.
   L = begin_statement(blk.get(), 31, CF_END_RETURN, SK_READ, &result);
   ASSERT_NE(L, nullptr);
-  EXPECT_EQ(L->flags1, CN_CONNECTED | F1_END_RETURN);
+  EXPECT_EQ(L->flags1, F1_END_RETURN);
+  EXPECT_EQ(L->conn.flags, CN_CONNECTED);
   end_statement(L);
   EXPECT_EQ(remove_lub(31), kOk);
 }
@@ -73,28 +74,27 @@ TEST(Statement, StatementBitsLastForTheStatement) {
 TEST(Statement, ConnectionOptionsReachTheirFlagWords) {
   struct Case {
     uint32_t control;
-    uint32_t f1, f2, f3;
+    uint32_t options;
   };
   const Case cases[] = {
-      {CF_CLASSIC, OPT_CLASSIC, 0, 0},
-      {CF_STD_SEMANTICS, 0, OPT_STD_SEMANTICS, 0},
-      {CF_NO_BLANK_BEFORE_CHAR, 0, OPT_NO_BLANK_BEFORE_CHAR, 0},
-      {CF_COMPAT, 0, OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS, OPT_COMPAT},
-      {CF_NAME_PROMPT, 0, 0, OPT_NAME_PROMPT},
-      {CF_COMPAT_UNFORMATTED, 0, 0, OPT_COMPAT_UNFORMATTED | OPT_BLOCKED},
-      {CF_TRUE_IS_ONE, 0, 0, OPT_TRUE_IS_ONE},
+      {CF_CLASSIC, OPT_CLASSIC},
+      {CF_STD_SEMANTICS, OPT_STD_SEMANTICS},
+      {CF_NO_BLANK_BEFORE_CHAR, OPT_NO_BLANK_BEFORE_CHAR},
+      {CF_COMPAT, OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS | OPT_COMPAT},
+      {CF_NAME_PROMPT, OPT_NAME_PROMPT},
+      {CF_COMPAT_UNFORMATTED, OPT_COMPAT_UNFORMATTED | OPT_BLOCKED},
+      {CF_TRUE_IS_ONE, OPT_TRUE_IS_ONE},
       // Statement bits are not connection options.
-      {CF_ERR_RETURN | CF_EOR_RETURN | CF_QUIET_CONVERSION, 0, 0, 0},
+      {CF_ERR_RETURN | CF_EOR_RETURN | CF_QUIET_CONVERSION, 0},
   };
   for (const Case& c : cases) {
     LUB L{};
     record_connection_options(&L, c.control, false);
-    EXPECT_EQ(L.flags1, c.f1) << std::hex << c.control;
-    EXPECT_EQ(L.flags2, c.f2) << std::hex << c.control;
-    EXPECT_EQ(L.flags3, c.f3) << std::hex << c.control;
+    EXPECT_EQ(L.conn.options, c.options) << std::hex << c.control;
+    EXPECT_EQ(L.flags1 | L.flags2 | L.conn.flags, 0u) << std::hex << c.control;
     // A later connection without the option clears it again.
     record_connection_options(&L, 0, false);
-    EXPECT_EQ(L.flags1 | L.flags2 | L.flags3, 0u);
+    EXPECT_EQ(L.conn.options, 0u);
   }
 }
 
@@ -121,5 +121,5 @@ TEST(Statement, CompiledDefaultConversion) {
   // Formatted statements leave the conversion settings alone.
   LUB L{};
   record_connection_options(&L, CF_BIG_ENDIAN | (3u << 8), false);
-  EXPECT_EQ(L.flags1 | L.flags2, 0u);
+  EXPECT_EQ(L.conn.flags | L.conn.options | L.flags1 | L.flags2, 0u);
 }

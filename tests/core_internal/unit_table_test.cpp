@@ -72,7 +72,9 @@ TEST(UnitTable, NewLubIsZeroExceptUnitAndIsLinkedWithTheBlock) {
   EXPECT_EQ(L->stmt_block, blk.get());
   EXPECT_EQ(L->id.unit, 42);
   EXPECT_EQ(L->stmt_kind, SK_READ);
-  EXPECT_EQ(L->flags1 | L->flags2 | L->flags3, 0u);
+  EXPECT_EQ(L->flags1 | L->flags2 | L->conn.flags | L->conn.options | L->modes.flags |
+                L->pos.flags | L->id.flags,
+            0u);
   EXPECT_EQ(L->conn.handle, 0u);
   EXPECT_EQ(L->format_block, nullptr);
   EXPECT_EQ(find_lub(42), L);
@@ -162,7 +164,7 @@ TEST(UnitTable, RemoveOfAHeldUnitFreesItAndTheNextAcquisitionIsFresh) {
     EXPECT_EQ(blk.lub(), 0);
     EXPECT_EQ(find_lub(u), nullptr);
     LUB* fresh = hold(u);
-    EXPECT_EQ(fresh->flags1, 0u);
+    EXPECT_EQ(fresh->conn.flags, 0u);
     release_lub(u);
     remove_all({u});
   }

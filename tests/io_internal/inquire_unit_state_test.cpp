@@ -19,7 +19,7 @@ class InquireUnitState : public TempDirTest {
   void TearDown() override {
     close_unit(kUnit, CF_IOSTAT);
     if (zr::LUB* L = zr::find_lub(kUnit)) {
-      L->flags1 = 0;
+      L->conn.flags = 0;
       L->conn.recl = 0;
       L->pos.record_number = 0;
     }

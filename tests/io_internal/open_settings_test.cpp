@@ -408,9 +408,14 @@ TEST_F(OpenSettings, AccessOrganizationAndUnitFlags) {
     SCOPED_TRACE(c.name);
     LUB* L = open(c.kws, c.flags);
     ASSERT_NE(L, nullptr);
-    EXPECT_EQ(L->flags1 & c.f1_set, c.f1_set);
-    EXPECT_EQ(L->flags1 & c.f1_clear, 0u);
-    EXPECT_EQ(L->flags3 & c.f3_set, c.f3_set);
+    // The table's first two columns hold connection and mode bits alike.
+    static_assert(
+        ((MD_BLANK_NULL | MD_PAD) & (CN_DIRECT | CN_KEYED | CN_APPEND | CN_READ_ONLY |
+                                     CN_WRITE_ONLY | CN_SHARED | CN_SCRATCH | CN_STATUS_OLD)) == 0);
+    const uint32_t f1 = L->conn.flags | L->modes.flags;
+    EXPECT_EQ(f1 & c.f1_set, c.f1_set);
+    EXPECT_EQ(f1 & c.f1_clear, 0u);
+    EXPECT_EQ(L->conn.flags & c.f3_set, c.f3_set);
     EXPECT_EQ(L->conn.organization, c.organization);
     EXPECT_EQ(L->modes.delimiter, c.delimiter);
     // Dispositions other than DELETE would run commands at close.

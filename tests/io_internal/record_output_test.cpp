@@ -24,42 +24,43 @@ class RecordOutput : public zt::TempDirTest {};
 struct SingleCase {
   const char* name;
   uint8_t type, cc;
-  uint32_t reclen, f1, f2;
+  uint32_t reclen, conn, options, position;
   std::string text, bytes;
 };
 
 TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
   const SingleCase cases[] = {
-      {"stream_lf_list", RT_STREAM_LF, CC_LIST, 81, 0, 0, "ABC", "ABC\n"},
-      {"stream_lf_none", RT_STREAM_LF, CC_NONE, 81, 0, 0, "ABC", "ABC\n"},
-      {"stream_lf_list_empty", RT_STREAM_LF, CC_LIST, 81, 0, 0, "", "\n"},
-      {"stream_cr_list", RT_STREAM_CR, CC_LIST, 81, 0, 0, "ABC", "ABC\r\n"},
-      {"stream_cr_none", RT_STREAM_CR, CC_NONE, 81, 0, 0, "ABC", "ABC\r"},
-      {"stream_none", RT_STREAM, CC_NONE, 80, 0, 0, "ABC", "ABC"},
-      {"stream_list", RT_STREAM, CC_LIST, 81, 0, 0, "ABC", "ABC\n"},
-      {"fixed_none_padded", RT_FIXED, CC_NONE, 10, 0, 0, "ABCD", "ABCD      "},
-      {"fixed_list_padded_then_lf", RT_FIXED, CC_LIST, 10, 0, 0, "ABCD", "ABCD      \n"},
-      {"fixed_compat_direct", RT_FIXED, CC_NONE, 10, CN_DIRECT, OPT_COMPAT_RECORDS, "ABCD",
+      {"stream_lf_list", RT_STREAM_LF, CC_LIST, 81, 0, 0, 0, "ABC", "ABC\n"},
+      {"stream_lf_none", RT_STREAM_LF, CC_NONE, 81, 0, 0, 0, "ABC", "ABC\n"},
+      {"stream_lf_list_empty", RT_STREAM_LF, CC_LIST, 81, 0, 0, 0, "", "\n"},
+      {"stream_cr_list", RT_STREAM_CR, CC_LIST, 81, 0, 0, 0, "ABC", "ABC\r\n"},
+      {"stream_cr_none", RT_STREAM_CR, CC_NONE, 81, 0, 0, 0, "ABC", "ABC\r"},
+      {"stream_none", RT_STREAM, CC_NONE, 80, 0, 0, 0, "ABC", "ABC"},
+      {"stream_list", RT_STREAM, CC_LIST, 81, 0, 0, 0, "ABC", "ABC\n"},
+      {"fixed_none_padded", RT_FIXED, CC_NONE, 10, 0, 0, 0, "ABCD", "ABCD      "},
+      {"fixed_list_padded_then_lf", RT_FIXED, CC_LIST, 10, 0, 0, 0, "ABCD", "ABCD      \n"},
+      {"fixed_compat_direct", RT_FIXED, CC_NONE, 10, CN_DIRECT, OPT_COMPAT_RECORDS, 0, "ABCD",
        "ABCD    \r\n"},
-      {"fixed_compat_direct_list", RT_FIXED, CC_LIST, 10, CN_DIRECT, OPT_COMPAT_RECORDS, "ABCD",
+      {"fixed_compat_direct_list", RT_FIXED, CC_LIST, 10, CN_DIRECT, OPT_COMPAT_RECORDS, 0, "ABCD",
        "ABCD    \r\n"},
-      {"variable_little_endian", RT_VARIABLE, CC_NONE, 88, 0, 0, "ABC",
+      {"variable_little_endian", RT_VARIABLE, CC_NONE, 88, 0, 0, 0, "ABC",
        S("\3\0\0\0ABC\3\0\0\0", 11)},
-      {"variable_big_endian", RT_VARIABLE, CC_NONE, 88, 0, CN_BIG_ENDIAN, "ABC",
+      {"variable_big_endian", RT_VARIABLE, CC_NONE, 88, CN_BIG_ENDIAN, 0, 0, "ABC",
        S("\0\0\0\3ABC\0\0\0\3", 11)},
-      {"variable4_list", RT_VARIABLE4, CC_LIST, 89, 0, 0, "ABC", S("\3\0\0\0ABC\3\0\0\0\n", 12)},
-      {"stream_lf_pending_prompt", RT_STREAM_LF, CC_LIST, 81, 0, PS_PENDING_PROMPT, "Name? ",
+      {"variable4_list", RT_VARIABLE4, CC_LIST, 89, 0, 0, 0, "ABC", S("\3\0\0\0ABC\3\0\0\0\n", 12)},
+      {"stream_lf_pending_prompt", RT_STREAM_LF, CC_LIST, 81, 0, 0, PS_PENDING_PROMPT, "Name? ",
        "Name? "},
-      {"stream_cr_pending_prompt", RT_STREAM_CR, CC_NONE, 81, 0, PS_PENDING_PROMPT, "Name? ",
+      {"stream_cr_pending_prompt", RT_STREAM_CR, CC_NONE, 81, 0, 0, PS_PENDING_PROMPT, "Name? ",
        "Name? "},
-      {"fortran_stream_lf", RT_STREAM_LF, CC_FORTRAN, 86, 0, 0, " ABC", "ABC\r"},
+      {"fortran_stream_lf", RT_STREAM_LF, CC_FORTRAN, 86, 0, 0, 0, " ABC", "ABC\r"},
   };
   for (const SingleCase& c : cases) {
     SCOPED_TRACE(c.name);
     File f(file(c.name));
     Unit u(f.handle(), c.type, c.cc, c.reclen);
-    u.L.flags1 |= c.f1;
-    u.L.flags2 |= c.f2;
+    u.L.conn.flags |= c.conn;
+    u.L.conn.options |= c.options;
+    u.L.pos.flags |= c.position;
     ASSERT_EQ(u.put(c.text), kOk);
     EXPECT_EQ(zt::read_file(f.path), c.bytes);
     if (c.cc == CC_LIST) {
@@ -71,30 +72,31 @@ TEST_F(RecordOutput, OneRecordByTypeAndCarriageControl) {
 // Where a prepared record's data starts and ends inside the buffer.
 struct LayoutCase {
   uint8_t type, cc;
-  uint32_t reclen, f1, f2;
+  uint32_t reclen, conn, options, position;
   long current, end;
 };
 
 TEST_F(RecordOutput, PreparedRecordLayout) {
   const LayoutCase cases[] = {
-      {RT_FIXED, CC_NONE, 10, 0, 0, 0, 10},
-      {RT_FIXED, CC_LIST, 10, 0, 0, 0, 9},
-      {RT_FIXED, CC_LIST, 10, CN_DIRECT, OPT_COMPAT_RECORDS, 0, 8},
-      {RT_FIXED, CC_FORTRAN, 10, 0, 0, 5, 9},
-      {RT_VARIABLE, CC_NONE, 88, 0, 0, 4, 84},
-      {RT_VARIABLE, CC_LIST, 89, 0, 0, 4, 84},
-      {RT_STREAM_LF, CC_LIST, 81, 0, 0, 0, 80},
-      {RT_STREAM_LF, CC_FORTRAN, 86, 0, 0, 5, 85},
-      {RT_STREAM_CR, CC_NONE, 81, 0, 0, 0, 80},
-      {RT_STREAM, CC_NONE, 80, 0, 0, 0, 80},
-      {RT_STREAM, CC_LIST, 81, 0, 0, 0, 80},
+      {RT_FIXED, CC_NONE, 10, 0, 0, 0, 0, 10},
+      {RT_FIXED, CC_LIST, 10, 0, 0, 0, 0, 9},
+      {RT_FIXED, CC_LIST, 10, CN_DIRECT, OPT_COMPAT_RECORDS, 0, 0, 8},
+      {RT_FIXED, CC_FORTRAN, 10, 0, 0, 0, 5, 9},
+      {RT_VARIABLE, CC_NONE, 88, 0, 0, 0, 4, 84},
+      {RT_VARIABLE, CC_LIST, 89, 0, 0, 0, 4, 84},
+      {RT_STREAM_LF, CC_LIST, 81, 0, 0, 0, 0, 80},
+      {RT_STREAM_LF, CC_FORTRAN, 86, 0, 0, 0, 5, 85},
+      {RT_STREAM_CR, CC_NONE, 81, 0, 0, 0, 0, 80},
+      {RT_STREAM, CC_NONE, 80, 0, 0, 0, 0, 80},
+      {RT_STREAM, CC_LIST, 81, 0, 0, 0, 0, 80},
   };
   File f(file("layout"));
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " cc " << int(c.cc));
     Unit u(f.handle(), c.type, c.cc, c.reclen);
-    u.L.flags1 |= c.f1;
-    u.L.flags2 |= c.f2;
+    u.L.conn.flags |= c.conn;
+    u.L.conn.options |= c.options;
+    u.L.pos.flags |= c.position;
     u.L.buf.high_water = u.L.buf.start + 3;
     ASSERT_EQ(start_output_record(&u.L), kOk);
     EXPECT_EQ(u.L.buf.current - u.L.buf.start, c.current);
@@ -310,7 +312,8 @@ TEST_F(RecordOutput, FailedWriteIsError38WithTheSystemError) {
 TEST_F(RecordOutput, TruncateAfterWriteCutsTheFileOnce) {
   File f(file("trunc"), "OLDOLDOLDOLDOLD\n");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= CN_DISK_FILE | PS_TRUNCATE_AFTER_WRITE;
+  u.L.conn.flags |= CN_DISK_FILE;
+  u.L.pos.flags |= PS_TRUNCATE_AFTER_WRITE;
   ASSERT_EQ(u.put("NEW"), kOk);
   EXPECT_EQ(zt::read_file(f.path), "NEW\n");
   EXPECT_EQ(u.L.pos.flags & PS_TRUNCATE_AFTER_WRITE, 0u);
@@ -393,7 +396,8 @@ TEST_F(RecordOutput, SyncPositionGivesBackTheReadAhead) {
     File f(file(c.name), std::string(300, 'x'));
     lseek(f.fd, 200, SEEK_SET);
     Unit u(f.handle(), c.type, CC_LIST, 81);
-    u.L.flags1 |= CN_DISK_FILE | (c.held ? PS_RECORD_HELD : 0);
+    u.L.conn.flags |= CN_DISK_FILE;
+    if (c.held) u.L.pos.flags |= PS_RECORD_HELD;
     u.L.pos.read_ahead = u.L.buf.start + 10;
     u.L.pos.read_ahead_count = c.ahead;
     u.L.buf.current = u.L.buf.start + 5;
@@ -426,7 +430,8 @@ TEST_F(RecordOutput, SyncPositionOfAPipeOnlyEmptiesTheBuffer) {
 TEST_F(RecordOutput, SyncPositionSeekFailureIsError38) {
   File f(file("seek"));
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags1 |= CN_DISK_FILE | PS_RECORD_HELD;
+  u.L.conn.flags |= CN_DISK_FILE;
+  u.L.pos.flags |= PS_RECORD_HELD;
   u.L.pos.read_ahead_count = 100;  // before the start of the file
   EXPECT_EQ(sync_position(&u.L, 0), kWriteError);
   EXPECT_NE(u.L.conn.last_sys_error, 0u);
@@ -442,7 +447,7 @@ TEST_F(RecordOutput, GrowthIsRefusedWithoutDefaultedReclOrForFixedAndSegmented) 
       {RT_STREAM_LF, 0}, {RT_FIXED, CN_RECL_DEFAULTED}, {RT_SEGMENTED, CN_RECL_DEFAULTED}};
   for (auto& c : refused) {
     Unit u(0, c.type, CC_NONE, 80);
-    u.L.flags1 |= c.f1;
+    u.L.conn.flags |= c.f1;
     EXPECT_EQ(grow_record_buffer(&u.L, 10), kNoMemory);
     EXPECT_EQ(u.L.conn.record_length, 80u);
   }
