@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace zr {
@@ -22,17 +23,15 @@ struct RecordBuffer {
 
   // Bytes from the record's start to the current position: the column, 0-based.
   size_t position() const { return static_cast<size_t>(current - record_start); }
-  // Bytes from the current position to the end of the usable space.
-  size_t room() const { return static_cast<size_t>(end - current); }
-  // Bytes from the current position to the end of the allocation.
-  size_t room_allocated() const { return static_cast<size_t>(start + capacity - current); }
   // Bytes from the allocation's start to the current position.
   size_t offset() const { return static_cast<size_t>(current - start); }
-  // The furthest byte the record holds: the high-water mark when one is set,
-  // else the current position.
-  char* data_end() const { return high_water && high_water > current ? high_water : current; }
+  // Bytes from the current position to the end of the usable space.
+  size_t room() const { return static_cast<size_t>(end - current); }
+  char* allocation_end() const { return start + capacity; }
+  // The furthest byte the record holds: the high-water mark when one is
+  // set, else the position.
+  char* furthest() const { return high_water ? high_water : current; }
   bool empty() const { return current == record_start && high_water == nullptr; }
-  bool at_end() const { return current >= end; }
 
   void put(char c) { *current++ = c; }
   void put(const char* p, size_t n) {
@@ -44,46 +43,56 @@ struct RecordBuffer {
     current += n;
   }
   char get() { return *current++; }
-  void skip(size_t n) { current += n; }
-  void back(size_t n) { current -= n; }
-  // Moves to a column of the record, 0-based from its start (T, TL, TR, X);
-  // the furthest byte written is kept.
-  void seek(size_t column) {
-    note_high_water();
-    current = record_start + column;
+  void get(char* p, size_t n) {
+    std::memcpy(p, current, n);
+    current += n;
   }
-  // Before moving back over written bytes: remember how far the record went.
-  void note_high_water() {
-    if (!high_water || current > high_water) high_water = current;
-  }
-  // The record ends at the furthest byte written; the mark is cleared.
-  void settle_end() {
-    current = data_end();
+  void skip(ptrdiff_t n) { current += n; }
+  void back(ptrdiff_t n) { current -= n; }
+  void move_to(char* p) { current = p; }
+  // The record's data starts at p (after a length word or carriage-control
+  // byte): the position goes there and the high-water mark is cleared.
+  void begin_record(char* p) {
+    record_start = current = p;
     high_water = nullptr;
   }
-  // An empty record at the start of the allocation, with space up to `limit`
-  // bytes (0: the whole allocation).
-  void begin_record(size_t reserve = 0) {
-    record_start = current = start + reserve;
-    high_water = nullptr;
+  // The record's data goes from p up to limit.
+  void begin_record(char* p, char* limit) {
+    end = limit;
+    begin_record(p);
   }
-  // The storage of an internal file's record: the whole buffer is the record.
+  void clear_high_water() { high_water = nullptr; }
+  // Nothing in the buffer: position and end at its start.
+  void discard() { current = end = start; }
+  // The usable space grows by n bytes (the allocation has them).
+  void extend(uint32_t n) { end += n; }
+  // Blanks what the record holds up to the position and starts it again.
+  void erase_record() {
+    std::memset(record_start, ' ', position());
+    begin_record(record_start);
+  }
+  // The buffer is the storage of an internal file's record, n bytes at p.
   void use_storage(char* p, size_t n) {
-    start = current = record_start = p;
-    end = p + n;
-    high_water = nullptr;
-  }
-  // A new allocation of `n` bytes replaces the old one (already freed or
-  // moved by the caller): the pointers keep their offsets.
-  void rebase(char* p, uint32_t n) {
-    auto move = [&](char* q) { return q ? p + (q - start) : nullptr; };
-    current = move(current);
-    record_start = move(record_start);
-    high_water = move(high_water);
-    end = p + (end - start);
     start = p;
-    capacity = n;
+    end = p + n;
+    begin_record(p);
   }
+  // Grows or shrinks the allocation to n bytes; the pointers keep their
+  // offsets. False, with nothing changed, when there is no memory.
+  bool resize(uint32_t n) {
+    char** moved[] = {&current, &end, &record_start, &high_water};
+    ptrdiff_t offsets[4];
+    // Offsets are taken before the block moves; the old addresses are dead
+    // afterwards.
+    for (int i = 0; i < 4; ++i) offsets[i] = *moved[i] ? *moved[i] - start : -1;
+    char* p = static_cast<char*>(std::realloc(start, n));
+    if (!p) return false;
+    start = p;
+    for (int i = 0; i < 4; ++i) *moved[i] = offsets[i] < 0 ? nullptr : p + offsets[i];
+    capacity = n;
+    return true;
+  }
+  // The allocation is gone (freed or handed on): no buffer.
   void clear() { *this = RecordBuffer{}; }
 };
 
