@@ -22,11 +22,11 @@ struct RecordBuffer {
   uint32_t capacity;   // allocated size from start
 
   // Bytes from the record's start to the current position: the column, 0-based.
-  size_t position() const { return static_cast<size_t>(current - record_start); }
+  ptrdiff_t position() const { return current - record_start; }
   // Bytes from the allocation's start to the current position.
-  size_t offset() const { return static_cast<size_t>(current - start); }
+  ptrdiff_t offset() const { return current - start; }
   // Bytes from the current position to the end of the usable space.
-  size_t room() const { return static_cast<size_t>(end - current); }
+  ptrdiff_t room() const { return end - current; }
   char* allocation_end() const { return start + capacity; }
   // The furthest byte the record holds: the high-water mark when one is
   // set, else the position.
@@ -50,6 +50,8 @@ struct RecordBuffer {
   void skip(ptrdiff_t n) { current += n; }
   void back(ptrdiff_t n) { current -= n; }
   void move_to(char* p) { current = p; }
+  void to_start() { current = start; }
+  void to_end() { current = end; }
   // The record's data starts at p (after a length word or carriage-control
   // byte): the position goes there and the high-water mark is cleared.
   void begin_record(char* p) {
@@ -64,11 +66,19 @@ struct RecordBuffer {
   void clear_high_water() { high_water = nullptr; }
   // Nothing in the buffer: position and end at its start.
   void discard() { current = end = start; }
+  // Input: the delivered record's data is [first, last), the position at
+  // its first byte.
+  void deliver(char* first, char* last) {
+    current = first;
+    end = last;
+  }
+  // Input: the record's last n bytes are no data (a line end).
+  void trim_end(uint32_t n) { end -= n; }
   // The usable space grows by n bytes (the allocation has them).
   void extend(uint32_t n) { end += n; }
   // Blanks what the record holds up to the position and starts it again.
   void erase_record() {
-    std::memset(record_start, ' ', position());
+    std::memset(record_start, ' ', static_cast<size_t>(position()));
     begin_record(record_start);
   }
   // The buffer is the storage of an internal file's record, n bytes at p.

@@ -118,7 +118,7 @@ inline bool fits(const NamelistOutput* o, size_t n) {
 inline bool record_empty(const NamelistOutput* o) {
   // Only the blank columns of start_record are in the record.
   const LUB* L = o->L;
-  return static_cast<int>(L->buf.position()) <= leading_blanks(L);
+  return L->buf.position() <= leading_blanks(L);
 }
 
 // Puts n bytes as one piece: on a new record when this one has no room
