@@ -82,10 +82,19 @@ struct RecordBuffer {
     begin_record(record_start);
   }
   // The buffer is the storage of an internal file's record, n bytes at p.
-  void use_storage(char* p, size_t n) {
-    start = p;
+  void use_storage(char* p, size_t n) { use_record(p, p, n); }
+  // The same inside a larger storage at base, of which the record is a part.
+  void use_record(char* base, char* p, size_t n) {
+    start = base;
     end = p + n;
     begin_record(p);
+  }
+  // A new allocation of n bytes at p, of which the first `usable` bytes are
+  // the record space; the position at its start.
+  void take_allocation(char* p, uint32_t n, size_t usable) {
+    start = current = p;
+    end = p + usable;
+    capacity = n;
   }
   // Grows or shrinks the allocation to n bytes; the pointers keep their
   // offsets. False, with nothing changed, when there is no memory.

@@ -273,11 +273,9 @@ status_t close_worker(int disposition, LUB* L) {
   L->id.file_name = shown;
   L->id.name_length = 0;
   std::free(L->buf.start);
-  L->buf.start = L->buf.current = L->buf.end = nullptr;
-  L->buf.record_start = L->buf.high_water = nullptr;
+  L->buf.clear();
   L->pos.read_ahead = nullptr;
   L->pos.read_ahead_count = 0;
-  L->buf.capacity = 0;
   if (L->format_block) std::free(L->format_block);
   L->format_block = L->format_state = nullptr;
 

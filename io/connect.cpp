@@ -381,17 +381,15 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
     int k = std::snprintf(text, sizeof text,
                           "File name missing or blank - please enter file name%.*sUNIT %d? ",
                           static_cast<int>(eol.size()), eol.data(), static_cast<int>(L->id.unit));
-    size_t room = static_cast<size_t>(out_lub->buf.end - out_lub->buf.current);
+    size_t room = static_cast<size_t>(out_lub->buf.room());
     size_t m = static_cast<size_t>(k) < room ? static_cast<size_t>(k) : room;
-    std::memcpy(out_lub->buf.current, text, m);
-    out_lub->buf.current += m;
+    out_lub->buf.put(text, m);
     out_lub->pos.flags |= PS_PENDING_PROMPT;
     s = put_record(out_lub);
     if (s) break;
     s = read_record(in_lub);
     if (s) break;
-    n = copy_stripped(in_lub->buf.current,
-                      static_cast<size_t>(in_lub->buf.end - in_lub->buf.current), kMaxName, out);
+    n = copy_stripped(in_lub->buf.current, static_cast<size_t>(in_lub->buf.room()), kMaxName, out);
     if (n > 0) break;
   }
   for (LUB* T : {out_lub, in_lub}) {
@@ -420,8 +418,7 @@ void undo_connection(LUB* L, bool opened, bool scratch_named) {
   if (scratch_named && L->id.file_name) plat::delete_file(L->id.file_name);
   L->conn.handle = plat::kNoHandle;
   std::free(L->buf.start);
-  L->buf.start = L->buf.current = L->buf.end = nullptr;
-  L->buf.capacity = 0;
+  L->buf.clear();
   if (L->format_block) {
     std::free(L->format_block);
     L->format_block = L->format_state = nullptr;
@@ -810,9 +807,7 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
   // ended with a NUL by readers that want one.
   char* buf = static_cast<char*>(std::malloc(static_cast<size_t>(capacity) + 1));
   if (!buf) return fail(kNoMemory);
-  L->buf.start = L->buf.current = buf;
-  L->buf.capacity = static_cast<uint32_t>(capacity);
-  L->buf.end = buf + L->conn.record_length;
+  L->buf.take_allocation(buf, static_cast<uint32_t>(capacity), L->conn.record_length);
   L->conn.device = dev;
 
   // 17. A blocked-form file opened at its start; connected.
