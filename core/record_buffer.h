@@ -43,10 +43,6 @@ struct RecordBuffer {
     current += n;
   }
   char get() { return *current++; }
-  void get(char* p, size_t n) {
-    std::memcpy(p, current, n);
-    current += n;
-  }
   void skip(ptrdiff_t n) { current += n; }
   void back(ptrdiff_t n) { current -= n; }
   void move_to(char* p) { current = p; }
@@ -64,6 +60,11 @@ struct RecordBuffer {
     begin_record(p);
   }
   void clear_high_water() { high_water = nullptr; }
+  // Before the position moves back over written bytes (T, TL, X on output):
+  // the record keeps what lies beyond.
+  void note_high_water() {
+    if (high_water == nullptr || current > high_water) high_water = current;
+  }
   // Nothing in the buffer: position and end at its start.
   void discard() { current = end = start; }
   // Input: the delivered record's data is [first, last), the position at
