@@ -126,10 +126,7 @@ status_t take_element(FormattedStatement& st, Call& c, EditItem* out, Take* how)
   return kOk;
 }
 
-void raise_high_water(LUB* L) {
-  if (L->buf.high_water == nullptr || L->buf.current > L->buf.high_water)
-    L->buf.high_water = L->buf.current;
-}
+void raise_high_water(LUB* L) { L->buf.note_high_water(); }
 
 // Room for n more bytes at the position of an output record.
 status_t make_room(LUB* L, int32_t n) {
@@ -153,7 +150,7 @@ status_t make_room(LUB* L, int32_t n) {
     s = r;
   } else {
     std::memcpy(L->buf.current, scratch, size_t(w));
-    L->buf.current += w;
+    L->buf.skip(w);
     raise_high_water(L);
   }
   if (scratch != small) std::free(scratch);
@@ -172,7 +169,7 @@ status_t make_room(LUB* L, int32_t n) {
   if (w == 0 && minimal_width(fs, it.type)) return output_minimal(L, st, it);
   if (status_t s = make_room(L, w)) return s;
   status_t s = item_output_editing(L, it, L->buf.current);
-  L->buf.current += w;
+  L->buf.skip(w);
   raise_high_water(L);
   if (s == kOutputConversion) {
     // The field holds what the conversion left; the statement goes on and
@@ -186,7 +183,7 @@ status_t make_room(LUB* L, int32_t n) {
 void output_literal(LUB* L) {
   FormatState* fs = L->format_state;
   std::memcpy(L->buf.current, fs->literal, size_t(fs->w));
-  L->buf.current += fs->w;
+  L->buf.skip(fs->w);
   raise_high_water(L);
 }
 
@@ -194,7 +191,7 @@ void output_literal(LUB* L) {
 // position is held past the data end).
 int64_t data_left(const LUB* L) {
   if (L->pos.record_excess > 0 || L->buf.current >= L->buf.end) return 0;
-  return L->buf.end - L->buf.current;
+  return L->buf.room();
 }
 
 // A field that the record's data does not fill: with padding the missing
@@ -277,7 +274,7 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditItem& it) {
   status_t s = item_input_editing(L, field, it);
   fs->w = w;
   if (padded && padded != small) std::free(padded);
-  L->buf.current += take + (comma ? 1 : 0);
+  L->buf.skip(take + (comma ? 1 : 0));
   return s;
 }
 
@@ -291,7 +288,7 @@ void input_literal(LUB* L, FormattedStatement& st) {
   int32_t take = have < n ? int32_t(have) : n;
   std::memcpy(text, L->buf.current, size_t(take));
   std::memset(text + take, ' ', size_t(n - take));
-  L->buf.current += take;
+  L->buf.skip(take);
   if (st.pad) L->pos.record_excess += uint32_t(n - take);
 }
 
@@ -545,7 +542,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
             fs->flags &= ~FS_NO_G_ZERO_RULE;
             if ((s = make_room(L, w))) return s;
             s = integer4_output(fs, p, L->buf.current);
-            L->buf.current += w;
+            L->buf.skip(w);
             raise_high_water(L);
             if (s == kOutputConversion) {
               if (st.deferred == kOk) st.deferred = s;
@@ -589,8 +586,7 @@ status_t write_output_record(LUB* L) {
 status_t read_input_record(LUB* L) {
   if (status_t s = read_record(L)) return s;
   ++L->pos.record_number;
-  L->buf.record_start = L->buf.current;
-  L->buf.high_water = nullptr;
+  L->buf.begin_record(L->buf.current);
   return kOk;
 }
 
