@@ -401,15 +401,14 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
 }
 
 void clear_held_lub(LUB* L) {
-  constexpr size_t from = offsetof(LUB, buffer_start);
-  constexpr size_t unit_at = offsetof(LUB, unit);
-  constexpr size_t after_unit = unit_at + sizeof(int32_t);
-  static_assert(offsetof(LUB, holder) < from && offsetof(LUB, held_entry) < from &&
-                    offsetof(LUB, next) < from && from < unit_at,
-                "the fields the table reads lie outside the cleared ranges");
-  char* p = reinterpret_cast<char*>(L);
-  std::memset(p + from, 0, unit_at - from);
-  std::memset(p + after_unit, 0, sizeof(LUB) - after_unit);
+  // The fields the table reads lead the identity, which leads the LUB:
+  // everything after them is cleared in one range.
+  constexpr size_t from = offsetof(LUB, id) + offsetof(UnitIdentity, flags);
+  static_assert(offsetof(LUB, id) == 0 && offsetof(UnitIdentity, holder) < from &&
+                    offsetof(UnitIdentity, held_entry) < from &&
+                    offsetof(UnitIdentity, next) < from && offsetof(UnitIdentity, unit) < from,
+                "the fields the table reads lie outside the cleared range");
+  std::memset(reinterpret_cast<char*>(L) + from, 0, sizeof(LUB) - from);
 }
 
 LUB* find_lub(int32_t u) {

@@ -29,8 +29,7 @@ bool record_held(const LUB* L) { return (L->pos.flags & PS_RECORD_HELD) != 0; }
 void reread_from(LUB* L, char* p) {
   L->pos.read_ahead_count += static_cast<uint32_t>(L->pos.read_ahead - p);
   L->pos.read_ahead = p;
-  L->buf.current = p;
-  L->buf.end = p;
+  L->buf.deliver(p, p);
   L->pos.flags |= PS_RECORD_HELD;
 }
 
@@ -83,7 +82,7 @@ status_t back_variable(LUB* L) {
     L->pos.read_ahead = L->buf.start + got;
     L->pos.read_ahead_count = 0;
     L->pos.read_ahead_line_complete = 0;
-    L->buf.current = L->buf.end = L->pos.read_ahead;
+    L->buf.deliver(L->pos.read_ahead, L->pos.read_ahead);
     L->pos.flags |= PS_RECORD_HELD;
     if (got < 4) return kBackspaceError;
   }
@@ -150,7 +149,7 @@ status_t back_stream(LUB* L) {
   const int64_t rl = L->conn.record_length;
   if (rl == 0) return kBackspaceError;
   const bool held = record_held(L);
-  const int64_t d = L->buf.current && L->buf.start ? L->buf.current - L->buf.start : 0;
+  const int64_t d = L->buf.current && L->buf.start ? L->buf.offset() : 0;
   int64_t k;
   if (recl_given) {
     k = d % rl;
@@ -161,12 +160,12 @@ status_t back_stream(LUB* L) {
       L->conn.last_sys_error = plat::last_error();
       return kBackspaceError;
     }
-    k = at <= rl ? at - (held ? L->buf.end - L->buf.current : 0) : rl;
+    k = at <= rl ? at - (held ? L->buf.room() : 0) : rl;
   }
   // Bytes of a held record that were consumed are consumed again; anything
   // else (a record just written) means moving the file.
   if (held && k <= d) {
-    L->buf.current -= k;
+    L->buf.back(k);
     return kOk;
   }
   return sync_position(L, -k) == kOk ? kOk : kBackspaceError;
@@ -258,7 +257,7 @@ status_t back_terminated(LUB* L) {
       L->pos.read_ahead = next;
       L->pos.read_ahead_count = static_cast<uint32_t>(int64_t(got) - i - e);
       L->pos.read_ahead_line_complete = 0;
-      L->buf.current = L->buf.end = next;
+      L->buf.deliver(next, next);
       L->pos.flags |= PS_RECORD_HELD;
       return kOk;
     }

@@ -194,7 +194,7 @@ void close_handle(LUB* L, uint32_t h, status_t* last) {
 // The dispositions of the file called name, in this order: submit, print,
 // delete.
 void carry_out_dispositions(LUB* L, const char* name, bool scratch, status_t* last) {
-  uint32_t& f3 = L->flags3;
+  uint32_t& f3 = L->conn.flags;
   if (f3 & CN_DISP_SUBMIT) {
     const bool remove = (f3 & CN_DISP_DELETE) != 0;
     f3 &= ~CN_DISP_DELETE;
@@ -235,11 +235,9 @@ void release_connection(LUB* L, bool named, bool lost_write) {
   L->id.file_name = shown;
   L->id.name_length = 0;
   std::free(L->buf.start);
-  L->buf.start = L->buf.current = L->buf.end = nullptr;
-  L->buf.record_start = L->buf.high_water = nullptr;
+  L->buf.clear();
   L->pos.read_ahead = nullptr;
   L->pos.read_ahead_count = 0;
-  L->buf.capacity = 0;
   if (L->format_block) std::free(L->format_block);
   L->format_block = L->format_state = nullptr;
 

@@ -60,10 +60,9 @@ constexpr uint32_t kFlagDeleteOnClose = 0x04000000u;
 constexpr uint32_t kFlagRandomAccess = 0x10000000u;
 
 // Option bits a fresh LUB of the name prompt takes from the unit it serves.
-constexpr uint32_t kOptions1 = OPT_CLASSIC;
-constexpr uint32_t kOptions2 = OPT_STD_SEMANTICS | OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS;
-constexpr uint32_t kOptions3 = OPT_NAME_PROMPT | OPT_COMPAT | OPT_COMPAT_UNFORMATTED | OPT_BLOCKED |
-                               OPT_TRUE_IS_ONE;
+constexpr uint32_t kOptions = OPT_CLASSIC | OPT_STD_SEMANTICS | OPT_COMPAT_RECORDS |
+                              OPT_COMPAT_STATUS | OPT_NAME_PROMPT | OPT_COMPAT |
+                              OPT_COMPAT_UNFORMATTED | OPT_BLOCKED | OPT_TRUE_IS_ONE;
 
 bool compat(const LUB* L) { return (L->conn.options & OPT_COMPAT) != 0; }
 
@@ -381,9 +380,7 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
   if (!out_lub || !in_lub) s = kNoMemory;
   auto setup = [&](LUB* T, int32_t u, const char* name) {
     T->id.unit = u;
-    T->flags1 = L->flags1 & kOptions1;
-    T->flags2 = L->flags2 & kOptions2;
-    T->flags3 = L->flags3 & kOptions3;
+    T->conn.options = L->conn.options & kOptions;
     OpenRequest r{};
     r.file = name;
     r.file_len = static_cast<zr_word>(std::strlen(name));
@@ -412,17 +409,15 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
     int k = std::snprintf(text, sizeof text,
                           "File name missing or blank - please enter file name%.*sUNIT %d? ",
                           static_cast<int>(eol.size()), eol.data(), static_cast<int>(L->id.unit));
-    size_t room = static_cast<size_t>(out_lub->buf.end - out_lub->buf.current);
+    size_t room = static_cast<size_t>(out_lub->buf.room());
     size_t m = static_cast<size_t>(k) < room ? static_cast<size_t>(k) : room;
-    std::memcpy(out_lub->buf.current, text, m);
-    out_lub->buf.current += m;
+    out_lub->buf.put(text, m);
     out_lub->pos.flags |= PS_PENDING_PROMPT;
     s = put_record(out_lub);
     if (s) break;
     s = read_record(in_lub);
     if (s) break;
-    n = copy_stripped(in_lub->buf.current,
-                      static_cast<size_t>(in_lub->buf.end - in_lub->buf.current), kMaxName, out);
+    n = copy_stripped(in_lub->buf.current, static_cast<size_t>(in_lub->buf.room()), kMaxName, out);
     if (n > 0) break;
   }
   for (LUB* T : {out_lub, in_lub}) {
@@ -451,8 +446,7 @@ void undo_connection(LUB* L, bool opened, bool scratch_named) {
   if (scratch_named && L->id.file_name) plat::delete_file(L->id.file_name);
   L->conn.handle = plat::kNoHandle;
   std::free(L->buf.start);
-  L->buf.start = L->buf.current = L->buf.end = nullptr;
-  L->buf.capacity = 0;
+  L->buf.clear();
   if (L->format_block) {
     std::free(L->format_block);
     L->format_block = L->format_state = nullptr;
@@ -841,9 +835,7 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
   // ended with a NUL by readers that want one.
   char* buf = static_cast<char*>(std::malloc(static_cast<size_t>(capacity) + 1));
   if (!buf) return fail(kNoMemory);
-  L->buf.start = L->buf.current = buf;
-  L->buf.capacity = static_cast<uint32_t>(capacity);
-  L->buf.end = buf + L->conn.record_length;
+  L->buf.take_allocation(buf, static_cast<uint32_t>(capacity), L->conn.record_length);
   L->conn.device = dev;
 
   // 17. A blocked-form file opened at its start; connected.

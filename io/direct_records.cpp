@@ -103,10 +103,8 @@ status_t read_direct_record(LUB* L, void* item) {
 
   const bool blank = has_leading_blank(L);
   if (blank && (dest[0] == 0 || dest[0] == kRecordDeleted)) return kNonexistentRecord;
-  L->buf.current = L->buf.start + (blank ? 1 : 0);
-  L->buf.end = L->buf.start + rl - (ends_in_line_end(L) && rl >= 2 ? 2 : 0);
-  L->buf.record_start = L->buf.current;
-  L->buf.high_water = nullptr;
+  L->buf.begin_record(L->buf.start + (blank ? 1 : 0),
+                      L->buf.start + rl - (ends_in_line_end(L) && rl >= 2 ? 2 : 0));
   L->pos.record_excess = 0;
   return kOk;
 }
@@ -116,10 +114,7 @@ void start_direct_output(LUB* L) {
   std::memset(L->buf.start, is_formatted(L) ? ' ' : 0, rl);
   const bool blank = has_leading_blank(L);
   if (blank) L->buf.start[0] = kRecordPresent;
-  L->buf.current = L->buf.start + (blank ? 1 : 0);
-  L->buf.record_start = L->buf.current;
-  L->buf.end = L->buf.start + rl;
-  L->buf.high_water = nullptr;
+  L->buf.begin_record(L->buf.start + (blank ? 1 : 0), L->buf.start + rl);
 }
 
 status_t put_direct_record(LUB* L) {

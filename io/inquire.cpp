@@ -195,7 +195,7 @@ status_t carriage_text(const LUB* L, const char** out) {
 }
 
 const char* share_text(const LUB* L) {
-  const uint32_t f = L->flags3;
+  const uint32_t f = L->conn.flags;
   if (f & CN_SHARE_COMPAT) return keyword_text(Specifier::Share, SHR_DENYNONE);
   if (f & CN_SHARE_DENYRD) return keyword_text(Specifier::Share, SHR_DENYRD);
   if (f & CN_SHARE_DENYRW) return keyword_text(Specifier::Share, SHR_DENYRW);

@@ -301,17 +301,17 @@ status_t apply_share(int32_t code, LUB* L) {
 status_t apply_formatted_modes(const OpenRequest* r, bool formatted, LUB* L) {
   struct Mode {
     int32_t code, last;
-    uint8_t LUB::*field;
+    uint8_t* field;
   };
-  const Mode modes[] = {{r->decimal, DECIMAL_COMMA, &LUB::decimal_mode},
-                        {r->round, ROUND_PROCESSOR_MODE, &LUB::round_mode},
-                        {r->sign, SIGN_PROCESSOR, &LUB::sign_mode},
-                        {r->encoding, ENC_UTF8, &LUB::encoding}};
+  const Mode modes[] = {{r->decimal, DECIMAL_COMMA, &L->modes.decimal_mode},
+                        {r->round, ROUND_PROCESSOR_MODE, &L->modes.round_mode},
+                        {r->sign, SIGN_PROCESSOR, &L->modes.sign_mode},
+                        {r->encoding, ENC_UTF8, &L->conn.encoding}};
   for (const Mode& m : modes) {
     if (m.code == 0) continue;
     if (static_cast<uint32_t>(m.code) > static_cast<uint32_t>(m.last)) return kInvalidArgument;
     if (!formatted) return kInconsistent;
-    L->*m.field = static_cast<uint8_t>(m.code);
+    *m.field = static_cast<uint8_t>(m.code);
   }
   if (static_cast<uint32_t>(r->asynchronous) > ASYNC_YES) return kInvalidArgument;
   L->conn.asynchronous = static_cast<uint8_t>(r->asynchronous);
@@ -410,7 +410,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   // 5. FORM.
   uint32_t form = form_flag_of(r->form, access, L);
   if (form == 0) return pick_status(L, kInvalidArgument, kIllegalForm);
-  L->flags1 = (L->flags1 & ~kFormMask) | form;
+  L->conn.flags = (L->conn.flags & ~kFormMask) | form;
   const bool formatted = form == CN_FORMATTED;
 
   // 6. RECORDTYPE given.

@@ -26,8 +26,8 @@ bool is_sequential(const LUB* L) { return (L->conn.flags & (CN_DIRECT | CN_KEYED
 // takes the place of the control word, so that the mark is 1, 0, 26, 0.
 status_t write_unformatted_mark(LUB* L) {
   start_unformatted_record(L);
-  if (L->conn.record_type == RT_SEGMENTED) L->buf.current = L->buf.start + 2;
-  *L->buf.current++ = static_cast<char>(kEofMarkByte);
+  if (L->conn.record_type == RT_SEGMENTED) L->buf.move_to(L->buf.start + 2);
+  L->buf.put(static_cast<char>(kEofMarkByte));
   return put_unformatted_record(L);
 }
 
@@ -39,17 +39,15 @@ status_t write_formatted_mark(LUB* L) {
   // Under FORTRAN carriage control the first byte of a record is consumed
   // as its control character; a blank one goes first so that the 26 stays
   // data and a later READ still meets the mark.
-  if (L->conn.carriage_control == CC_FORTRAN && L->buf.end - L->buf.current >= 2)
-    *L->buf.current++ = ' ';
-  *L->buf.current++ = static_cast<char>(kEofMarkByte);
+  if (L->conn.carriage_control == CC_FORTRAN && L->buf.room() >= 2) L->buf.put(' ');
+  L->buf.put(static_cast<char>(kEofMarkByte));
   return put_record(L);
 }
 
 }  // namespace
 
 int64_t unread_bytes(const LUB* L) {
-  if ((L->pos.flags & PS_RECORD_HELD) && L->conn.record_type == RT_STREAM)
-    return L->buf.end - L->buf.current;
+  if ((L->pos.flags & PS_RECORD_HELD) && L->conn.record_type == RT_STREAM) return L->buf.room();
   return L->pos.read_ahead_count;
 }
 
@@ -68,8 +66,7 @@ void empty_buffer(LUB* L) {
   L->pos.read_ahead_count = 0;
   L->pos.read_ahead_line_complete = 0;
   L->pos.flags &= ~PS_RECORD_HELD;
-  L->buf.current = L->buf.start;
-  L->buf.end = L->buf.start;
+  L->buf.discard();
 }
 
 bool load_buffer(LUB* L, int64_t from, uint32_t count, uint32_t* got) {

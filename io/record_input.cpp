@@ -84,8 +84,7 @@ status_t read_straight(LUB* L) {
   L->item_direct_done = 1;
   L->pos.read_ahead = L->buf.start;
   L->pos.read_ahead_count = 0;
-  L->buf.current = L->buf.start;
-  L->buf.end = L->buf.start;
+  L->buf.discard();
   L->pos.flags |= PS_RECORD_HELD;
   return kOk;
 }
@@ -127,8 +126,7 @@ void deliver_first_part(LUB* L, uint32_t data) {
   const uint32_t held = ahead < data ? ahead : data;
   L->pos.record_word = data;
   L->pos.record_rest = uint64_t(data) - held + 4;
-  L->buf.current = p + 4;
-  L->buf.end = p + 4 + held;
+  L->buf.deliver(p + 4, p + 4 + held);
   L->pos.read_ahead = L->buf.end;
   L->pos.read_ahead_count = ahead - held;
   L->pos.flags |= PS_RECORD_HELD;
@@ -143,8 +141,7 @@ status_t load_next_part(LUB* L, uint64_t limit, uint32_t* held) {
   if (st != kOk) return st;
   if (got == 0) return kReadError;
   *held = limit < got ? static_cast<uint32_t>(limit) : got;
-  L->buf.current = L->buf.start;
-  L->buf.end = L->buf.start + *held;
+  L->buf.deliver(L->buf.start, L->buf.start + *held);
   L->pos.read_ahead = L->buf.end;
   L->pos.read_ahead_count = got - *held;
   L->pos.record_rest -= *held;
@@ -218,8 +215,7 @@ status_t read_counted(LUB* L) {
   }
 
   char* p = L->pos.read_ahead;
-  L->buf.current = p + h;
-  L->buf.end = p + n - (overhead - h);
+  L->buf.deliver(p + h, p + n - (overhead - h));
   L->pos.read_ahead = p + n;
   L->pos.read_ahead_count -= static_cast<uint32_t>(n);
   L->pos.flags |= PS_RECORD_HELD;
@@ -233,8 +229,7 @@ status_t read_stream(LUB* L) {
   status_t st = read_some(L, L->buf.start, L->buf.capacity, &got);
   if (st != kOk) return st;
   if (got == 0) return kEndOfFile;
-  L->buf.current = L->buf.start;
-  L->buf.end = L->buf.start + got;
+  L->buf.deliver(L->buf.start, L->buf.start + got);
   L->pos.read_ahead = L->buf.start;
   L->pos.read_ahead_count = 0;
   L->pos.flags |= PS_RECORD_HELD;
@@ -244,8 +239,7 @@ status_t read_stream(LUB* L) {
 // Delivers [first, end) as the record; the read-ahead continues at next.
 void deliver_line(LUB* L, char* first, char* end, char* next) {
   char* data_end = L->pos.read_ahead + L->pos.read_ahead_count;
-  L->buf.current = first;
-  L->buf.end = end;
+  L->buf.deliver(first, end);
   L->pos.read_ahead = next;
   L->pos.read_ahead_count = static_cast<uint32_t>(data_end - next);
   L->pos.flags |= PS_RECORD_HELD;
@@ -370,7 +364,7 @@ status_t finish_record_parts(LUB* L) {
   // the buffer (where BACKSPACE looks for it).
   L->pos.read_ahead += 4;
   L->pos.read_ahead_count -= 4;
-  L->buf.current = L->buf.end = L->pos.read_ahead;
+  L->buf.deliver(L->pos.read_ahead, L->pos.read_ahead);
   L->pos.flags |= PS_RECORD_HELD;
   return trailing == L->pos.record_word ? kOk : kReadError;
 }
@@ -418,12 +412,12 @@ status_t read_record(LUB* L) {
   // What the item received is no record of its own.
   if (L->item_direct_done) return kOk;
   if (L->conn.record_type == RT_STREAM_LF && L->buf.end > L->buf.current && L->buf.end[-1] == kCR)
-    --L->buf.end;  // a line ended by CR LF
+    L->buf.trim_end(1);  // a line ended by CR LF
   if (L->conn.record_type == RT_FIXED && (L->conn.options & OPT_COMPAT_RECORDS) &&
-      is_formatted(L) && (L->conn.flags & CN_DIRECT) && L->buf.end - L->buf.current >= 2)
-    L->buf.end -= 2;  // the record's own CR LF
+      is_formatted(L) && (L->conn.flags & CN_DIRECT) && L->buf.room() >= 2)
+    L->buf.trim_end(2);  // the record's own CR LF
 
-  if (L->buf.end - L->buf.current == 1 && static_cast<uint8_t>(*L->buf.current) == kEofMarkByte &&
+  if (L->buf.room() == 1 && static_cast<uint8_t>(*L->buf.current) == kEofMarkByte &&
       L->pos.record_rest == 0 && (is_formatted(L) || L->conn.record_type == RT_VARIABLE4)) {
     end_of_file_mark(L);
     return kEndOfFile;

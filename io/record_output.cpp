@@ -32,8 +32,7 @@ bool pending_prompt(const LUB* L) { return (L->pos.flags & PS_PENDING_PROMPT) !=
 bool is_stream_text(uint8_t rt) { return rt == RT_STREAM_LF || rt == RT_STREAM_CR; }
 
 uint32_t record_length_of(const LUB* L) {
-  const char* end = L->buf.high_water ? L->buf.high_water : L->buf.current;
-  return static_cast<uint32_t>(end - L->buf.start);
+  return static_cast<uint32_t>(L->buf.furthest() - L->buf.start);
 }
 
 status_t write_failed(LUB* L) {
@@ -44,18 +43,10 @@ status_t write_failed(LUB* L) {
 }  // namespace
 
 bool resize_record_buffer(LUB* L, uint32_t cap) {
-  // Offsets are taken before the block moves; the old addresses are dead
-  // afterwards.
-  char* old = L->buf.start;
-  char** fields[] = {&L->buf.current, &L->buf.end, &L->buf.record_start, &L->buf.high_water,
-                     &L->pos.read_ahead};
-  ptrdiff_t offsets[5];
-  for (int i = 0; i < 5; ++i) offsets[i] = *fields[i] ? *fields[i] - old : -1;
-  char* p = static_cast<char*>(std::realloc(old, cap));
-  if (!p) return false;
-  L->buf.start = p;
-  for (int i = 0; i < 5; ++i) *fields[i] = offsets[i] < 0 ? nullptr : p + offsets[i];
-  L->buf.capacity = cap;
+  // The read-ahead lies in the buffer too.
+  const ptrdiff_t ahead = L->pos.read_ahead ? L->pos.read_ahead - L->buf.start : -1;
+  if (!L->buf.resize(cap)) return false;
+  if (ahead >= 0) L->pos.read_ahead = L->buf.start + ahead;
   return true;
 }
 
@@ -255,7 +246,7 @@ status_t start_output_record(LUB* L) {
   RegistryEntry* e = entry_of(L);
   if (e && e->pending_record && e->owner == L) {
     // The held record continues where it stopped.
-    L->buf.high_water = nullptr;
+    L->buf.clear_high_water();
     e->pending_record = 0;
     return kOk;
   }
@@ -292,10 +283,7 @@ status_t start_output_record(LUB* L) {
     if (L->conn.carriage_control == CC_FORTRAN) cur += kFortranReserve;
   }
   if (end < cur) end = cur;
-  L->buf.current = cur;
-  L->buf.end = end;
-  L->buf.record_start = cur;
-  L->buf.high_water = nullptr;
+  L->buf.begin_record(cur, end);
 
   if ((L->conn.options & OPT_STD_SEMANTICS) && e && e->reposition &&
       plat::file_type(L->conn.handle) != plat::TYPE_CHAR) {
@@ -472,7 +460,7 @@ status_t write_direct_record(LUB* L) {
 status_t sync_position(LUB* L, int64_t delta) {
   bool held = (L->pos.flags & PS_RECORD_HELD) != 0;
   if (!held && delta == 0) return kOk;
-  int64_t ahead = (held && L->conn.record_type == RT_STREAM) ? int64_t(L->buf.end - L->buf.current)
+  int64_t ahead = (held && L->conn.record_type == RT_STREAM) ? int64_t(L->buf.room())
                                                              : int64_t(L->pos.read_ahead_count);
   if (L->conn.flags & CN_DISK_FILE) {
     if (plat::seek_file(L->conn.handle, delta - ahead, 1) < 0) return write_failed(L);
@@ -481,8 +469,7 @@ status_t sync_position(LUB* L, int64_t delta) {
   L->pos.read_ahead_count = 0;
   L->pos.read_ahead_line_complete = 0;
   L->pos.flags &= ~PS_RECORD_HELD;
-  L->buf.current = L->buf.start;
-  L->buf.end = L->buf.start;
+  L->buf.discard();
   return kOk;
 }
 
@@ -494,11 +481,11 @@ status_t grow_record_buffer(LUB* L, uint32_t k) {
   if (words) k = (k + 3) & ~3u;
   uint32_t used = static_cast<uint32_t>(L->buf.end - L->buf.start);
   if (uint64_t(used) + k < L->buf.capacity) {
-    L->buf.end += k;
+    L->buf.extend(k);
   } else {
     uint64_t cap = uint64_t(L->buf.capacity) + k;
     if (cap > UINT32_MAX || !resize_record_buffer(L, static_cast<uint32_t>(cap))) return kNoMemory;
-    L->buf.end += k;
+    L->buf.extend(k);
   }
   L->conn.record_length += k;
   L->conn.recl += words ? k / 4 : k;
@@ -506,7 +493,7 @@ status_t grow_record_buffer(LUB* L, uint32_t k) {
     // The new space reads as blanks, up to and including the new end where
     // that byte is still inside the buffer.
     char* stop = L->buf.end + 1;
-    char* limit = L->buf.start + L->buf.capacity;
+    char* limit = L->buf.allocation_end();
     if (stop > limit) stop = limit;
     if (stop > L->buf.current) std::memset(L->buf.current, ' ', stop - L->buf.current);
   }

@@ -46,12 +46,7 @@ status_t not_allowed(const Field& f, uint32_t use) {
 }
 
 void save_connection_modes(LUB* L) {
-  L->saved_decimal_mode = L->modes.decimal_mode;
-  L->saved_round_mode = L->modes.round_mode;
-  L->saved_sign_mode = L->modes.sign_mode;
-  L->saved_delimiter = L->modes.delimiter;
-  L->saved_edit_modes = L->modes.edit_modes;
-  L->saved_flags1 = L->flags1;
+  L->saved_modes = L->modes;
 }
 
 }  // namespace

@@ -32,14 +32,13 @@ constexpr int32_t kCodeGiven = 1;
 // Appends n bytes at the current position of the record being built,
 // growing the record where the unit allows it, else cutting the text.
 void place(LUB* L, const char* p, size_t n) {
-  size_t room = static_cast<size_t>(L->buf.end - L->buf.current);
+  size_t room = static_cast<size_t>(L->buf.room());
   if (n > room && n - room <= UINT32_MAX &&
       grow_record_buffer(L, static_cast<uint32_t>(n - room)) == kOk) {
-    room = static_cast<size_t>(L->buf.end - L->buf.current);
+    room = static_cast<size_t>(L->buf.room());
   }
   if (n > room) n = room;
-  std::memcpy(L->buf.current, p, n);
-  L->buf.current += n;
+  L->buf.put(p, n);
 }
 
 // Writes the message as one record of L: a formatted record with its

@@ -108,14 +108,14 @@ status_t span_write(LUB* L, const char* p, uint32_t n, bool last) {
   if (variable && L->pos.span_length > kMaxLengthWord) return kRecordOverflow;
   status_t st = write_bytes(L, b, held);
   if (st == kOk) st = write_bytes(L, p, n);
-  L->buf.current = L->buf.start;
+  L->buf.to_start();
   return st;
 }
 
 status_t end_spanned_record(LUB* L) {
   const uint8_t rt = L->conn.record_type;
   const bool variable = is_variable(rt);
-  uint32_t held = static_cast<uint32_t>(L->buf.current - L->buf.start);
+  uint32_t held = static_cast<uint32_t>(L->buf.offset());
   L->pos.span_length += held;
   if (variable && L->pos.span_length > kMaxLengthWord) return kRecordOverflow;
   if (!ensure_capacity(L, uint64_t(held) + 4)) return kRecordOverflow;
@@ -147,7 +147,7 @@ status_t end_spanned_record(LUB* L) {
 // the last block's opening byte, if it was among those bytes, is from now
 // on known by its file position.
 status_t blocked_flush(LUB* L) {
-  const uint32_t held = static_cast<uint32_t>(L->buf.current - L->buf.start);
+  const uint32_t held = static_cast<uint32_t>(L->buf.offset());
   if (L->unf_flags & UF_OPEN_IN_BUFFER) {
     const int64_t at = plat::seek_file(L->conn.handle, 0, 1);
     // A file that cannot tell its position gets -1: the final length byte
@@ -156,7 +156,7 @@ status_t blocked_flush(LUB* L) {
     L->unf_flags &= ~UF_OPEN_IN_BUFFER;
   }
   status_t st = write_bytes(L, L->buf.start, held);
-  L->buf.current = L->buf.start;
+  L->buf.to_start();
   L->pos.flags &= ~PS_BLOCKED_START;
   L->pos.flags |= PS_BLOCKED_RECORD;
   return st;
@@ -165,14 +165,14 @@ status_t blocked_flush(LUB* L) {
 // The blocked form is built in the whole buffer, not limited by RECL: its
 // records may have any length.
 uint32_t blocked_room(const LUB* L) {
-  return L->buf.capacity - static_cast<uint32_t>(L->buf.current - L->buf.start);
+  return L->buf.capacity - static_cast<uint32_t>(L->buf.offset());
 }
 
 void open_block(LUB* L) {
   // 129 stands until the block turns out to be the record's last.
-  L->pos.block_open_pos = L->buf.current - L->buf.start;
+  L->pos.block_open_pos = L->buf.offset();
   L->unf_flags |= UF_OPEN_IN_BUFFER;
-  *L->buf.current++ = static_cast<char>(kBlockContinued);
+  L->buf.put(static_cast<char>(kBlockContinued));
   L->pos.block_left = kBlockData;
 }
 
@@ -188,13 +188,12 @@ status_t blocked_put(LUB* L, const char* p, uint32_t n) {
       continue;
     }
     if (L->pos.block_left == 0) {
-      *L->buf.current++ = static_cast<char>(kBlockContinued);
+      L->buf.put(static_cast<char>(kBlockContinued));
       L->pos.block_left = kNewBlock;
       continue;
     }
     uint32_t k = std::min({n, static_cast<uint32_t>(L->pos.block_left), blocked_room(L)});
-    std::memcpy(L->buf.current, p, k);
-    L->buf.current += k;
+    L->buf.put(p, k);
     L->pos.block_left -= static_cast<int32_t>(k);
     p += k;
     n -= k;
@@ -217,7 +216,7 @@ status_t blocked_close_record(LUB* L) {
     if (st != kOk) return st;
   }
   const char b = static_cast<char>(kBlockData - L->pos.block_left);
-  *L->buf.current++ = b;
+  L->buf.put(b);
   L->pos.block_left = kNewBlock;
   if (L->unf_flags & UF_OPEN_IN_BUFFER) {
     L->buf.start[L->pos.block_open_pos] = b;
@@ -241,7 +240,7 @@ status_t blocked_byte(LUB* L, uint8_t* b) {
     status_t st = read_record(L);
     if (st != kOk) return st;
   }
-  *b = static_cast<uint8_t>(*L->buf.current++);
+  *b = static_cast<uint8_t>(L->buf.get());
   return kOk;
 }
 
@@ -268,7 +267,7 @@ status_t block_reader(LUB* L, char* dest, uint32_t n, bool skip, uint32_t* got) 
       if (st != kOk) return st;
       if (b == kBlockedEnd) {
         // The end byte stays unread: a WRITE that follows replaces it.
-        --L->buf.current;
+        L->buf.back(1);
         L->pos.block_byte = kNoBlockOpen;
         return kBlockedEndOfFile;
       }
@@ -283,7 +282,7 @@ status_t block_reader(LUB* L, char* dest, uint32_t n, bool skip, uint32_t* got) 
       continue;
     }
     uint32_t k = std::min(static_cast<uint32_t>(L->pos.block_left),
-                          static_cast<uint32_t>(L->buf.end - L->buf.current));
+                          static_cast<uint32_t>(L->buf.room()));
     if (!skip) {
       k = std::min(k, n);
       std::memcpy(dest, L->buf.current, k);
@@ -291,7 +290,7 @@ status_t block_reader(LUB* L, char* dest, uint32_t n, bool skip, uint32_t* got) 
       n -= k;
       *got += k;
     }
-    L->buf.current += k;
+    L->buf.skip(k);
     L->pos.block_left -= static_cast<int32_t>(k);
   }
 }
@@ -323,14 +322,11 @@ void start_unformatted_record(LUB* L) {
   }
   if (end > b + L->buf.capacity) end = b + L->buf.capacity;
   if (end < cur) end = cur;
-  L->buf.current = cur;
-  L->buf.end = end;
-  L->buf.record_start = cur;
-  L->buf.high_water = nullptr;
+  L->buf.begin_record(cur, end);
 }
 
 status_t put_unformatted_record(LUB* L) {
-  const uint32_t a = static_cast<uint32_t>(L->buf.current - L->buf.start);
+  const uint32_t a = static_cast<uint32_t>(L->buf.offset());
   const uint8_t rt = L->conn.record_type;
   uint64_t need = uint64_t(a) + 4;
   if (rt == RT_FIXED) need = std::max<uint64_t>(need, L->conn.record_length);
@@ -371,7 +367,7 @@ status_t put_unformatted_record(LUB* L) {
 }
 
 void start_blocked_record(LUB* L) {
-  if (L->pos.flags & PS_BLOCKED_START) *L->buf.current++ = static_cast<char>(kBlockedLead);
+  if (L->pos.flags & PS_BLOCKED_START) L->buf.put(static_cast<char>(kBlockedLead));
   L->pos.block_left = kNewBlock;
   L->unf_flags &= ~UF_OPEN_IN_BUFFER;
 }
@@ -379,12 +375,12 @@ void start_blocked_record(LUB* L) {
 char* reserve_record_bytes(LUB* L, uint32_t n) {
   if (is_blocked_form(L) || L->conn.record_type == RT_SEGMENTED || (L->unf_flags & UF_SPANNED))
     return nullptr;
-  if (static_cast<uint64_t>(L->buf.end - L->buf.current) < n) {
+  if (static_cast<uint64_t>(L->buf.room()) < n) {
     if (grow_record_buffer(L, std::max<uint32_t>(n, 512)) != kOk) return nullptr;
-    if (static_cast<uint64_t>(L->buf.end - L->buf.current) < n) return nullptr;
+    if (static_cast<uint64_t>(L->buf.room()) < n) return nullptr;
   }
   char* p = L->buf.current;
-  L->buf.current += n;
+  L->buf.skip(n);
   L->unf_flags |= UF_BYTES_PLACED;
   return p;
 }
@@ -393,10 +389,10 @@ status_t put_record_bytes(LUB* L, const char* p, uint32_t n, bool last) {
   if (n > 0) L->unf_flags |= UF_BYTES_PLACED;
   if (is_blocked_form(L)) return blocked_put(L, p, n);
   for (;;) {
-    const uint32_t room = static_cast<uint32_t>(L->buf.end - L->buf.current);
+    const uint32_t room = static_cast<uint32_t>(L->buf.room());
     if (n <= room) {
       copy_bytes(L->buf.current, p, n);
-      L->buf.current += n;
+      L->buf.skip(n);
       return kOk;
     }
     if (L->conn.record_type == RT_SEGMENTED) {
@@ -405,10 +401,10 @@ status_t put_record_bytes(LUB* L, const char* p, uint32_t n, bool last) {
       std::memcpy(L->buf.current, p, room);
       p += room;
       n -= room;
-      L->buf.current = L->buf.end;
+      L->buf.to_end();
       status_t st = put_unformatted_record(L);
       if (st != kOk) return st;
-      L->buf.current = L->buf.start + 4;
+      L->buf.move_to(L->buf.start + 4);
       store_le16(L->buf.start + 2, SEG_MIDDLE);
       continue;
     }
@@ -451,13 +447,13 @@ status_t finish_blocked_output(LUB* L) {
 // ---- Reading.
 
 status_t take_segment_control(LUB* L, bool first) {
-  if (L->buf.end - L->buf.current < 2) return kSegmentFormat;
+  if (L->buf.room() < 2) return kSegmentFormat;
   const uint16_t c = load_le16(L->buf.current);
   const bool ok = first ? (c == SEG_FIRST || c == SEG_WHOLE)
                         : (c == SEG_MIDDLE || c == SEG_LAST || c == SEG_EOF_MARK);
   if (!ok) return kSegmentFormat;
   L->pos.segment_control = c;
-  L->buf.current += 2;
+  L->buf.skip(2);
   return kOk;
 }
 
@@ -471,10 +467,10 @@ status_t check_length_words(const LUB* L) {
 status_t get_record_bytes(LUB* L, char* dest, uint32_t n, uint32_t* got) {
   *got = 0;
   for (;;) {
-    const uint32_t have = static_cast<uint32_t>(L->buf.end - L->buf.current);
+    const uint32_t have = static_cast<uint32_t>(L->buf.room());
     if (n <= have) {
       copy_bytes(dest, L->buf.current, n);
-      L->buf.current += n;
+      L->buf.skip(n);
       *got += n;
       return kOk;
     }
@@ -482,7 +478,7 @@ status_t get_record_bytes(LUB* L, char* dest, uint32_t n, uint32_t* got) {
     dest += have;
     n -= have;
     *got += have;
-    L->buf.current = L->buf.end;
+    L->buf.to_end();
     status_t st;
     switch (L->conn.record_type) {
       case RT_SEGMENTED:
@@ -522,7 +518,7 @@ status_t blocked_skip_rest(LUB* L) {
 
 status_t skip_segments(LUB* L) {
   while (!last_segment(L->pos.segment_control)) {
-    L->buf.current = L->buf.end;
+    L->buf.to_end();
     status_t st = read_record(L);
     if (st == kOk) st = take_segment_control(L, false);
     if (st != kOk) return st;

@@ -99,7 +99,7 @@ bool text_records(const LUB* L) {
 int64_t unread_input(const LUB* L) {
   int64_t n = L->pos.read_ahead ? int64_t(L->pos.read_ahead_count) : 0;
   if (L->pos.flags & PS_RECORD_HELD) {
-    if (L->conn.record_type == RT_STREAM) n += L->buf.end - L->buf.current;
+    if (L->conn.record_type == RT_STREAM) n += L->buf.room();
     // A record partly given out still owes its rest and its line end,
     // which lie before the read-ahead.
     else if (L->pos.partial_input && L->pos.read_ahead) n += L->pos.read_ahead - L->buf.current;
@@ -141,7 +141,7 @@ RegistryEntry* console_entry() {
 // The next byte of a unit of text records.
 int32_t next_text_byte(LUB* L) {
   if (L->pos.partial_input && (L->pos.flags & PS_RECORD_HELD)) {
-    if (L->buf.current < L->buf.end) return static_cast<uint8_t>(*L->buf.current++);
+    if (L->buf.current < L->buf.end) return static_cast<uint8_t>(L->buf.get());
     L->pos.partial_input = 0;
     return kLF;
   }
@@ -153,7 +153,7 @@ int32_t next_text_byte(LUB* L) {
   if (L->buf.current == L->buf.end) return kLF;
   // The rest of the record stays for the next call, or for a READ.
   L->pos.partial_input = 1;
-  return static_cast<uint8_t>(*L->buf.current++);
+  return static_cast<uint8_t>(L->buf.get());
 }
 
 // The next byte of a STREAM unit: the records are the file's bytes as they
@@ -162,7 +162,7 @@ int32_t next_stream_byte(LUB* L) {
   status_t s = read_record(L);
   if (s == kEndOfFile) return failed(kEnd);
   if (s != kOk) return failed(static_cast<int32_t>(s), static_cast<uint32_t>(plat::last_errno()));
-  return static_cast<uint8_t>(*L->buf.current++);
+  return static_cast<uint8_t>(L->buf.get());
 }
 
 // The next byte of an unformatted or direct-access unit, from the file's
@@ -199,8 +199,7 @@ status_t drop_input(LUB* L) {
   L->pos.read_ahead_line_complete = 0;
   L->pos.partial_input = 0;
   L->pos.flags &= ~PS_RECORD_HELD;
-  L->buf.current = L->buf.start;
-  L->buf.end = L->buf.start;
+  L->buf.discard();
   return kOk;
 }
 
@@ -225,7 +224,7 @@ status_t put_text_byte(LUB* L, char c) {
     if (status_t s = start_output_record(L)) return s;
     if (L->buf.current >= L->buf.end) return kRecordOverflow;
   }
-  *L->buf.current++ = c;
+  L->buf.put(c);
   // Held like the record of a non-advancing WRITE: whatever writes it out
   // first gives it no line end.
   L->pos.flags |= PS_PENDING_PROMPT;

@@ -52,14 +52,12 @@ bool last_in_list(const char* desc) { return static_cast<signed char>(desc[0]) =
 status_t put_bytes(LUB* L, const char* p, zr_word n) {
   if (n > 0) L->unf_flags |= UF_BYTES_PLACED;
   for (;;) {
-    const zr_word room = static_cast<zr_word>(L->buf.end - L->buf.current);
+    const zr_word room = static_cast<zr_word>(L->buf.room());
     if (n <= room) {
-      std::memcpy(L->buf.current, p, n);
-      L->buf.current += n;
+      L->buf.put(p, n);
       return kOk;
     }
-    std::memcpy(L->buf.current, p, room);
-    L->buf.current += room;
+    L->buf.put(p, room);
     p += room;
     n -= room;
     if (status_t s = put_direct_record(L)) return s;
@@ -72,9 +70,9 @@ status_t put_bytes(LUB* L, const char* p, zr_word n) {
 status_t put_converted(LUB* L, const ItemConversion& c, const char* p, zr_word bytes,
                        uint32_t piece) {
   const zr_word count = bytes / piece;
-  if (bytes <= static_cast<zr_word>(L->buf.end - L->buf.current)) {
+  if (bytes <= static_cast<zr_word>(L->buf.room())) {
     convert_run_output(c, p, L->buf.current, count, piece);
-    L->buf.current += bytes;
+    L->buf.skip(bytes);
     if (bytes > 0) L->unf_flags |= UF_BYTES_PLACED;
     return kOk;
   }
@@ -153,15 +151,15 @@ void begin_output(LUB* L) {
 status_t get_bytes(LUB* L, char* p, zr_word n, zr_word* got) {
   *got = 0;
   for (;;) {
-    const zr_word room = static_cast<zr_word>(L->buf.end - L->buf.current);
+    const zr_word room = static_cast<zr_word>(L->buf.room());
     if (n <= room) {
       std::memcpy(p, L->buf.current, n);
-      L->buf.current += n;
+      L->buf.skip(n);
       *got += n;
       return kOk;
     }
     std::memcpy(p, L->buf.current, room);
-    L->buf.current += room;
+    L->buf.skip(room);
     p += room;
     n -= room;
     *got += room;

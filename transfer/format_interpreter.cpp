@@ -115,9 +115,9 @@ status_t grow_output_record(LUB* L, int64_t k) {
   char* from = L->buf.high_water && L->buf.high_water > keep ? L->buf.high_water : keep;
   if (from > L->buf.end) from = L->buf.end;
   ptrdiff_t at = keep - L->buf.start;
-  L->buf.current = from;
+  L->buf.move_to(from);
   status_t s = grow_record_buffer(L, uint32_t(k));
-  L->buf.current = L->buf.start + at;
+  L->buf.move_to(L->buf.start + at);
   return s == kOk ? kOk : kRecordOverflow;
 }
 
@@ -130,9 +130,9 @@ status_t move_forward(LUB* L, int64_t n) {
     if (L->pos.record_excess > 0 || n > room) {
       if (room < 0) room = 0;
       L->pos.record_excess += uint32_t(n - room);
-      L->buf.current += room;
+      L->buf.skip(room);
     } else {
-      L->buf.current += n;
+      L->buf.skip(n);
     }
     return kOk;
   }
@@ -140,41 +140,39 @@ status_t move_forward(LUB* L, int64_t n) {
     status_t s = grow_output_record(L, (L->buf.current + n) - L->buf.end + 1);
     if (s != kOk && L->buf.current + n > L->buf.end) return s;
   }
-  L->buf.current += n;
+  L->buf.skip(n);
   return kOk;
 }
 
 status_t move_to_column(LUB* L, int64_t column) {
   FormatState* fs = L->format_state;
-  if (L->buf.high_water == nullptr || L->buf.current > L->buf.high_water)
-    L->buf.high_water = L->buf.current;
+  L->buf.note_high_water();
   int64_t offset = column > 0 ? column - 1 : 0;
   if (fs->excess_mode) {
     L->pos.record_excess = 0;
     int64_t room = data_end(L) - L->buf.record_start;
     if (offset > room) {
       L->pos.record_excess = uint32_t(offset - room);
-      L->buf.current = data_end(L);
+      L->buf.move_to(data_end(L));
     } else {
-      L->buf.current = L->buf.record_start + offset;
+      L->buf.move_to(L->buf.record_start + offset);
     }
     return kOk;
   }
-  L->buf.current = L->buf.record_start;
+  L->buf.move_to(L->buf.record_start);
   return move_forward(L, offset);
 }
 
 void move_back(LUB* L, int64_t n) {
   FormatState* fs = L->format_state;
-  if (L->buf.high_water == nullptr || L->buf.current > L->buf.high_water)
-    L->buf.high_water = L->buf.current;
+  L->buf.note_high_water();
   if (fs->excess_mode && L->pos.record_excess) {
     uint32_t k = n < int64_t(L->pos.record_excess) ? uint32_t(n) : L->pos.record_excess;
     L->pos.record_excess -= k;
     n -= k;
   }
-  if (n > L->buf.current - L->buf.record_start) n = L->buf.current - L->buf.record_start;
-  L->buf.current -= n;
+  if (n > L->buf.position()) n = L->buf.position();
+  L->buf.back(n);
 }
 
 status_t next_descriptor(LUB* L, EditDescriptor* ed) {

@@ -126,10 +126,7 @@ status_t take_element(FormattedStatement& st, Call& c, EditItem* out, Take* how)
   return kOk;
 }
 
-void raise_high_water(LUB* L) {
-  if (L->buf.high_water == nullptr || L->buf.current > L->buf.high_water)
-    L->buf.high_water = L->buf.current;
-}
+void raise_high_water(LUB* L) { L->buf.note_high_water(); }
 
 // Room for n more bytes at the position of an output record.
 status_t make_room(LUB* L, int32_t n) {
@@ -153,7 +150,7 @@ status_t make_room(LUB* L, int32_t n) {
     s = r;
   } else {
     std::memcpy(L->buf.current, scratch, size_t(w));
-    L->buf.current += w;
+    L->buf.skip(w);
     raise_high_water(L);
   }
   if (scratch != small) std::free(scratch);
@@ -171,7 +168,7 @@ status_t make_room(LUB* L, int32_t n) {
   if (w == 0 && minimal_width(ed, it.type)) return output_minimal(L, st, ed, it);
   if (status_t s = make_room(L, w)) return s;
   status_t s = item_output_editing(L, ed, it, L->buf.current);
-  L->buf.current += w;
+  L->buf.skip(w);
   raise_high_water(L);
   if (s == kOutputConversion) {
     // The field holds what the conversion left; the statement goes on and
@@ -184,7 +181,7 @@ status_t make_room(LUB* L, int32_t n) {
 
 void output_literal(LUB* L, const EditDescriptor& ed) {
   std::memcpy(L->buf.current, ed.literal, size_t(ed.w));
-  L->buf.current += ed.w;
+  L->buf.skip(ed.w);
   raise_high_water(L);
 }
 
@@ -192,7 +189,7 @@ void output_literal(LUB* L, const EditDescriptor& ed) {
 // position is held past the data end).
 int64_t data_left(const LUB* L) {
   if (L->pos.record_excess > 0 || L->buf.current >= L->buf.end) return 0;
-  return L->buf.end - L->buf.current;
+  return L->buf.room();
 }
 
 // A field that the record's data does not fill: with padding the missing
@@ -279,7 +276,7 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed, c
     s = item_input_editing(L, shortened, field, it);
   }
   if (padded && padded != small) std::free(padded);
-  L->buf.current += take + (comma ? 1 : 0);
+  L->buf.skip(take + (comma ? 1 : 0));
   return s;
 }
 
@@ -292,7 +289,7 @@ void input_literal(LUB* L, FormattedStatement& st, const EditDescriptor& ed) {
   int32_t take = have < n ? int32_t(have) : n;
   std::memcpy(text, L->buf.current, size_t(take));
   std::memset(text + take, ' ', size_t(n - take));
-  L->buf.current += take;
+  L->buf.skip(take);
   if (st.pad) L->pos.record_excess += uint32_t(n - take);
 }
 
@@ -469,7 +466,7 @@ status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
       const char* p = next_element(&st.walk);
       if ((s = make_room(L, w))) return s;
       s = integer4_output(ed, p, L->buf.current);
-      L->buf.current += w;
+      L->buf.skip(w);
       raise_high_water(L);
       if (s == kOutputConversion) {
         if (st.deferred == kOk) st.deferred = s;
@@ -633,8 +630,7 @@ status_t write_output_record(LUB* L) {
 status_t read_input_record(LUB* L) {
   if (status_t s = read_record(L)) return s;
   ++L->pos.record_number;
-  L->buf.record_start = L->buf.current;
-  L->buf.high_water = nullptr;
+  L->buf.begin_record(L->buf.current);
   return kOk;
 }
 

@@ -25,10 +25,7 @@ void start_record(LUB* L, zr_word i) {
   FormattedStatement& st = state(L);
   char* rec = st.work + i * st.record_length;
   st.record_index = i;
-  L->buf.start = st.work;
-  L->buf.record_start = L->buf.current = rec;
-  L->buf.end = rec + st.record_length;
-  L->buf.high_water = nullptr;
+  L->buf.use_record(st.work, rec, size_t(st.record_length));
   L->pos.record_excess = 0;
   if (!st.input) std::memset(rec, ' ', size_t(st.record_length));
 }
@@ -205,7 +202,7 @@ void finish_internal_file(LUB* L) {
               false);
   std::free(st.work);
   st.work = nullptr;
-  L->buf.start = L->buf.current = L->buf.end = L->buf.record_start = L->buf.high_water = nullptr;
+  L->buf.clear();
 }
 
 }  // namespace zr::fmt

@@ -1,7 +1,7 @@
 // The list-directed edit table: the edit descriptor that list-directed and
 // namelist output give a value of each type, and whose edit codes also drive
 // list-directed and namelist input. The second table is the one a unit uses
-// under the compatible-unformatted option (third flag word OPT_COMPAT_UNFORMATTED);
+// under the compatible-unformatted option (connection option OPT_COMPAT_UNFORMATTED);
 // it widens small integers and the IEEE reals.
 #pragma once
 #include <cstdint>

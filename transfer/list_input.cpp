@@ -128,7 +128,7 @@ bool target_of(int type, Target* t) {
 // Ends the statement: the input state goes first, then a pending failure is
 // reported or the unit released.
 int32_t finish(LUB* L, ListInput* in, status_t s) {
-  if (!in->internal && in->position) L->buf.current = const_cast<char*>(in->position);
+  if (!in->internal && in->position) L->buf.move_to(const_cast<char*>(in->position));
   list::free_list_input(in);
   set_input_of(L, nullptr);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);

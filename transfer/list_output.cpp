@@ -70,7 +70,7 @@ ListOutput* state_of(LUB* L) {
 }
 
 int32_t remaining_columns(const LUB* L, const ListOutput* st) {
-  return st->width - static_cast<int32_t>(L->buf.current - L->buf.start) - (st->fortran ? 1 : 0);
+  return st->width - static_cast<int32_t>(L->buf.offset()) - (st->fortran ? 1 : 0);
 }
 
 // Frees what the statement allocated; the internal file's records go back
@@ -93,9 +93,7 @@ void begin_internal_record(LUB* L, ListOutput* st, zr_word r) {
   InternalFile* f = st->internal;
   char* rec = f->data + r * f->length;
   std::memset(rec, ' ', static_cast<size_t>(f->length));
-  L->buf.start = L->buf.current = L->buf.record_start = rec;
-  L->buf.end = rec + f->length;
-  L->buf.high_water = nullptr;
+  L->buf.use_storage(rec, static_cast<size_t>(f->length));
   st->record = r;
 }
 
@@ -113,10 +111,7 @@ status_t new_line(LUB* L, ListOutput* st) {
       // The line is lost; the (first) failure is reported when the
       // statement ends and the following values go to a fresh line.
       if (st->deferred == kOk) st->deferred = s;
-      std::memset(L->buf.record_start, ' ',
-                  static_cast<size_t>(L->buf.current - L->buf.record_start));
-      L->buf.current = L->buf.record_start;
-      L->buf.high_water = nullptr;
+      L->buf.erase_record();
     } else {
       L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
       L->pos.flags &= ~PS_AS_OPENED;
@@ -135,7 +130,7 @@ status_t new_line(LUB* L, ListOutput* st) {
 // only matters for units whose records are narrower than their line width.
 status_t make_room(LUB* L, ListOutput* st, int32_t n) {
   if (n <= 0) return kOk;
-  char* limit = st->internal ? L->buf.end : L->buf.start + L->buf.capacity;
+  char* limit = st->internal ? L->buf.end : L->buf.allocation_end();
   if (L->buf.current + n <= limit) return kOk;
   if (st->internal) return kRecordOverflow;
   uint32_t need = static_cast<uint32_t>(L->buf.current + n - limit);
@@ -143,12 +138,11 @@ status_t make_room(LUB* L, ListOutput* st, int32_t n) {
   return kOk;
 }
 
-inline void put_byte(LUB* L, char c) { *L->buf.current++ = c; }
+inline void put_byte(LUB* L, char c) { L->buf.put(c); }
 
 inline void put_bytes(LUB* L, const char* p, int32_t n) {
   if (n <= 0) return;
-  std::memcpy(L->buf.current, p, static_cast<size_t>(n));
-  L->buf.current += n;
+  L->buf.put(p, static_cast<size_t>(n));
 }
 
 // A blank at the line start before a character value; under FORTRAN
@@ -196,7 +190,7 @@ status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* v
   s = note_editing(st,
                    fmt::item_output_editing(L, ed, EditItem{value, type, size}, L->buf.current));
   if (s != kOk) return s;
-  L->buf.current += e->w;
+  L->buf.skip(e->w);
   st->columns -= e->w;
   st->previous_type = type;
   st->flags &= ~LO_BLANK_DUE;
@@ -240,8 +234,7 @@ status_t put_complex(LUB* L, ListOutput* st, const ListEdit* e, int type, char* 
   if (s != kOk) return s;
 
   if ((s = make_room(L, st, first)) != kOk) return s;
-  std::memset(L->buf.current, ' ', static_cast<size_t>(pad));
-  L->buf.current += pad;
+  L->buf.fill(' ', static_cast<size_t>(pad));
   put_byte(L, '(');
   put_bytes(L, re, r);
   // Under the decimal comma the parts are parted by a semicolon.
@@ -329,7 +322,7 @@ status_t put_character(LUB* L, ListOutput* st, const char* value, int32_t n) {
 
   // A value that does not fit the rest of a line that holds something
   // starts on a new line (under the second table after filling this one).
-  if (left > began && L->buf.current > L->buf.record_start) {
+  if (left > began && L->buf.position() > 0) {
     if (began == st->width || st->second_table) {
       if ((s = continuation_blank(L, st)) != kOk) return s;
       if ((s = put_text(L, st, text, left, st->columns)) != kOk) return s;
@@ -339,7 +332,7 @@ status_t put_character(LUB* L, ListOutput* st, const char* value, int32_t n) {
 
   while (left > st->columns) {
     if ((s = continuation_blank(L, st)) != kOk) return s;
-    if (st->columns <= 0 && L->buf.current > L->buf.record_start) {
+    if (st->columns <= 0 && L->buf.position() > 0) {
       if ((s = new_line(L, st)) != kOk) return s;
       continue;
     }
@@ -381,7 +374,7 @@ status_t put_value(LUB* L, ListOutput* st, int type, char* value, int32_t size) 
 // reported. Returns what the entry point returns.
 int32_t finish(LUB* L, ListOutput* st) {
   if (!st->internal) {
-    const bool empty = L->buf.current == L->buf.record_start && L->buf.high_water == nullptr;
+    const bool empty = L->buf.empty();
     if (!(st->empty_array && empty)) {
       if (st->second_table && empty && (st->flags & LO_BLANK_DUE)) {
         if (L->conn.record_length < 2) return fail(L, kRecordOverflow, kRecordOverflow);
@@ -525,7 +518,7 @@ ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* d
   st->width = f->length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(f->length);
   L->conn.record_length = static_cast<uint32_t>(std::min<int64_t>(f->length, UINT32_MAX));
   if (f->records > 0) begin_internal_record(L, st, 0);
-  else L->buf.start = L->buf.current = L->buf.record_start = L->buf.end = f->data;
+  else L->buf.use_storage(f->data, 0);
   L->pos.record_number = 1;
   st->columns = remaining_columns(L, st);
   return transfer(L, desc, addr);

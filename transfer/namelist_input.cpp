@@ -1011,7 +1011,7 @@ int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t contr
 
   s = run_parser(&in);
   std::free(in.buf);
-  if (!in.need_record && !in.at_end) L->buf.current = const_cast<char*>(in.pos);
+  if (!in.need_record && !in.at_end) L->buf.move_to(const_cast<char*>(in.pos));
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   end_statement(L);
   return 0;

@@ -88,7 +88,7 @@ status_t start_record(NamelistOutput* o, bool write, bool continuation = false) 
       const int blanks = leading_blanks(L);
       if (continuation || o->limit - L->buf.current < 1 + blanks) return kRecordOverflow;
       std::memset(L->buf.current, ' ', 1 + static_cast<size_t>(blanks));
-      L->buf.current += 1 + blanks;
+      L->buf.skip(1 + blanks);
       return kOk;
     }
     if (write) {
@@ -98,9 +98,7 @@ status_t start_record(NamelistOutput* o, bool write, bool continuation = false) 
     }
     char* rec = f->data + o->record * f->length;
     std::memset(rec, ' ', static_cast<size_t>(f->length));
-    L->buf.start = L->buf.current = L->buf.record_start = rec;
-    L->buf.end = rec + f->length;
-    L->buf.high_water = nullptr;
+    L->buf.use_storage(rec, static_cast<size_t>(f->length));
   } else {
     if (write) {
       status_t s = put_record(L);
@@ -120,9 +118,9 @@ status_t start_record(NamelistOutput* o, bool write, bool continuation = false) 
   }
   o->limit = limit;
   const int blanks = leading_blanks(L);
-  for (int i = 0; i < blanks && L->buf.current < o->limit; ++i) *L->buf.current++ = ' ';
+  for (int i = 0; i < blanks && L->buf.current < o->limit; ++i) L->buf.put(' ');
   o->line_room = static_cast<size_t>(o->limit - L->buf.current);
-  if (continuation && o->f90) L->buf.current -= fortran ? blanks - 1 : blanks;
+  if (continuation && o->f90) L->buf.back(fortran ? blanks - 1 : blanks);
   return kOk;
 }
 
@@ -133,7 +131,7 @@ inline bool fits(const NamelistOutput* o, size_t n) {
 inline bool record_empty(const NamelistOutput* o) {
   // Only the blank columns of start_record are in the record.
   const LUB* L = o->L;
-  return L->buf.current - L->buf.record_start <= leading_blanks(L);
+  return L->buf.position() <= leading_blanks(L);
 }
 
 // Puts n bytes as one piece: on a new record when this one has no room
@@ -145,8 +143,7 @@ status_t put_piece(NamelistOutput* o, const char* p, size_t n) {
     if (s != kOk) return s;
   }
   if (!fits(o, n)) return kRecordOverflow;
-  std::memcpy(o->L->buf.current, p, n);
-  o->L->buf.current += n;
+  o->L->buf.put(p, n);
   return kOk;
 }
 
@@ -248,7 +245,7 @@ status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value,
   status_t s = note_editing(
       o, fmt::item_output_editing(o->L, ed, EditItem{value, type, size}, o->L->buf.current));
   if (s != kOk) return s;
-  o->L->buf.current += w;
+  o->L->buf.skip(w);
   return kOk;
 }
 
@@ -276,8 +273,7 @@ status_t put_character(NamelistOutput* o, const char* value, zr_word n, zr_word 
     if ((s = start_record(o, true)) != kOk) return s;
   }
   if (!fits(o, h + 1)) return kRecordOverflow;
-  std::memcpy(o->L->buf.current, head, h);
-  o->L->buf.current += h;
+  o->L->buf.put(head, h);
   // Characters one by one (a delimiter with its double), then the closing
   // delimiter, each starting a continuation record when it does not fit.
   for (zr_word i = 0; i <= n; ++i) {
@@ -288,7 +284,7 @@ status_t put_character(NamelistOutput* o, const char* value, zr_word n, zr_word 
       if (!fits(o, unit)) return kRecordOverflow;
     }
     const char c = i < n ? value[i] : q;
-    for (size_t k = 0; k < unit; ++k) *o->L->buf.current++ = c;
+    o->L->buf.fill(c, unit);
   }
   return kOk;
 }
@@ -369,8 +365,7 @@ status_t put_path(NamelistOutput* o) {
       }
       n = cut;
     }
-    std::memcpy(o->L->buf.current, o->path + at, n);
-    o->L->buf.current += n;
+    o->L->buf.put(o->path + at, n);
     at += n;
   }
   return kOk;
@@ -457,7 +452,7 @@ status_t write_member(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t
     if (!fits(o, need)) return kRecordOverflow;
   }
   for (zr_word i = 0; i < m.name_length; ++i)
-    *o->L->buf.current++ = o->as_spelled ? m.name[i] : upper(m.name[i]);
+    o->L->buf.put(o->as_spelled ? m.name[i] : upper(m.name[i]));
   if (o->names_only) return kOk;
 
   // Blanks up to the next multiple of 8 characters of the name, then "=".
@@ -496,9 +491,8 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
 
   if ((s = start_record(o, false)) != kOk) return fail(o, s);
   if (!fits(o, group_length + 1)) return fail(o, kRecordOverflow);
-  *L->buf.current++ = o->f90 ? '&' : '$';
-  for (zr_word i = 0; i < group_length; ++i)
-    *L->buf.current++ = o->as_spelled ? group[i] : upper(group[i]);
+  L->buf.put(o->f90 ? '&' : '$');
+  for (zr_word i = 0; i < group_length; ++i) L->buf.put(o->as_spelled ? group[i] : upper(group[i]));
   if ((s = start_record(o, true)) != kOk) return fail(o, s);
 
   if (o->f90) {
@@ -529,8 +523,7 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
   const char* end = o->f90 ? "/" : ((control & CF_NAMES_AS_SPELLED) ? "$end" : "$END");
   const size_t n = std::strlen(end);
   if (!fits(o, n)) return fail(o, kRecordOverflow);
-  std::memcpy(L->buf.current, end, n);
-  L->buf.current += n;
+  L->buf.put(end, n);
   s = o->internal ? kOk : put_record(L);
   if (s != kOk) return fail(o, s);
   list::close_internal_file(o->internal, true);

@@ -40,7 +40,7 @@ status_t begin_input_record(LUB* L) {
   if (s != kOk) return s;
   if (is_blocked_form(L) && (L->pos.flags & PS_BLOCKED_START)) {
     L->pos.flags &= ~PS_BLOCKED_START;
-    if (static_cast<uint8_t>(*L->buf.current++) != kBlockedLead) return kBadStructure;
+    if (static_cast<uint8_t>(L->buf.get()) != kBlockedLead) return kBadStructure;
   }
   if (!L->item_direct_done) {
     if (L->conn.record_type == RT_SEGMENTED) s = take_segment_control(L, true);

@@ -75,7 +75,7 @@ bool gathered_record(const LUB* L, const Item& item, const ArrayRecord& arr, boo
   if (type_info(item.type).cls != TypeClass::Data || !contiguous_item(item, arr)) return false;
   if (item.length < kGatherMinimum || static_cast<uint64_t>(item.length) > UINT32_MAX) return false;
   // A record longer than RECL fails on the normal path.
-  return (L->conn.flags & CN_RECL_DEFAULTED) || item.length <= L->buf.end - L->buf.current;
+  return (L->conn.flags & CN_RECL_DEFAULTED) || item.length <= L->buf.room();
 }
 
 status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_item) {

@@ -12,70 +12,86 @@ namespace {
 
 using zr::LUB;
 
+// The flag words of the block's parts.
+enum Word { W_STMT1, W_STMT2, W_CONN, W_OPTIONS, W_MODES, W_POS, W_ID };
+constexpr Word kWords[] = {W_STMT1, W_STMT2, W_CONN, W_OPTIONS, W_MODES, W_POS, W_ID};
+
+uint32_t& word_of(LUB* L, Word w) {
+  switch (w) {
+    case W_STMT1: return L->flags1;
+    case W_STMT2: return L->flags2;
+    case W_CONN: return L->conn.flags;
+    case W_OPTIONS: return L->conn.options;
+    case W_MODES: return L->modes.flags;
+    case W_POS: return L->pos.flags;
+    case W_ID: break;
+  }
+  return L->id.flags;
+}
+uint32_t word_of(const LUB* L, Word w) { return word_of(const_cast<LUB*>(L), w); }
+
 // Each flag's word and bit in the block.
 struct FlagBit {
   Flag flag;
-  uint32_t LUB::*word;
+  Word word;
   uint32_t bit;
 };
 
 constexpr FlagBit kFlagBits[] = {
-    {connected, &LUB::flags1, zr::CN_CONNECTED},
-    {read_only, &LUB::flags1, zr::CN_READ_ONLY},
-    {write_only, &LUB::flags1, zr::CN_WRITE_ONLY},
-    {readonly_given, &LUB::flags1, zr::CN_READONLY_GIVEN},
-    {shared, &LUB::flags1, zr::CN_SHARED},
-    {status_old, &LUB::flags1, zr::CN_STATUS_OLD},
-    {append, &LUB::flags1, zr::CN_APPEND},
-    {formatted, &LUB::flags1, zr::CN_FORMATTED},
-    {unformatted, &LUB::flags1, zr::CN_UNFORMATTED},
-    {binary, &LUB::flags1, zr::CN_BINARY},
-    {blocked_form, &LUB::flags1, zr::CN_COMPAT_FORM},
-    {direct, &LUB::flags1, zr::CN_DIRECT},
-    {keyed, &LUB::flags1, zr::CN_KEYED},
-    {blank_null, &LUB::flags1, zr::MD_BLANK_NULL},
-    {recl_defaulted, &LUB::flags1, zr::CN_RECL_DEFAULTED},
-    {recl_in_words, &LUB::flags3, zr::CN_RECL_WORDS},
-    {pad, &LUB::flags1, zr::MD_PAD},
-    {defined, &LUB::flags1, zr::CN_DEFINED},
-    {convert, &LUB::flags1, zr::CN_CONVERT},
-    {big_endian, &LUB::flags2, zr::CN_BIG_ENDIAN},
-    {dispose_delete, &LUB::flags3, zr::CN_DISP_DELETE},
-    {dispose_print, &LUB::flags3, zr::CN_DISP_PRINT},
-    {dispose_submit, &LUB::flags3, zr::CN_DISP_SUBMIT},
-    {share_denynone, &LUB::flags3, zr::CN_SHARE_COMPAT},
-    {share_denyrw, &LUB::flags3, zr::CN_SHARE_DENYRW},
-    {classic, &LUB::flags1, zr::OPT_CLASSIC},
-    {std_semantics, &LUB::flags2, zr::OPT_STD_SEMANTICS},
-    {compat, &LUB::flags2, zr::OPT_COMPAT_RECORDS},
-    {compat_status, &LUB::flags2, zr::OPT_COMPAT_STATUS},
-    {compat_connect, &LUB::flags3, zr::OPT_COMPAT},
-    {name_prompt, &LUB::flags3, zr::OPT_NAME_PROMPT},
-    {compat_unformatted, &LUB::flags3, zr::OPT_COMPAT_UNFORMATTED},
-    {blocked, &LUB::flags3, zr::OPT_BLOCKED},
-    {true_is_one, &LUB::flags3, zr::OPT_TRUE_IS_ONE},
-    {no_blank_before_char, &LUB::flags2, zr::OPT_NO_BLANK_BEFORE_CHAR},
-    {disk_file, &LUB::flags1, zr::CN_DISK_FILE},
-    {truncate_after_write, &LUB::flags1, zr::PS_TRUNCATE_AFTER_WRITE},
-    {as_opened, &LUB::flags2, zr::PS_AS_OPENED},
-    {eof_condition, &LUB::flags1, zr::PS_EOF_CONDITION},
-    {eof_by_endfile, &LUB::flags1, zr::PS_AFTER_ENDFILE},
-    {record_held, &LUB::flags1, zr::PS_RECORD_HELD},
-    {pending_prompt, &LUB::flags2, zr::PS_PENDING_PROMPT},
-    {blocked_start, &LUB::flags2, zr::PS_BLOCKED_START},
-    {blocked_record, &LUB::flags2, zr::PS_BLOCKED_RECORD},
-    {err_return, &LUB::flags1, zr::F1_ERR_RETURN},
-    {end_return, &LUB::flags1, zr::F1_END_RETURN},
-    {eor_return, &LUB::flags2, zr::F2_EOR_RETURN},
-    {quiet_conversion, &LUB::flags2, zr::F2_QUIET_CONVERSION},
-    {reinterpret, &LUB::flags2, zr::F2_REINTERPRET},
-    {stmt_bit22, &LUB::flags2, zr::F2_STMT_BIT14},
-    {stmt_bit23, &LUB::flags2, zr::F2_STMT_BIT15},
+    {connected, W_CONN, zr::CN_CONNECTED},
+    {read_only, W_CONN, zr::CN_READ_ONLY},
+    {write_only, W_CONN, zr::CN_WRITE_ONLY},
+    {readonly_given, W_CONN, zr::CN_READONLY_GIVEN},
+    {shared, W_CONN, zr::CN_SHARED},
+    {status_old, W_CONN, zr::CN_STATUS_OLD},
+    {append, W_CONN, zr::CN_APPEND},
+    {formatted, W_CONN, zr::CN_FORMATTED},
+    {unformatted, W_CONN, zr::CN_UNFORMATTED},
+    {binary, W_CONN, zr::CN_BINARY},
+    {blocked_form, W_CONN, zr::CN_COMPAT_FORM},
+    {direct, W_CONN, zr::CN_DIRECT},
+    {keyed, W_CONN, zr::CN_KEYED},
+    {blank_null, W_MODES, zr::MD_BLANK_NULL},
+    {recl_defaulted, W_CONN, zr::CN_RECL_DEFAULTED},
+    {recl_in_words, W_CONN, zr::CN_RECL_WORDS},
+    {pad, W_MODES, zr::MD_PAD},
+    {defined, W_CONN, zr::CN_DEFINED},
+    {convert, W_CONN, zr::CN_CONVERT},
+    {big_endian, W_CONN, zr::CN_BIG_ENDIAN},
+    {dispose_delete, W_CONN, zr::CN_DISP_DELETE},
+    {dispose_print, W_CONN, zr::CN_DISP_PRINT},
+    {dispose_submit, W_CONN, zr::CN_DISP_SUBMIT},
+    {share_denynone, W_CONN, zr::CN_SHARE_COMPAT},
+    {share_denyrw, W_CONN, zr::CN_SHARE_DENYRW},
+    {classic, W_OPTIONS, zr::OPT_CLASSIC},
+    {std_semantics, W_OPTIONS, zr::OPT_STD_SEMANTICS},
+    {compat, W_OPTIONS, zr::OPT_COMPAT_RECORDS},
+    {compat_status, W_OPTIONS, zr::OPT_COMPAT_STATUS},
+    {compat_connect, W_OPTIONS, zr::OPT_COMPAT},
+    {name_prompt, W_OPTIONS, zr::OPT_NAME_PROMPT},
+    {compat_unformatted, W_OPTIONS, zr::OPT_COMPAT_UNFORMATTED},
+    {blocked, W_OPTIONS, zr::OPT_BLOCKED},
+    {true_is_one, W_OPTIONS, zr::OPT_TRUE_IS_ONE},
+    {no_blank_before_char, W_OPTIONS, zr::OPT_NO_BLANK_BEFORE_CHAR},
+    {disk_file, W_CONN, zr::CN_DISK_FILE},
+    {truncate_after_write, W_POS, zr::PS_TRUNCATE_AFTER_WRITE},
+    {as_opened, W_POS, zr::PS_AS_OPENED},
+    {eof_condition, W_POS, zr::PS_EOF_CONDITION},
+    {eof_by_endfile, W_POS, zr::PS_AFTER_ENDFILE},
+    {record_held, W_POS, zr::PS_RECORD_HELD},
+    {pending_prompt, W_POS, zr::PS_PENDING_PROMPT},
+    {blocked_start, W_POS, zr::PS_BLOCKED_START},
+    {blocked_record, W_POS, zr::PS_BLOCKED_RECORD},
+    {err_return, W_STMT1, zr::F1_ERR_RETURN},
+    {end_return, W_STMT1, zr::F1_END_RETURN},
+    {eor_return, W_STMT2, zr::F2_EOR_RETURN},
+    {quiet_conversion, W_STMT2, zr::F2_QUIET_CONVERSION},
+    {reinterpret, W_STMT2, zr::F2_REINTERPRET},
+    {stmt_bit22, W_STMT2, zr::F2_STMT_BIT14},
+    {stmt_bit23, W_STMT2, zr::F2_STMT_BIT15},
 };
 
-constexpr uint32_t LUB::*kWords[] = {&LUB::flags1, &LUB::flags2, &LUB::flags3};
-
-uint32_t named_bits(uint32_t LUB::*word) {
+uint32_t named_bits(Word word) {
   uint32_t m = 0;
   for (const FlagBit& b : kFlagBits)
     if (b.word == word) m |= b.bit;
@@ -90,9 +106,9 @@ long offset_of(const LUB* L, const char* p) { return static_cast<long>(p - L->bu
 Flags flags(const zr::LUB* L) {
   Flags f = 0;
   for (const FlagBit& b : kFlagBits)
-    if (L->*b.word & b.bit) f |= b.flag;
-  for (uint32_t LUB::*w : kWords)
-    if (L->*w & ~named_bits(w)) f |= other;
+    if (word_of(L, b.word) & b.bit) f |= b.flag;
+  for (Word w : kWords)
+    if (word_of(L, w) & ~named_bits(w)) f |= other;
   return f;
 }
 
@@ -100,17 +116,17 @@ bool has(const zr::LUB* L, Flags f) { return (flags(L) & f) == f; }
 
 void set(zr::LUB* L, Flags f) {
   for (const FlagBit& b : kFlagBits)
-    if (f & b.flag) L->*b.word |= b.bit;
+    if (f & b.flag) word_of(L, b.word) |= b.bit;
 }
 
 void clear(zr::LUB* L, Flags f) {
   for (const FlagBit& b : kFlagBits)
-    if (f & b.flag) L->*b.word &= ~b.bit;
+    if (f & b.flag) word_of(L, b.word) &= ~b.bit;
 }
 
 LooseUnit::LooseUnit() : L_(new LUB{}) {}
 LooseUnit::~LooseUnit() {
-  std::free(L_->buffer_start);
+  std::free(L_->buf.start);
   delete L_;
 }
 

@@ -229,7 +229,7 @@ Next next_variable(Reader* r, LUB* L) {
   if (s != zr::kOk) return damaged(r, status_text(s));
   if (into && L->item_direct_done) {
     L->item_direct_done = 0;
-    L->buf.current = L->buf.end;
+    L->buf.to_end();
     r->record = {r->into, n};
     r->offset += uint64_t(n) + 8;
     return Next::Record;
@@ -243,9 +243,9 @@ Next next_variable(Reader* r, LUB* L) {
       r->assembled.resize(n);
       dest = r->assembled.data();
     }
-    uint64_t have = static_cast<uint64_t>(L->buf.end - L->buf.current);
+    uint64_t have = static_cast<uint64_t>(L->buf.room());
     std::memcpy(dest, L->buf.current, have);
-    L->buf.current = L->buf.end;
+    L->buf.to_end();
     while (L->pos.record_rest > 4) {
       const uint64_t want = uint64_t(n) - have;
       const uint32_t ask = want > (1u << 30) ? (1u << 30) : static_cast<uint32_t>(want);
@@ -256,9 +256,9 @@ Next next_variable(Reader* r, LUB* L) {
         return damaged(r, "the file ends inside the record");
       }
       if (moved == 0) {
-        moved = static_cast<uint32_t>(L->buf.end - L->buf.current);
+        moved = static_cast<uint32_t>(L->buf.room());
         std::memcpy(dest + have, L->buf.current, moved);
-        L->buf.current = L->buf.end;
+        L->buf.to_end();
       }
       have += moved;
     }
@@ -275,8 +275,8 @@ Next next_variable(Reader* r, LUB* L) {
     return damaged(r, "the trailing length word says " + std::to_string(tail) +
                           " data bytes, the leading one " + std::to_string(n));
   }
-  r->record = {L->buf.current, static_cast<size_t>(L->buf.end - L->buf.current)};
-  L->buf.current = L->buf.end;
+  r->record = {L->buf.current, static_cast<size_t>(L->buf.room())};
+  L->buf.to_end();
   if (into) {
     if (n) std::memcpy(r->into, r->record.data(), n);
     r->record = {r->into, n};
@@ -300,7 +300,7 @@ Next next_segmented(Reader* r, LUB* L) {
   r->assembled.clear();
   uint64_t at = r->offset;
   for (bool first = true;; first = false) {
-    L->buf.current = L->buf.end;
+    L->buf.to_end();
     zr::status_t s = zr::read_record(L);
     if (s == zr::kEndOfFile) {
       if (first && at < r->file_size && r->file_size - at >= 3) {
@@ -316,7 +316,7 @@ Next next_segmented(Reader* r, LUB* L) {
     }
     if (s != zr::kOk)
       return damaged(r, "segment at offset " + std::to_string(at) + ": " + status_text(s));
-    const uint32_t m = static_cast<uint32_t>(L->buf.end - L->buf.current);
+    const uint32_t m = static_cast<uint32_t>(L->buf.room());
     const uint16_t control = m >= 2 ? static_cast<uint16_t>(
                                           static_cast<unsigned char>(L->buf.current[0]) |
                                           static_cast<unsigned char>(L->buf.current[1]) << 8)
@@ -330,7 +330,7 @@ Next next_segmented(Reader* r, LUB* L) {
                             (first ? " where a record begins" : " inside a record"));
     }
     r->assembled.insert(r->assembled.end(), L->buf.current, L->buf.end);
-    L->buf.current = L->buf.end;
+    L->buf.to_end();
     at += 2 + uint64_t(m) + (m & 1);
     if (zr::last_segment(L->pos.segment_control)) break;
   }
@@ -346,8 +346,8 @@ Next next_fixed(Reader* r, LUB* L) {
                           std::to_string(r->settings.recl) + " bytes");
   zr::status_t s = zr::read_record(L);
   if (s != zr::kOk) return damaged(r, status_text(s));
-  r->record = {L->buf.current, static_cast<size_t>(L->buf.end - L->buf.current)};
-  L->buf.current = L->buf.end;
+  r->record = {L->buf.current, static_cast<size_t>(L->buf.room())};
+  L->buf.to_end();
   r->offset += r->settings.recl;
   return Next::Record;
 }
@@ -361,10 +361,10 @@ Next next_stream(Reader* r, LUB* L) {
     zr::status_t s = zr::read_record(L);
     if (s == zr::kEndOfFile) break;
     if (s != zr::kOk) return damaged(r, status_text(s));
-    size_t k = static_cast<size_t>(L->buf.end - L->buf.current);
+    size_t k = static_cast<size_t>(L->buf.room());
     if (want) k = std::min(k, want - r->assembled.size());
     r->assembled.insert(r->assembled.end(), L->buf.current, L->buf.current + k);
-    L->buf.current += k;
+    L->buf.skip(k);
   }
   if (r->assembled.empty()) return Next::End;
   r->record = {r->assembled.data(), r->assembled.size()};
@@ -373,12 +373,12 @@ Next next_stream(Reader* r, LUB* L) {
 }
 
 Next next_terminated(Reader* r, LUB* L) {
-  L->buf.current = L->buf.end;
+  L->buf.to_end();
   zr::status_t s = zr::read_record(L);
   if (s == zr::kEndOfFile) return Next::End;
   if (s != zr::kOk) return damaged(r, status_text(s));
-  r->record = {L->buf.current, static_cast<size_t>(L->buf.end - L->buf.current)};
-  L->buf.current = L->buf.end;
+  r->record = {L->buf.current, static_cast<size_t>(L->buf.room())};
+  L->buf.to_end();
   r->offset += r->record.size() + 1;
   return Next::Record;
 }
@@ -392,7 +392,7 @@ Next next_blocked(Reader* r, LUB* L) {
     if (lead != zr::kBlockedLead)
       return damaged(r, "a file of the blocked form begins with the byte 75, this one with " +
                             std::to_string(lead));
-    ++L->buf.current;
+    L->buf.skip(1);
     L->pos.flags &= ~zr::PS_BLOCKED_START;
     r->offset = r->record_offset = 1;
   }
