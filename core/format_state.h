@@ -84,7 +84,6 @@ struct FormattedStatement {
   bool end_of_record;      // a non-advancing READ reached the end of its record
   bool last_item_empty;    // the last item taken was an array of no elements
   bool record_from_slash;  // the record was begun by "/" or reversion
-  status_t deferred;       // output conversion error reported at the end
   uint8_t* compiled;       // a run-time format compiled for this statement
   // SIZE= of a non-advancing READ.
   void* size_var;

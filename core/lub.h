@@ -3,6 +3,7 @@
 // handle 0, record type and carriage control undecided).
 #pragma once
 #include <cstdint>
+#include "core/statement_control.h"
 #include "zetrun/abi.h"
 #include "zetrun/types.h"
 
@@ -32,8 +33,6 @@ constexpr uint32_t F1_RECL_DEFAULTED = 1u << 15;  // no RECL given: records may 
 constexpr uint32_t F1_PAD = 1u << 17;             // short input records are padded
 constexpr uint32_t F1_DEFINED = 1u << 18;         // prepared by DEFINE FILE
 constexpr uint32_t F1_CONVERT = 1u << 27;         // unformatted numbers are converted
-constexpr uint32_t F1_ERR_RETURN = 1u << 19;      // IOSTAT= or ERR= in the running statement
-constexpr uint32_t F1_END_RETURN = 1u << 20;      // END= in the running statement
 constexpr uint32_t F1_CLASSIC = 1u << 22;         // classic-defaults option
 constexpr uint32_t F1_EOF_CONDITION = 1u << 25;
 constexpr uint32_t F1_BIT26 = 1u << 26;
@@ -53,15 +52,9 @@ constexpr uint32_t F2_USEROPEN_ACTIVE = 1u << 6;  // the OPEN is calling its USE
 constexpr uint32_t F2_TO_BE_FREED = 1u << 7;      // the closer's caller removes the LUB afterwards
 constexpr uint32_t F2_BLOCKED_RECORD = 1u << 9;  // blocked form: written records await the end byte
 constexpr uint32_t F2_STD_SEMANTICS = 1u << 8;
-constexpr uint32_t F2_EOR_RETURN = 1u << 12;  // EOR= in the running statement
-// Per-statement bits of formatted sequential statements (core/statement).
-constexpr uint32_t F2_STMT_BIT14 = 1u << 14;            // control-flag bit 22
-constexpr uint32_t F2_STMT_BIT15 = 1u << 15;            // control-flag bit 23
-constexpr uint32_t F2_REINTERPRET = 1u << 16;           // mismatched items used as another type
 constexpr uint32_t F2_NO_BLANK_BEFORE_CHAR = 1u << 21;  // list-directed output option
 constexpr uint32_t F2_AS_OPENED = 1u << 19;             // cleared when a record is written
-constexpr uint32_t F2_QUIET_CONVERSION = 1u << 20;
-constexpr uint32_t F2_COMPAT = 1u << 27;         // compatibility option
+constexpr uint32_t F2_COMPAT = 1u << 27;                // compatibility option
 constexpr uint32_t F2_COMPAT_STATUS = 1u << 28;  // failures report the second status of a pair
 
 // Third flag word.
@@ -140,6 +133,8 @@ struct LUB {
   uint8_t delimiter;
   uint8_t stmt_kind;
   uint32_t flags1, flags2, flags3;
+  // The running statement's returns and deferred failure (core/statement).
+  StatementControl control;
 
   // ---- Per-connection state of the connection, record and transfer modules.
   // Each module adds its fields below, under a comment naming the module.

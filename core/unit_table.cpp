@@ -160,10 +160,12 @@ bool take_entry_lock(LUB* L, bool waiting) {
 // The walk's cursor after L.
 int32_t cursor_of(const LUB* L) { return is_direct(L->unit) ? L->unit + 5 : chain_cursor(L->unit); }
 
-// Ends this thread's hold on L (the entry's lock is held).
+// Ends this thread's hold on L (the entry's lock is held). The statement
+// that held it is over, however it ended: its control goes with it.
 void drop_hold(TableEntry& t, LUB* L) {
   unlock_entry_for(L);
   unlink_block(L);
+  L->control = StatementControl{};
   if (L->holder != nullptr) --g_units_held;
   L->holder = nullptr;
   wake_waiters(t);

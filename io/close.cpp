@@ -115,8 +115,7 @@ void reset_lub(LUB* L) {
   zr_word* const block = L->stmt_block;
   const int32_t unit = L->unit;
   const uint8_t kind = L->stmt_kind;
-  const uint32_t f1 = L->flags1 & (F1_ERR_RETURN | F1_END_RETURN);
-  const uint32_t f2 = L->flags2 & (F2_EOR_RETURN | F2_QUIET_CONVERSION);
+  const StatementControl control = L->control;
   std::memset(static_cast<void*>(L), 0, sizeof *L);
   L->holder = holder;
   L->held_entry = held_entry;
@@ -124,8 +123,7 @@ void reset_lub(LUB* L) {
   L->stmt_block = block;
   L->unit = unit;
   L->stmt_kind = kind;
-  L->flags1 = f1;
-  L->flags2 = f2;
+  L->control = control;
 }
 
 }  // namespace

@@ -533,14 +533,14 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
         given[n] = '\0';
         T.unit = u;
         T.file_name = given;
-        if (flags & CF_ERR_RETURN) T.flags1 |= F1_ERR_RETURN;
+        if (flags & CF_ERR_RETURN) T.control.err_return = true;
         return report_unit_failure(ACT_NONE, s, s, &T);
       }
       c.resolved = resolved;
       if (q.beyond_existence) L = find_connected(resolved);
       if (L) {
         L->stmt_kind = SK_INQUIRE;
-        if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;
+        if (flags & CF_ERR_RETURN) L->control.err_return = true;
         c.where = Where::Connected;
         c.exist = true;
       } else {

@@ -416,7 +416,7 @@ int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc
     L->unit = static_cast<int32_t>(unit);
     L->stmt_block = block;
     L->stmt_kind = SK_OPEN;
-    if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;
+    L->control = statement_returns(flags);
     record_connection_options(L, flags, true);
   }
 
@@ -442,7 +442,7 @@ int32_t open_new_unit(zr_word* block, uint32_t flags, const char* desc, zr_word*
     return static_cast<int32_t>(error_number(s));
   }
   LUB* L = reinterpret_cast<LUB*>(slot);
-  if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;
+  L->control.err_return = (flags & CF_ERR_RETURN) != 0;
   record_connection_options(L, flags, true);
   s = connect_unit(&req, L);
   if (s) {

@@ -81,7 +81,7 @@ bool ready(LUB* L, bool output) {
   if (s == kOk) return true;
   // The unit goes back to its unconnected state; these routines report
   // through their result, so the failure is returned, not shown.
-  L->flags1 |= F1_ERR_RETURN;
+  L->control.err_return = true;
   report_unit_failure(ACT_RESET, s, s, L);
   failed(static_cast<int32_t>(s));
   return false;

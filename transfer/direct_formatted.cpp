@@ -45,7 +45,7 @@ int32_t end_write(LUB* L) {
   L->flags2 &= ~F2_AS_OPENED;
   release_format(L);
   if (status_t s = update_associated_variable(L, L->record_number)) return fail_statement(L, s);
-  if (st.deferred != kOk) return fail_statement(L, st.deferred);
+  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
   end_statement(L);
   return 0;
 }

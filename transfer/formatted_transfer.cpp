@@ -139,7 +139,7 @@ status_t make_room(LUB* L, int32_t n) {
 // I0, F0.d, G0 and their kin: the value decides the width. The text is
 // made aside, so that the field overwrites no more of the record (after a
 // TL) than its own width. Out of line: the usual field stays short.
-[[gnu::noinline]] status_t output_minimal(LUB* L, FormattedStatement& st, const EditItem& it) {
+[[gnu::noinline]] status_t output_minimal(LUB* L, const EditItem& it) {
   FormatState* fs = L->format_state;
   const int32_t bound = minimal_field_bound(fs, it);
   char small[512];
@@ -157,18 +157,17 @@ status_t make_room(LUB* L, int32_t n) {
   }
   if (scratch != small) std::free(scratch);
   if (s == kOutputConversion) {
-    if (st.deferred == kOk) st.deferred = s;
+    defer_failure(L->control, s);
     return kOk;
   }
   return s;
 }
 
 // Inlined into the transfer loop, as the hot path wants.
-[[gnu::always_inline]] inline status_t output_field(LUB* L, FormattedStatement& st,
-                                                    const EditItem& it) {
+[[gnu::always_inline]] inline status_t output_field(LUB* L, const EditItem& it) {
   FormatState* fs = L->format_state;
   int32_t w = fs->w > 0 ? fs->w : 0;
-  if (w == 0 && minimal_width(fs, it.type)) return output_minimal(L, st, it);
+  if (w == 0 && minimal_width(fs, it.type)) return output_minimal(L, it);
   if (status_t s = make_room(L, w)) return s;
   status_t s = item_output_editing(L, it, L->current);
   L->current += w;
@@ -176,7 +175,7 @@ status_t make_room(LUB* L, int32_t n) {
   if (s == kOutputConversion) {
     // The field holds what the conversion left; the statement goes on and
     // reports the error at its end.
-    if (st.deferred == kOk) st.deferred = s;
+    defer_failure(L->control, s);
     return kOk;
   }
   return s;
@@ -425,7 +424,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
     st.descriptor_pending = false;
     fs->flags &= ~FS_NO_G_ZERO_RULE;
     const EditItem it{p, st.prepared_type, int32_t(st.item.elem_len)};
-    if (status_t s = st.input ? input_field(L, st, it) : output_field(L, st, it)) return s;
+    if (status_t s = st.input ? input_field(L, st, it) : output_field(L, it)) return s;
     // The count goes on into the next call, as the walk below would leave it.
     if (fs->repeat > 1) {
       --fs->repeat;
@@ -529,7 +528,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
           st.prepared = true;
           st.prepared_type = it.type;
         }
-        status_t s = st.input ? input_field(L, st, it) : output_field(L, st, it);
+        status_t s = st.input ? input_field(L, st, it) : output_field(L, it);
         if (s != kOk) return s;
         // The rest of a repeat count over further elements of the same
         // item: the same steps as going round the loop, without the
@@ -547,7 +546,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
             L->current += w;
             raise_high_water(L);
             if (s == kOutputConversion) {
-              if (st.deferred == kOk) st.deferred = s;
+              defer_failure(L->control, s);
             } else if (s != kOk) {
               return s;
             }
@@ -557,7 +556,7 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
             --fs->repeat;
             it.addr = next_element(&st.walk);
             fs->flags &= ~FS_NO_G_ZERO_RULE;
-            s = st.input ? input_field(L, st, it) : output_field(L, st, it);
+            s = st.input ? input_field(L, st, it) : output_field(L, it);
             if (s != kOk) return s;
           }
         }

@@ -37,7 +37,7 @@ int32_t end_write(LUB* L) {
   }
   if (s != kOk) return fail_statement(L, s);
   release_format(L);
-  if (st.deferred != kOk) return fail_statement(L, st.deferred);
+  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
   end_statement(L);
   return 0;
 }

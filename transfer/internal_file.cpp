@@ -134,10 +134,9 @@ status_t open_internal_file(LUB* L, const char** desc, zr_word** addr, bool* enc
 }
 
 int32_t end_internal(LUB* L) {
-  FormattedStatement& st = state(L);
   release_format(L);
   finish_internal_file(L);
-  if (st.deferred != kOk) return fail_statement(L, st.deferred);
+  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
   end_statement(L);
   return 0;
 }

@@ -302,7 +302,7 @@ status_t prepare_descriptor(LUB* L, EditItem& it, bool input) {
   FormatState* fs = L->format_state;
   uint8_t c = fs->code;
   int t = it.type;
-  bool reinterpret = L->flags2 & F2_REINTERPRET;
+  bool reinterpret = L->control.reinterpret;
   // Mismatched numeric items taken as another type of the same size.
   if (reinterpret) {
     if (real_code(c) && !g_code(c)) {

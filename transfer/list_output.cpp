@@ -48,7 +48,6 @@ constexpr int kComplexScratch = 64;
 // The statement's state, kept in the statement words of the unit's format
 // state from the statement's first call to its end.
 struct ListOutput {
-  status_t deferred;  // output conversion error or failed record write, reported at the end
   uint32_t flags;
   int32_t columns;    // remaining columns of the line
   int32_t width;      // line width
@@ -111,7 +110,7 @@ status_t new_line(LUB* L, ListOutput* st) {
     if (s != kOk) {
       // The line is lost; the (first) failure is reported when the
       // statement ends and the following values go to a fresh line.
-      if (st->deferred == kOk) st->deferred = s;
+      defer_failure(L->control, s);
       std::memset(L->record_start, ' ', static_cast<size_t>(L->current - L->record_start));
       L->current = L->record_start;
       L->high_water = nullptr;
@@ -173,9 +172,9 @@ void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags) {
 
 // Keeps an output conversion error for the end of the statement; any other
 // editing failure ends the transfer.
-status_t note_editing(ListOutput* st, status_t s) {
+status_t note_editing(LUB* L, status_t s) {
   if (s == kOutputConversion) {
-    if (st->deferred == kOk) st->deferred = s;
+    defer_failure(L->control, s);
     return kOk;
   }
   return s;
@@ -192,7 +191,7 @@ status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* v
   if (s != kOk) return s;
   set_descriptor(L, e, e->w, FS_NO_G_ZERO_RULE);
   if (fmt::is_integer_type(type) || fmt::is_logical_type(type)) L->format_state->d = 1;
-  s = note_editing(st, fmt::item_output_editing(L, EditItem{value, type, size}, L->current));
+  s = note_editing(L, fmt::item_output_editing(L, EditItem{value, type, size}, L->current));
   if (s != kOk) return s;
   L->current += e->w;
   st->columns -= e->w;
@@ -202,12 +201,12 @@ status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* v
 }
 
 // One part of a complex value in minimal width; returns its length.
-status_t edit_part(LUB* L, ListOutput* st, const ListEdit* e, int type, void* part, int32_t size,
-                   char* scratch, int32_t* length) {
+status_t edit_part(LUB* L, const ListEdit* e, int type, void* part, int32_t size, char* scratch,
+                   int32_t* length) {
   std::memset(scratch, ' ', kComplexScratch);
   int32_t w = e->w < kComplexScratch ? e->w : kComplexScratch;
   set_descriptor(L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL);
-  status_t s = note_editing(st, fmt::item_output_editing(L, EditItem{part, type, size}, scratch));
+  status_t s = note_editing(L, fmt::item_output_editing(L, EditItem{part, type, size}, scratch));
   if (s != kOk) return s;
   const void* blank = std::memchr(scratch, ' ', kComplexScratch);
   *length = blank ? static_cast<int32_t>(static_cast<const char*>(blank) - scratch)
@@ -219,8 +218,8 @@ status_t put_complex(LUB* L, ListOutput* st, const ListEdit* e, int type, char* 
                      int32_t part) {
   char re[kComplexScratch], im[kComplexScratch];
   int32_t r, i;
-  status_t s = edit_part(L, st, e, type, value, part, re, &r);
-  if (s == kOk) s = edit_part(L, st, e, type, value + part, part, im, &i);
+  status_t s = edit_part(L, e, type, value, part, re, &r);
+  if (s == kOk) s = edit_part(L, e, type, value + part, part, im, &i);
   if (s != kOk) return s;
 
   // Under the second table the value fills 2w + 2 columns.
@@ -395,7 +394,7 @@ int32_t finish(LUB* L, ListOutput* st) {
     }
   }
   release_state(st);
-  if (st->deferred) return report_unit_failure(ACT_RELEASE, st->deferred, st->deferred, L);
+  if (status_t d = L->control.deferred) return report_unit_failure(ACT_RELEASE, d, d, L);
   L->flags1 &= ~F1_EOF_CONDITION;
   end_statement(L);
   return 0;

@@ -51,7 +51,6 @@ struct NamelistOutput {
   char* limit;                   // the record's last usable byte + 1
   size_t line_room;              // columns of a record after its leading blanks
   size_t reserve;                // columns kept after a value for the comma behind it
-  status_t deferred;             // output conversion error, reported at the end
   list::InternalFile* internal;  // WRITE (internal-file, NML=group): its records
   zr_word record;                // the internal record being written
   char* path;                    // component path of a derived-type member
@@ -154,7 +153,7 @@ void set_descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t flags, bool i
 // editing failure ends it.
 status_t note_editing(NamelistOutput* o, status_t s) {
   if (s == kOutputConversion) {
-    o->deferred = s;
+    defer_failure(o->L->control, s);
     return kOk;
   }
   return s;
@@ -518,7 +517,7 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
   L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
   L->flags2 &= ~F2_AS_OPENED;
 
-  if (o->deferred) return report_unit_failure(ACT_RELEASE, o->deferred, o->deferred, L);
+  if (status_t d = L->control.deferred) return report_unit_failure(ACT_RELEASE, d, d, L);
   L->flags1 &= ~F1_EOF_CONDITION;
   end_statement(L);
   return 0;

@@ -28,6 +28,12 @@ constexpr status_t kTooMany = 0xC000001B;
 constexpr status_t kFormattedOnUnformatted = 0xC0000101, kMixed = 0xC000001F;
 constexpr status_t kConversion = 0x8000003F;
 
+// The returns of the statement that holds the unit.
+constexpr StatementControl kNone{}, kErr{.err_return = true}, kEnd{.end_return = true},
+    kEorReturn{.eor_return = true}, kQuiet{.quiet_conversion = true},
+    kErrEnd{.err_return = true, .end_return = true},
+    kErrEor{.err_return = true, .eor_return = true};
+
 struct PlainEnd {
   zt::ScopedEnv fort0{"FORT0", nullptr};
   zt::ScopedEnv debug{"FOR_GENERATE_DEBUG_EXCEPTION", nullptr};
@@ -48,40 +54,41 @@ struct TestUnit {
 
 TEST(UnitFailure, HandledResults) {
   struct Case {
-    uint32_t flags1, flags2;
+    StatementControl control;
+    uint32_t flags1;
     status_t m, r;
     int32_t result;
     bool eof_condition;
   } cases[] = {
       // IOSTAT= or ERR=: the IOSTAT status's number, -1 or -2.
-      {F1_ERR_RETURN, 0, kEof, kEof, -1, true},
-      {F1_ERR_RETURN, 0, kEofAlt, kEofAlt, -1, true},
-      {F1_ERR_RETURN, 0, kEor, kEor, -2, true},
-      {F1_ERR_RETURN, 0, kEorAlt, kEorAlt, -2, true},
-      {F1_ERR_RETURN, 0, kFormattedOnUnformatted, kMixed, 31, false},
-      {F1_ERR_RETURN, 0, kTooMany, kTooMany, 27, false},
-      {F1_ERR_RETURN | F1_END_RETURN, 0, kTooMany, kTooMany, 27, false},
-      {F1_ERR_RETURN, F2_EOR_RETURN, kEor, kEor, -2, true},
+      {kErr, 0, kEof, kEof, -1, true},
+      {kErr, 0, kEofAlt, kEofAlt, -1, true},
+      {kErr, 0, kEor, kEor, -2, true},
+      {kErr, 0, kEorAlt, kEorAlt, -2, true},
+      {kErr, 0, kFormattedOnUnformatted, kMixed, 31, false},
+      {kErr, 0, kTooMany, kTooMany, 27, false},
+      {kErrEnd, 0, kTooMany, kTooMany, 27, false},
+      {kErrEor, 0, kEor, kEor, -2, true},
       // END= alone: too many records counts as end of file too.
-      {F1_END_RETURN, 0, kEof, kEof, -1, true},
-      {F1_END_RETURN, 0, kTooMany, kTooMany, -1, true},
-      {F1_END_RETURN, 0, kEofAlt, kEofAlt, -1, true},
+      {kEnd, 0, kEof, kEof, -1, true},
+      {kEnd, 0, kTooMany, kTooMany, -1, true},
+      {kEnd, 0, kEofAlt, kEofAlt, -1, true},
       // EOR= alone.
-      {0, F2_EOR_RETURN, kEor, kEor, -2, true},
-      {0, F2_EOR_RETURN, kEorAlt, kEorAlt, -2, true},
+      {kEorReturn, 0, kEor, kEor, -2, true},
+      {kEorReturn, 0, kEorAlt, kEorAlt, -2, true},
       // Quiet output conversion returns error 63 without a message.
-      {0, F2_QUIET_CONVERSION, kConversion, kConversion, 63, false},
+      {kQuiet, 0, kConversion, kConversion, 63, false},
       // Classic defaults leave the condition clear unless bit 26 is set.
-      {F1_END_RETURN | F1_CLASSIC, 0, kEof, kEof, -1, false},
-      {F1_END_RETURN | F1_CLASSIC | F1_BIT26, 0, kEof, kEof, -1, true},
+      {kEnd, F1_CLASSIC, kEof, kEof, -1, false},
+      {kEnd, F1_CLASSIC | F1_BIT26, kEof, kEof, -1, true},
   };
   int i = 0;
   for (const Case& c : cases) {
     // The condition is left alone unless END or EOR is taken.
     for (uint32_t before : {0u, F1_EOF_CONDITION}) {
       TestUnit u(10);
+      u.L.control = c.control;
       u.L.flags1 = c.flags1 | before;
-      u.L.flags2 = c.flags2;
       u.L.last_sys_error = 5;
       EXPECT_EQ(report_unit_failure(ACT_NONE, c.m, c.r, &u.L), c.result) << "case " << i;
       EXPECT_EQ(u.L.last_sys_error, 0u) << "case " << i;
@@ -94,14 +101,13 @@ TEST(UnitFailure, HandledResults) {
 
 // Runs a failure of unit 10 ("data.txt" unless name is given) in a child
 // and prints the result on standard output.
-zt::ChildResult fail_in_child(uint32_t flags1, uint32_t flags2, status_t m, status_t r,
+zt::ChildResult fail_in_child(StatementControl control, status_t m, status_t r,
                               const char* name = "data.txt", uint32_t sys_error = 0) {
   return zt::run_in_child([=] {
     TestUnit u(10);
     if (name) std::snprintf(u.name, sizeof u.name, "%s", name);
     else u.L.file_name = nullptr;
-    u.L.flags1 = flags1;
-    u.L.flags2 = flags2;
+    u.L.control = control;
     u.L.last_sys_error = sys_error;
     int32_t res = report_unit_failure(ACT_NONE, m, r, &u.L);
     std::printf("result %d", res);
@@ -111,7 +117,7 @@ zt::ChildResult fail_in_child(uint32_t flags1, uint32_t flags2, status_t m, stat
 TEST(UnitFailure, MessagesWhenNothingHandlesIt) {
   PlainEnd plain;
   struct Case {
-    uint32_t flags1, flags2;
+    StatementControl control;
     status_t m;
     const char* name;
     std::string err;
@@ -119,28 +125,28 @@ TEST(UnitFailure, MessagesWhenNothingHandlesIt) {
     int exit_code;
   } cases[] = {
       // Error severity: the line, and the statement goes on with 63.
-      {0, 0, kConversion, "data.txt",
+      {kNone, kConversion, "data.txt",
        "forrtl: error (63): output conversion error, unit 10, file data.txt\n", "result 63", 0},
-      {F1_END_RETURN, 0, kConversion, "data.txt",
+      {kEnd, kConversion, "data.txt",
        "forrtl: error (63): output conversion error, unit 10, file data.txt\n", "result 63", 0},
       // Severe: the program ends with the error number as exit status, 255
       // for numbers above 255.
-      {0, 0, kEof, "data.txt",
+      {kNone, kEof, "data.txt",
        "forrtl: severe (24): end-of-file during read, unit 10, file data.txt\n", "", 24},
-      {0, F2_EOR_RETURN, kEof, "data.txt",
+      {kEorReturn, kEof, "data.txt",
        "forrtl: severe (24): end-of-file during read, unit 10, file data.txt\n", "", 24},
-      {F1_END_RETURN, 0, kEor, "data.txt",
+      {kEnd, kEor, "data.txt",
        "forrtl: severe (268): end of record during read, unit 10, file data.txt\n", "", 255},
-      {0, F2_QUIET_CONVERSION, kFormattedOnUnformatted, "x",
+      {kQuiet, kFormattedOnUnformatted, "x",
        "forrtl: severe (257): formatted I/O to unit open for unformatted transfers, unit 10, file "
        "x\n",
        "", 255},
       // A unit without a file name.
-      {0, 0, kEof, nullptr,
+      {kNone, kEof, nullptr,
        "forrtl: severe (24): end-of-file during read, unit 10, file \"Unknown\"\n", "", 24},
   };
   for (const Case& c : cases) {
-    zt::ChildResult r = fail_in_child(c.flags1, c.flags2, c.m, c.m, c.name);
+    zt::ChildResult r = fail_in_child(c.control, c.m, c.m, c.name);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, c.out) << c.err;
     EXPECT_EQ(r.exit_code, c.exit_code) << c.err;
@@ -149,7 +155,7 @@ TEST(UnitFailure, MessagesWhenNothingHandlesIt) {
 
 TEST(UnitFailure, SystemErrorComesFirstAndIsCleared) {
   PlainEnd plain;
-  zt::ChildResult r = fail_in_child(0, 0, 0xC000001D, 0xC000001D, "in.dat",
+  zt::ChildResult r = fail_in_child(kNone, 0xC000001D, 0xC000001D, "in.dat",
                                     plat::ERR_FILE_NOT_FOUND);
   EXPECT_EQ(r.err, std::string("forrtl: ") + strerror(ENOENT) +
                        "\nforrtl: severe (29): file not found, unit 10, file in.dat\n");
@@ -215,7 +221,7 @@ TEST(UnitFailure, OpenConsoleLineIsEndedBeforeTheMessage) {
 
 TEST(UnitFailure, ErrsnsReturnsTheLastFailureOnce) {
   TestUnit u(17);
-  u.L.flags1 = F1_ERR_RETURN;
+  u.L.control = kErr;
   u.L.last_sys_error = plat::ERR_ACCESS_DENIED;
   ASSERT_EQ(report_unit_failure(ACT_NONE, kFormattedOnUnformatted, kMixed, &u.L), 31);
   int32_t v[5] = {-9, -9, -9, -9, -9};
@@ -230,7 +236,7 @@ TEST(UnitFailure, ErrsnsReturnsTheLastFailureOnce) {
 
   // The 16-bit form; the first word is the IOSTAT status's number even
   // when the statement got -1.
-  u.L.flags1 = F1_ERR_RETURN;
+  u.L.control = kErr;
   u.L.unit = -4;
   ASSERT_EQ(report_unit_failure(ACT_NONE, kEof, kEof, &u.L), -1);
   int16_t w[5] = {-9, -9, -9, -9, -9};
@@ -267,7 +273,8 @@ TEST_F(UnitFailureActions, ResetFreesClosesAndReleases) {
   L->current = L->buffer_start + 3;
   L->format_block = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
   L->format_state = L->format_block;
-  L->flags1 = F1_ERR_RETURN | F1_FORMATTED;
+  L->control = kErr;
+  L->flags1 = F1_FORMATTED;
   ASSERT_EQ(register_unit(L), 0u);
   L->record_length = 80;
   LUB* next = L->next;
@@ -297,7 +304,7 @@ TEST_F(UnitFailureActions, ResetLeavesStandardHandlesOpen) {
   ASSERT_EQ(acquire_lub(13, &slot, nullptr, 4), 0u);
   LUB* L = reinterpret_cast<LUB*>(slot);
   L->handle = plat::std_handle(1);
-  L->flags1 = F1_ERR_RETURN;
+  L->control = kErr;
   EXPECT_EQ(report_unit_failure(ACT_RESET, 0xC000001E, 0xC000001E, L), 30);
   EXPECT_NE(fcntl(1, F_GETFD), -1);
   EXPECT_EQ(L->handle, 0u);
@@ -309,7 +316,7 @@ TEST_F(UnitFailureActions, ReleaseAndCloseUnit) {
   zr_word slot = 14;
   ASSERT_EQ(acquire_lub(14, &slot, blk.get(), 4), 0u);
   LUB* L = reinterpret_cast<LUB*>(slot);
-  L->flags1 = F1_ERR_RETURN;
+  L->control = kErr;
   EXPECT_EQ(report_unit_failure(ACT_RELEASE, kMixed, kMixed, L), 31);
   EXPECT_EQ(blk.lub(), 0);
   EXPECT_EQ(find_lub(14), L);
@@ -322,7 +329,8 @@ TEST_F(UnitFailureActions, ReleaseAndCloseUnit) {
   L->handle = h;
   L->file_name = strdup(file("g").c_str());
   L->name_length = static_cast<int16_t>(std::strlen(L->file_name));
-  L->flags1 = F1_ERR_RETURN | F1_CONNECTED;
+  L->control = kErr;
+  L->flags1 = F1_CONNECTED;
   EXPECT_EQ(report_unit_failure(ACT_CLOSE, kMixed, kMixed, L), 31);
   EXPECT_EQ(find_lub(14), nullptr);
   EXPECT_EQ(fcntl(plat::fd_of(h), F_GETFD), -1);

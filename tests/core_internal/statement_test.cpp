@@ -1,9 +1,17 @@
 // The shared beginning and end of a statement.
 #include <gtest/gtest.h>
+#include "core/diagnostics.h"
 #include "core/statement.h"
 #include "support/support.h"
 
 using namespace zr;
+
+namespace {
+bool is_clear(const StatementControl& c) {
+  return !c.err_return && !c.end_return && !c.eor_return && !c.quiet_conversion && !c.reinterpret &&
+         !c.bit22 && !c.bit23 && c.deferred == kOk;
+}
+}  // namespace
 
 TEST(Statement, RefusedUnitReturnsTheErrorNumberUnderErrorReturn) {
   zt::StmtBlock blk;
@@ -44,7 +52,7 @@ TEST(Statement, RefusedUnitWithoutErrorReturnEndsTheProgram) {
   }
 }
 
-TEST(Statement, StatementBitsLastForTheStatement) {
+TEST(Statement, StatementControlLastsForTheStatement) {
   zt::StmtBlock blk;
   int32_t result;
   uint32_t control = CF_ERR_RETURN | CF_END_RETURN | CF_EOR_RETURN | CF_QUIET_CONVERSION |
@@ -53,20 +61,33 @@ TEST(Statement, StatementBitsLastForTheStatement) {
   ASSERT_NE(L, nullptr);
   record_formatted_sequential_bits(L, control);
   L->flags1 |= F1_CONNECTED;
-  EXPECT_EQ(L->flags1, F1_CONNECTED | F1_ERR_RETURN | F1_END_RETURN);
-  EXPECT_EQ(L->flags2,
-            F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 | F2_STMT_BIT15 | F2_REINTERPRET);
-  EXPECT_EQ(statement_lub(blk.get()), L);
-  end_statement(L);
+  const StatementControl& c = L->control;
+  EXPECT_TRUE(c.err_return && c.end_return && c.eor_return && c.quiet_conversion);
+  EXPECT_TRUE(c.bit22 && c.bit23 && c.reinterpret);
+  defer_failure(L->control, kOutputConversion);
+  defer_failure(L->control, kWriteError);
+  EXPECT_EQ(c.deferred, kOutputConversion);  // the first is kept
   EXPECT_EQ(L->flags1, F1_CONNECTED);
   EXPECT_EQ(L->flags2, 0u);
+  EXPECT_EQ(statement_lub(blk.get()), L);
+  end_statement(L);
+  EXPECT_TRUE(is_clear(c));
+  EXPECT_EQ(L->flags1, F1_CONNECTED);
   EXPECT_EQ(blk.lub(), 0);
 
-  // The next statement records only its own bits.
+  // The next statement records only its own returns.
   L = begin_statement(blk.get(), 31, CF_END_RETURN, SK_READ, &result);
   ASSERT_NE(L, nullptr);
-  EXPECT_EQ(L->flags1, F1_CONNECTED | F1_END_RETURN);
+  EXPECT_TRUE(L->control.end_return);
+  EXPECT_FALSE(L->control.err_return || L->control.reinterpret);
   end_statement(L);
+
+  // A statement that fails lets go of its control too.
+  L = begin_statement(blk.get(), 31, CF_ERR_RETURN, SK_READ, &result);
+  ASSERT_NE(L, nullptr);
+  defer_failure(L->control, kOutputConversion);
+  EXPECT_EQ(report_unit_failure(ACT_RELEASE, kWriteError, kWriteError, L), 38);
+  EXPECT_TRUE(is_clear(L->control));
   EXPECT_EQ(remove_lub(31), kOk);
 }
 

@@ -539,7 +539,7 @@ TEST_F(OpenSettings, ImplicitOpen) {
   EXPECT_EQ(st, severe(37));
   EXPECT_FALSE(zt::file_exists(file("fort.20")));
   // As the statement does: the failure resets the unit and releases it.
-  L->flags1 |= F1_ERR_RETURN;
+  L->control.err_return = true;
   EXPECT_EQ(report_unit_failure(ACT_RESET, st, st, L), 37);
   reopen_clean();
 

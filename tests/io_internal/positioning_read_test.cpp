@@ -36,7 +36,7 @@ zr::LUB* hold(int32_t u, int kind) {
 // number of another failure.
 std::string read_next(int32_t u = kUnit, size_t take = std::string::npos) {
   zr::LUB* L = hold(u, zr::SK_READ);
-  L->flags1 |= zr::F1_ERR_RETURN;
+  L->control.err_return = true;
   zr::status_t s = zr::read_record(L);
   if (s != 0) {
     int32_t r = zr::report_unit_failure(zr::ACT_RELEASE, s, s, L);
@@ -49,7 +49,7 @@ std::string read_next(int32_t u = kUnit, size_t take = std::string::npos) {
   if (L->record_type == zr::RT_STREAM) data.resize(take);
   L->record_number++;
   L->flags2 &= ~zr::F2_AS_OPENED;
-  L->flags1 &= ~zr::F1_ERR_RETURN;
+  L->control.err_return = false;
   zr::release_lub(u);
   return data;
 }

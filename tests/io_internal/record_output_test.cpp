@@ -523,7 +523,7 @@ TEST_F(RecordOutput, RecordThatCannotGrowForItsTerminatorIsError66) {
   };
   {
     Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 16, 16);
-    u.L.flags1 |= F1_ERR_RETURN;
+    u.L.control.err_return = true;
     setup(u);
     EXPECT_EQ(put_record(&u.L), 66u);
     EXPECT_EQ(zt::read_file(f.path), "");
