@@ -10,6 +10,7 @@
 #include "io/positioning.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/statement_start.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
 
@@ -284,7 +285,7 @@ using namespace zr;
 
 ZR_API int32_t for_backspace(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_BACKSPACE, &result);
+  LUB* L = start_statement(Stmt::Backspace, {block, unit, flags}, &result);
   if (!L) return result;
   const bool blocked = L->file_kind == FK_COMPAT_SEQ;
   // A unit that stands after its end of file stays there: the condition,

@@ -15,6 +15,7 @@
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/statement_start.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "zetrun/io.h"
@@ -344,7 +345,7 @@ namespace {
 int32_t close_statement(zr_word* block, zr_word unit_arg, uint32_t control, const char* desc,
                         zr_word* values) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit_arg, control, SK_CLOSE, &result);
+  LUB* L = start_statement(Stmt::Close, {block, unit_arg, control}, &result);
   if (!L) return result;
   const int32_t unit = L->unit;
 

@@ -58,19 +58,6 @@ status_t check_record_number(const LUB* L, int64_t r) {
   return kOk;
 }
 
-status_t check_direct_connection(const LUB* L, bool formatted, status_t* iostat) {
-  *iostat = kMixedAccess;
-  if (L->flags1 & F1_KEYED) return kDirectToKeyed;
-  if (!(L->flags1 & F1_DIRECT)) {
-    *iostat = kDirectNotAllowed;
-    return kDirectNotAllowed;
-  }
-  if (formatted && !is_formatted(L)) return kFormattedToUnformatted;
-  if (!formatted && is_formatted(L)) return kUnformattedToFormatted;
-  *iostat = kOk;
-  return kOk;
-}
-
 status_t read_direct_record(LUB* L, void* item) {
   const uint32_t rl = L->record_length;
   const int64_t offset = record_offset(L, L->record_number);

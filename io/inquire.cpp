@@ -13,6 +13,7 @@
 #include "io/connect.h"
 #include "io/open_request.h"
 #include "io/stream_position.h"
+#include "io/statement_start.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
 
@@ -550,7 +551,7 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
   } else if (is_unit_word(unit) &&
              ((u >= kMinUnit && u <= kMaxUnit) || (is_new_unit(u) && find_lub(u) != nullptr))) {
     int32_t result = 0;
-    L = begin_statement(block, u, flags, SK_INQUIRE, &result);
+    L = start_statement(Stmt::Inquire, {block, unit, flags}, &result);
     if (!L) return result;
     c.where = (L->flags1 & F1_CONNECTED) ? Where::Connected : Where::NotConnected;
     c.exist = true;

@@ -12,6 +12,7 @@
 #include "io/close.h"
 #include "io/connect.h"
 #include "io/open_request.h"
+#include "io/statement_start.h"
 #include "platform/file_identity.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
@@ -384,7 +385,7 @@ namespace {
 // OPEN of the unit the statement names.
 int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc, zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_OPEN, &result);
+  LUB* L = start_statement(Stmt::Open, {block, unit, flags}, &result);
   if (!L) return result;
 
   // The options of a connected unit stay as its connection made them (a

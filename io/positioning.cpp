@@ -10,6 +10,7 @@
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/statement_start.h"
 #include "platform/platform.h"
 #include "transfer/unformatted_records.h"
 #include "zetrun/io.h"
@@ -100,7 +101,7 @@ using namespace zr;
 
 ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_REWIND, &result);
+  LUB* L = start_statement(Stmt::Rewind, {block, unit, flags}, &result);
   if (!L) return result;
   if (!(L->flags1 & F1_CONNECTED)) {
     end_positioning(L);
@@ -131,13 +132,8 @@ ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags) {
 
 ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_ENDFILE, &result);
+  LUB* L = start_statement(Stmt::Endfile, {block, unit, flags}, &result);
   if (!L) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
-    record_connection_options(L, flags, true);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_UNFORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
 
   const bool formatted = (L->flags1 & F1_FORMATTED) != 0;
   const uint8_t rt = L->record_type;
@@ -178,7 +174,7 @@ ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
 
 ZR_API int32_t for_eof(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_EOF, &result);
+  LUB* L = start_statement(Stmt::Eof, {block, unit, flags}, &result);
   if (!L) return result;
   if (!(L->flags1 & F1_CONNECTED))
     return report_unit_failure(ACT_RELEASE, kUnknownUnit, kUnknownUnit, L);

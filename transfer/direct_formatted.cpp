@@ -5,6 +5,7 @@
 // record after the one in progress.
 #include "core/diagnostics.h"
 #include "core/statement.h"
+#include "io/statement_start.h"
 #include "io/direct_records.h"
 #include "io/open.h"
 #include "io/open_request.h"
@@ -72,30 +73,12 @@ int32_t run_read(LUB* L, const char* desc, zr_word* addr) {
 }
 
 // The start shared by READ and WRITE: the unit connected for formatted
-// direct transfers, its checks and the record number.
+// direct transfers, checked, at the record.
 LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
                   int32_t* result) {
-  LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ, result);
-  if (L == nullptr) return nullptr;
-  record_formatted_sequential_bits(L, flags);
-  if (!(L->flags1 & F1_CONNECTED)) {
-    record_connection_options(L, flags, false);
-    if (status_t s = implicit_open(L, ACC_DIRECT, output ? STAT_UNKNOWN : STAT_OLD,
-                                   FORM_FORMATTED)) {
-      *result = report_unit_failure(ACT_RESET, s, s, L);
-      return nullptr;
-    }
-  }
-  L->record_number = rec;
-  status_t s = kOk, iostat = kOk;
-  if (output && (L->flags1 & F1_READ_ONLY)) s = iostat = kReadOnlyUnit;
-  else s = check_direct_connection(L, true, &iostat);
-  if (s == kOk) s = iostat = check_record_number(L, rec);
-  if (s != kOk) {
-    *result = report_unit_failure(ACT_RELEASE, s, iostat, L);
-    return nullptr;
-  }
-  L->partial_input = 0;
+  LUB* L = start_statement(output ? Stmt::WriteDirFmt : Stmt::ReadDirFmt,
+                           {block, unit, flags, nullptr, nullptr, rec}, result);
+  if (L != nullptr) L->partial_input = 0;
   return L;
 }
 
@@ -163,19 +146,12 @@ ZR_API int32_t for_read_dir_fmt_xmit(zr_word* block, const char* desc, zr_word* 
 ZR_API int32_t for_rewrite_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                                zr_word* addr, const void* format, const zr_word* vars) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_REWRITE, &result);
+  LUB* L = start_statement(Stmt::RewriteFmt, {block, unit, flags}, &result);
   if (L == nullptr) return result;
-  record_formatted_sequential_bits(L, flags);
-  auto refuse = [L](status_t m, status_t r) { return report_unit_failure(ACT_RELEASE, m, r, L); };
-  if (!(L->flags1 & F1_CONNECTED)) return refuse(kNoCurrentRecord, kNoCurrentRecord);
-  if (L->flags1 & F1_READ_ONLY) return refuse(kReadOnlyUnit, kReadOnlyUnit);
-  if (!(L->flags1 & (F1_DIRECT | F1_KEYED))) return refuse(kMixedAccess, kMixedAccess);
-  if (!(L->flags1 & F1_FORMATTED)) return refuse(kFormattedToUnformatted, kMixedAccess);
-  // Keyed files have no record layer here; their records cannot be reached.
-  if (L->flags1 & F1_KEYED) return refuse(kDirectToKeyed, kMixedAccess);
   // The record rewritten is the one the last statement transferred.
   if (L->record_number > 1) --L->record_number;
-  else if (L->record_number < 1) return refuse(kRecordOutOfRange, kRecordOutOfRange);
+  else if (L->record_number < 1)
+    return report_unit_failure(ACT_RELEASE, kRecordOutOfRange, kRecordOutOfRange, L);
   L->partial_input = 0;
   return start_write(L, flags, format, vars, desc, addr);
 }

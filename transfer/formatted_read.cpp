@@ -4,6 +4,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/stream_position.h"
+#include "io/statement_start.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"
 
@@ -37,23 +38,8 @@ using namespace zr::fmt;
 ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, const void* format,
                                 const zr_word* vars, const char* desc, zr_word* addr) {
   int32_t result;
-  LUB* L = begin_statement(block, unit, flags, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadSeqFmt, {block, unit, flags, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  record_formatted_sequential_bits(L, flags);
-  if (!(L->flags1 & F1_CONNECTED)) {
-    record_connection_options(L, flags, false);
-    if (status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED))
-      return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->flags1 & F1_DIRECT)
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED))
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (flags & CF_POS) {
-    if (status_t s = take_stream_pos(L, false, &desc, &addr))
-      return report_unit_failure(ACT_RELEASE, s, s, L);
-  }
-
   const bool partial = L->partial_input && (L->flags1 & F1_RECORD_HELD);
   L->partial_input = 0;
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))

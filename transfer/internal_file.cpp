@@ -7,16 +7,13 @@
 #include "core/diagnostics.h"
 #include "core/item_descriptor.h"
 #include "core/statement.h"
+#include "io/statement_start.h"
 #include "transfer/formatted_transfer.h"
 #include "transfer/item_editing.h"
 #include "zetrun/transfer.h"
 
 namespace zr::fmt {
 namespace {
-
-// Names the messages give the internal unit's file.
-constexpr const char* kStartingWrite = "Internal Formatted Write or ENCODE";
-constexpr const char* kStartingRead = "Internal Formatted Read or DECODE";
 
 FormattedStatement& state(LUB* L) { return L->format_state->fmt; }
 
@@ -150,13 +147,9 @@ int32_t run_internal(LUB* L, const char* desc, zr_word* addr) {
 int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, const zr_word* vars,
                            const char* desc, zr_word* addr, bool input) {
   int32_t result;
-  LUB* L = begin_statement(block, kAnonymousUnit, flags, input ? SK_READ : SK_WRITE, &result);
+  LUB* L = start_statement(input ? Stmt::ReadIntFmt : Stmt::WriteIntFmt,
+                           {block, kAnonymousUnit, flags}, &result);
   if (L == nullptr) return result;
-  L->file_name = const_cast<char*>(input ? kStartingRead : kStartingWrite);
-  // The internal unit lives for this statement only: the statement's
-  // options are its connection.
-  record_connection_options(L, flags, false);
-  record_formatted_sequential_bits(L, flags);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, input))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;

@@ -13,6 +13,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/stream_position.h"
+#include "io/statement_start.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -26,8 +27,6 @@ namespace {
 using fmt::EditItem;
 using list::ListInput;
 using list::Target;
-
-constexpr char kInternalReadName[] = "Internal List-Directed Read";
 
 // The statement's input state hangs from the first statement word of the
 // unit's format state.
@@ -181,22 +180,8 @@ using namespace zr;
 ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                 zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadSeqList, {block, unit, control, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
-    record_connection_options(L, control, false);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->flags1 & F1_KEYED)
-    return report_unit_failure(ACT_RELEASE, kDirectToKeyed, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (control & CF_POS) {
-    if (status_t s = take_stream_pos(L, false, &desc, &addr))
-      return report_unit_failure(ACT_RELEASE, s, s, L);
-  }
-
   ListInput* in = list::new_list_input(L, (L->flags2 & F2_STD_SEMANTICS) != 0);
   if (in == nullptr) return report_unit_failure(ACT_RELEASE, kNoMemory, kNoMemory, L);
   set_input_of(L, in);
@@ -216,11 +201,8 @@ ZR_API int32_t for_read_seq_lis_xmit(zr_word* block, const char* desc, zr_word* 
 
 ZR_API int32_t for_read_int_lis(zr_word* block, uint32_t control, const char* desc, zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadIntList, {block, kAnonymousUnit, control}, &result);
   if (L == nullptr) return result;
-  L->file_name = const_cast<char*>(kInternalReadName);
-  record_connection_options(L, control, false);
-
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);

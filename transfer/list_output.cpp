@@ -18,6 +18,7 @@
 #include "io/open_request.h"
 #include "io/record_output.h"
 #include "io/stream_position.h"
+#include "io/statement_start.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -34,8 +35,6 @@ using list::InternalFile;
 // A complex value wider than any line: reported as a write failure with the
 // IOSTAT value of an overflowing record. Never leaves this module.
 constexpr status_t kComplexTooWide = 0xC000FFFEu;
-
-constexpr char kInternalWriteName[] = "Internal List-Directed Write";
 
 // Flags of the list output state.
 constexpr uint32_t LO_BLANK_DUE =
@@ -465,25 +464,8 @@ using namespace zr;
 ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_WRITE_SEQ, &result);
+  LUB* L = start_statement(Stmt::WriteSeqList, {block, unit, control, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
-    record_connection_options(L, control, false);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->flags1 & F1_READ_ONLY)
-    return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->flags1 & F1_KEYED) return report_unit_failure(ACT_RELEASE, kMixedAccess, kMixedAccess, L);
-  if ((L->flags1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT))
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (control & CF_POS) {
-    if (status_t s = take_stream_pos(L, true, &desc, &addr))
-      return report_unit_failure(ACT_RELEASE, s, s, L);
-  }
-
   status_t s = start_output_record(L);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   ListOutput* st = begin_state(L);
@@ -501,11 +483,8 @@ ZR_API int32_t for_write_seq_lis_xmit(zr_word* block, const char* desc, zr_word*
 ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_WRITE, &result);
+  LUB* L = start_statement(Stmt::WriteIntList, {block, kAnonymousUnit, control}, &result);
   if (L == nullptr) return result;
-  L->file_name = const_cast<char*>(kInternalWriteName);
-  record_connection_options(L, control, false);
-
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);

@@ -17,6 +17,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
+#include "io/statement_start.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -932,18 +933,8 @@ using namespace zr;
 ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                 zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadSeqNml, {block, unit, control}, &result);
   if (L == nullptr) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
-    record_connection_options(L, control, false);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->flags1 & F1_DIRECT)
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-
   return read_namelist(L, nullptr, control, desc, addr);
 }
 
@@ -953,11 +944,8 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
 // before the group's end is the end-of-file condition.
 ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* desc, zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadIntNml, {block, kAnonymousUnit, control}, &result);
   if (L == nullptr) return result;
-  static constexpr char kInternalNamelistRead[] = "Internal Namelist Read";
-  L->file_name = const_cast<char*>(kInternalNamelistRead);
-  record_connection_options(L, control, false);
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);

@@ -18,6 +18,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
+#include "io/statement_start.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -536,11 +537,8 @@ using namespace zr;
 ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_WRITE, &result);
+  LUB* L = start_statement(Stmt::WriteIntNml, {block, kAnonymousUnit, control}, &result);
   if (L == nullptr) return result;
-  static constexpr char kInternalNamelistWrite[] = "Internal Namelist Write";
-  L->file_name = const_cast<char*>(kInternalNamelistWrite);
-  record_connection_options(L, control, false);
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);
   if (s == kOk && f->records == 0) {
@@ -566,20 +564,8 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
 ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_WRITE, &result);
+  LUB* L = start_statement(Stmt::WriteSeqNml, {block, unit, control}, &result);
   if (L == nullptr) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
-    record_connection_options(L, control, false);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->flags1 & F1_READ_ONLY)
-    return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->flags1 & F1_DIRECT)
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-
   FormatState* fs = L->format_state;
   fs->code = 0;
   fs->w = 0;

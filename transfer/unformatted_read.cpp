@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/item_descriptor.h"
 #include "core/statement.h"
+#include "io/statement_start.h"
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
@@ -173,15 +174,9 @@ using namespace zr;
 ZR_API int32_t for_read_seq(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                             zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_unformatted_sequential(block, unit, flags, SK_READ, STAT_OLD, &result);
+  LUB* L = start_statement(Stmt::ReadSeqUnf, {block, unit, flags, &desc, &addr}, &result);
   if (!L) return result;
-  status_t iostat;
-  status_t s = check_unformatted_sequential(L, &iostat);
-  if (s != kOk) return fail(L, s, iostat);
-  if (flags & CF_POS) {
-    if ((s = take_stream_pos(L, false, &desc, &addr)) != kOk) return fail(L, s);
-  }
-
+  status_t s;
   if (is_blocked_form(L)) {
     L->block_byte = kNoBlockOpen;
     L->block_left = 0;
