@@ -77,12 +77,11 @@ LUB* create_lub(int32_t u) {
   if (L == nullptr) return nullptr;
   L->unit = u;
   if (u == kAnonymousUnit) {
-    auto* fs = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
+    FormatState* fs = new_format_state(std::malloc(sizeof(FormatState)), L);
     if (fs == nullptr) {
       std::free(L);
       return nullptr;
     }
-    fs->lub = L;
     L->format_block = fs;
     L->format_state = fs;
   }

@@ -798,9 +798,8 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
   if (capacity > 0x7FFFFFFFu) return fail(kNoMemory);
   L->block_size = static_cast<uint32_t>(block);
   if (formatted) {
-    auto* fs = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
+    FormatState* fs = new_format_state(std::malloc(sizeof(FormatState)), L);
     if (!fs) return fail(kNoMemory);
-    fs->lub = L;
     L->format_block = L->format_state = fs;
   }
   // One byte more than the capacity so that a full record can always be

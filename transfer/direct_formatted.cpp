@@ -36,7 +36,7 @@ bool nothing_placed(const LUB* L) {
 }
 
 int32_t end_write(LUB* L) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   // "$" has no meaning for a record of fixed length.
   L->flags2 &= ~F2_PENDING_PROMPT;
   if (!(st.last_item_empty && (st.strict || st.record_from_slash) && nothing_placed(L))) {
@@ -88,7 +88,7 @@ int32_t start_write(LUB* L, uint32_t flags, const void* format, const zr_word* v
                     const char* desc, zr_word* addr) {
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   st.strict = L->flags2 & F2_STD_SEMANTICS;
   st.record_move = next_output_record;
   start_direct_output(L);
@@ -126,7 +126,7 @@ ZR_API int32_t for_read_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, co
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = formatted_statement(fs);
   st.strict = L->flags2 & F2_STD_SEMANTICS;
   st.pad = L->flags1 & F1_PAD;
   st.record_move = next_input_record;

@@ -12,7 +12,7 @@ namespace zr::fmt {
 namespace {
 
 int32_t end_read(LUB* L) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   release_format(L);
   store_size(L);
   // A non-advancing READ keeps the rest of its record for the next one,
@@ -45,7 +45,7 @@ ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, co
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = formatted_statement(fs);
   st.strict = L->flags2 & F2_STD_SEMANTICS;
   st.pad = L->flags1 & F1_PAD;
   fs->excess_mode = true;

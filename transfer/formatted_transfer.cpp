@@ -360,7 +360,7 @@ status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word
   if (fs == nullptr) return kInternalError;
   begin_format(L, nullptr);
   fs->flags |= L->edit_modes & FS_EDIT_MODES;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = fs->statement.emplace<FormattedStatement>();
   st.input = input;
   fs->var_table = vars;
   if (format == nullptr) return kInvalidArgument;
@@ -380,13 +380,13 @@ status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word
 void release_format(LUB* L) {
   FormatState* fs = L->format_state;
   if (fs == nullptr || !(fs->flags & FS_RUNTIME_FORMAT)) return;
-  free_compiled_format(fs->fmt.compiled);
-  fs->fmt.compiled = nullptr;
+  free_compiled_format(formatted_statement(fs).compiled);
+  formatted_statement(fs).compiled = nullptr;
   fs->flags &= ~FS_RUNTIME_FORMAT;
 }
 
 status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word** addr) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   Item it;
   ArrayRecord a;
   if (flags & CF_ADVANCE) {
@@ -411,7 +411,7 @@ status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word
 
 status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
   FormatState* fs = L->format_state;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = formatted_statement(fs);
   Call c{desc, addr};
   *ended = false;
   if (scalar_continuation(fs, st, c)) {
@@ -593,13 +593,13 @@ status_t read_input_record(LUB* L) {
 }
 
 void store_size(LUB* L) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   if (st.size_var) store_integer(st.size_var, st.size_type, st.size_count);
 }
 
 int32_t fail_statement(LUB* L, status_t m, status_t r) {
   if (L->format_state == nullptr) return report_unit_failure(ACT_RELEASE, m, r, L);
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   release_format(L);
   if (st.input) store_size(L);
   if (st.internal) finish_internal_file(L);

@@ -25,7 +25,7 @@ bool nothing_placed(const LUB* L) {
 }
 
 int32_t end_write(LUB* L) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   status_t s = kOk;
   if (st.nonadvancing || st.dollar) {
     L->flags2 |= F2_PENDING_PROMPT;
@@ -62,7 +62,7 @@ ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, c
   if (L == nullptr) return result;
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   st.strict = L->flags2 & F2_STD_SEMANTICS;
   L->partial_input = 0;
   // A record held open by this unit's last statement continues; otherwise

@@ -15,7 +15,7 @@
 namespace zr::fmt {
 namespace {
 
-FormattedStatement& state(LUB* L) { return L->format_state->fmt; }
+FormattedStatement& state(LUB* L) { return formatted_statement(L->format_state); }
 
 void start_record(LUB* L, zr_word i) {
   FormattedStatement& st = state(L);
@@ -153,7 +153,7 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, input))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = formatted_statement(fs);
   st.internal = true;
   st.strict = flags & CF_STD_SEMANTICS;
   bool encode;

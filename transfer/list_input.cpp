@@ -28,14 +28,17 @@ using fmt::EditItem;
 using list::ListInput;
 using list::Target;
 
-// The statement's input state hangs from the first statement word of the
-// unit's format state.
+// The statement's input state is the unit's format state's statement
+// state while the statement runs.
 ListInput* input_of(LUB* L) {
-  return L->format_state ? reinterpret_cast<ListInput*>(L->format_state->statement[0]) : nullptr;
+  const auto* st = L->format_state ? std::get_if<ListInputStatement>(&L->format_state->statement)
+                                   : nullptr;
+  return st ? st->in : nullptr;
 }
 
 void set_input_of(LUB* L, ListInput* in) {
-  L->format_state->statement[0] = reinterpret_cast<uintptr_t>(in);
+  if (in) L->format_state->statement.emplace<ListInputStatement>(in);
+  else L->format_state->statement.emplace<std::monostate>();
 }
 
 // Converts text[0..n) into item under edit code `code`; the list-directed

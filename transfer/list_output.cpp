@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "core/diagnostics.h"
 #include "core/format_state.h"
@@ -44,27 +43,11 @@ constexpr uint32_t LO_AFTER_COMPLEX = 0x2000;  // the last value was complex
 // Complex parts are edited into scratch fields of this size.
 constexpr int kComplexScratch = 64;
 
-// The statement's state, kept in the statement words of the unit's format
-// state from the statement's first call to its end.
-struct ListOutput {
-  uint32_t flags;
-  int32_t columns;    // remaining columns of the line
-  int32_t width;      // line width
-  int previous_type;  // type of the value last placed on the line, 0 at a line start
-  bool empty_array;   // the last item was an array of no elements
-  bool fortran;       // FORTRAN carriage control: the first blank is the control character
-  bool second_table;
-  bool delimit;            // character values are delimited
-  uint32_t modes;          // the connection's decimal and rounding modes (FS_EDIT_MODES)
-  InternalFile* internal;  // the internal file, or null
-  zr_word record;          // internal file: index of the current record
-  char* quoted;            // scratch of delimited values, record_length bytes, or null
-};
-static_assert(sizeof(ListOutput) <= sizeof(FormatState::statement));
+// The statement's state (core/format_state.h), made by its start and kept
+// in the unit's format state until its end.
+using ListOutput = ListOutputStatement;
 
-ListOutput* state_of(LUB* L) {
-  return std::launder(reinterpret_cast<ListOutput*>(L->format_state->statement));
-}
+ListOutput* state_of(LUB* L) { return std::get_if<ListOutput>(&L->format_state->statement); }
 
 int32_t remaining_columns(const LUB* L, const ListOutput* st) {
   return st->width - static_cast<int32_t>(L->current - L->buffer_start) - (st->fortran ? 1 : 0);
@@ -446,7 +429,7 @@ int32_t transfer(LUB* L, const char* desc, zr_word* addr) {
 
 // Clears the statement's state; the line starts with blank due.
 ListOutput* begin_state(LUB* L) {
-  ListOutput* st = new (L->format_state->statement) ListOutput{};
+  ListOutput* st = &L->format_state->statement.emplace<ListOutput>();
   st->flags = LO_BLANK_DUE;
   st->fortran = L->carriage_control == CC_FORTRAN;
   st->second_table = fmt::uses_second_list_table(L);
