@@ -6,8 +6,6 @@
 #include "core/diagnostics.h"
 #include "core/statement.h"
 #include "io/direct_records.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "io/statement_start.h"
 #include "platform/locks.h"
 #include "platform/platform.h"

@@ -6,7 +6,6 @@
 #include "core/diagnostics.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"

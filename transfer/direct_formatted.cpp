@@ -7,8 +7,6 @@
 #include "core/statement.h"
 #include "io/statement_start.h"
 #include "io/direct_records.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "io/record_output.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"

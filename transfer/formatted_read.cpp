@@ -1,9 +1,6 @@
 // Formatted sequential READ.
 #include "core/diagnostics.h"
 #include "core/statement.h"
-#include "io/open.h"
-#include "io/open_request.h"
-#include "io/stream_position.h"
 #include "io/statement_start.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"

@@ -14,8 +14,6 @@
 #include "core/item_descriptor.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/statement_start.h"
 #include "transfer/item_editing.h"

@@ -5,9 +5,6 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
-#include "core/statement.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "transfer/unformatted_records.h"
 
 namespace zr {
