@@ -1,6 +1,8 @@
 #include "io/statement_start.h"
 
+#include <array>
 #include <iterator>
+#include <utility>
 
 #include "core/control_flags.h"
 #include "core/diagnostics.h"
@@ -156,7 +158,7 @@ struct Refusal {
   status_t iostat;
 };
 
-Refusal check(Step step, const LUB* L, const StatementCall& call) {
+[[gnu::always_inline]] inline Refusal check(Step step, const LUB* L, const StatementCall& call) {
   const uint32_t f1 = L->flags1;
   switch (step) {
     case HasRecord: return {!(f1 & F1_CONNECTED), kNoCurrentRecord, kNoCurrentRecord};
@@ -195,53 +197,76 @@ status_t connect_implicitly(const Rule& r, LUB* L, uint32_t control) {
                        unformatted ? FORM_UNFORMATTED : FORM_FORMATTED);
 }
 
-}  // namespace
+// Ends the start with a refusal; false, so that no further step runs.
+bool refuse(LUB* L, status_t message, status_t iostat, int32_t* result) {
+  *result = report_unit_failure(ACT_RELEASE, message, iostat, L);
+  return false;
+}
 
-LUB* start_statement(Stmt k, const StatementCall& call, int32_t* result) {
-  const Rule& r = kRules[static_cast<size_t>(k)];
+// Step S of the start of kind K. False when it ended the start, with
+// *result set.
+template <Stmt K, Step S>
+bool step(LUB* L, const StatementCall& call, int32_t* result) {
+  constexpr const Rule& r = kRules[static_cast<size_t>(K)];
+  if constexpr (S == End) {
+    return true;
+  } else if constexpr (S == Connect) {
+    const status_t s = connect_implicitly(r, L, call.control);
+    if (s != kOk) *result = report_unit_failure(ACT_RESET, s, s, L);
+    return s == kOk;
+  } else if constexpr (S == SetRecord) {
+    L->record_number = call.rec;
+    return true;
+  } else if constexpr (S == LeadingItems) {
+    if (!(call.control & CF_POS)) return true;
+    const status_t s = take_stream_pos(L, r.direction == Direction::Output, call.desc, call.addr);
+    return s == kOk || refuse(L, s, s, result);
+  } else {
+    const Refusal c = check(S, L, call);
+    return !c.fails || refuse(L, c.message, c.iostat, result);
+  }
+}
+
+template <Stmt K, size_t... I>
+bool run_steps(LUB* L, const StatementCall& call, int32_t* result, std::index_sequence<I...>) {
+  return (step<K, kRules[static_cast<size_t>(K)].steps[I]>(L, call, result) && ...);
+}
+
+// The start of one kind. Its row is a constant, so that its steps come out
+// as straight code, as if written out in the entry point.
+template <Stmt K>
+LUB* start(const StatementCall& call, int32_t* result) {
+  constexpr const Rule& r = kRules[static_cast<size_t>(K)];
   *result = 0;
   LUB* L = begin_statement(call.block, r.internal ? kAnonymousUnit : call.unit, call.control,
                            r.kind, result);
   if (L == nullptr) return nullptr;
-  if (r.traits & kFormatControl) record_formatted_sequential_bits(L, call.control);
-  if ((r.traits & kUnformattedTransfer) == kUnformattedTransfer) L->unf_flags = 0;
-  if (r.internal) {
+  if constexpr ((r.traits & kFormatControl) != 0) record_formatted_sequential_bits(L, call.control);
+  if constexpr ((r.traits & kUnformattedTransfer) == kUnformattedTransfer) L->unf_flags = 0;
+  if constexpr (r.internal != nullptr) {
     // The internal unit lives for this statement only: the statement's
     // options are its connection.
     L->file_name = const_cast<char*>(r.internal);
     record_connection_options(L, call.control, false);
   }
-  for (Step step : r.steps) {
-    status_t s = kOk, iostat = kOk;
-    switch (step) {
-      case End: return L;
-      case Connect:
-        if ((s = connect_implicitly(r, L, call.control)) != kOk) {
-          *result = report_unit_failure(ACT_RESET, s, s, L);
-          return nullptr;
-        }
-        continue;
-      case SetRecord: L->record_number = call.rec; continue;
-      case LeadingItems:
-        if ((call.control & CF_POS) &&
-            (s = take_stream_pos(L, r.direction == Direction::Output, call.desc, call.addr)) != kOk)
-          iostat = s;
-        break;
-      default: {
-        const Refusal c = check(step, L, call);
-        if (c.fails) {
-          s = c.message;
-          iostat = c.iostat;
-        }
-        break;
-      }
-    }
-    if (s != kOk) {
-      *result = report_unit_failure(ACT_RELEASE, s, iostat, L);
-      return nullptr;
-    }
-  }
-  return L;
+  constexpr size_t kSteps = std::size(Rule{}.steps);
+  return run_steps<K>(L, call, result, std::make_index_sequence<kSteps>()) ? L : nullptr;
+}
+
+using StartFn = LUB* (*)(const StatementCall&, int32_t*);
+
+template <size_t... I>
+constexpr std::array<StartFn, sizeof...(I)> make_starts(std::index_sequence<I...>) {
+  return {&start<Stmt(I)>...};
+}
+
+constexpr std::array<StartFn, size_t(Stmt::Count)> kStarts = make_starts(
+    std::make_index_sequence<size_t(Stmt::Count)>());
+
+}  // namespace
+
+LUB* start_statement(Stmt k, const StatementCall& call, int32_t* result) {
+  return kStarts[static_cast<size_t>(k)](call, result);
 }
 
 }  // namespace zr
