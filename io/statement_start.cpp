@@ -161,23 +161,23 @@ struct Refusal {
 [[gnu::always_inline]] inline Refusal check(Step step, const LUB* L, const StatementCall& call) {
   const uint32_t f1 = L->flags1;
   switch (step) {
-    case HasRecord: return {!(f1 & F1_CONNECTED), kNoCurrentRecord, kNoCurrentRecord};
-    case Writable: return {(f1 & F1_READ_ONLY) != 0, kReadOnlyUnit, kReadOnlyUnit};
-    case NotKeyed: return {(f1 & F1_KEYED) != 0, kMixedAccess, kMixedAccess};
-    case KeyedRefused: return {(f1 & F1_KEYED) != 0, kDirectToKeyed, kMixedAccess};
-    case Sequential: return {(f1 & F1_DIRECT) != 0, kSequentialToDirect, kMixedAccess};
+    case HasRecord: return {!(f1 & CN_CONNECTED), kNoCurrentRecord, kNoCurrentRecord};
+    case Writable: return {(f1 & CN_READ_ONLY) != 0, kReadOnlyUnit, kReadOnlyUnit};
+    case NotKeyed: return {(f1 & CN_KEYED) != 0, kMixedAccess, kMixedAccess};
+    case KeyedRefused: return {(f1 & CN_KEYED) != 0, kDirectToKeyed, kMixedAccess};
+    case Sequential: return {(f1 & CN_DIRECT) != 0, kSequentialToDirect, kMixedAccess};
     case SequentialOrCompat:
-      return {(f1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT), kSequentialToDirect, kMixedAccess};
-    case Direct: return {!(f1 & F1_DIRECT), kDirectNotAllowed, kDirectNotAllowed};
-    case DirectOrKeyed: return {!(f1 & (F1_DIRECT | F1_KEYED)), kMixedAccess, kMixedAccess};
-    case DirectUnit: return {!(f1 & F1_DIRECT), kNotDirectUnit, kNotDirectUnit};
-    case ConnectedUnit: return {!(f1 & F1_CONNECTED), kNotDirectUnit, kNotDirectUnit};
+      return {(f1 & CN_DIRECT) && !(L->conn.options & OPT_COMPAT_RECORDS), kSequentialToDirect, kMixedAccess};
+    case Direct: return {!(f1 & CN_DIRECT), kDirectNotAllowed, kDirectNotAllowed};
+    case DirectOrKeyed: return {!(f1 & (CN_DIRECT | CN_KEYED)), kMixedAccess, kMixedAccess};
+    case DirectUnit: return {!(f1 & CN_DIRECT), kNotDirectUnit, kNotDirectUnit};
+    case ConnectedUnit: return {!(f1 & CN_CONNECTED), kNotDirectUnit, kNotDirectUnit};
     case NamesRecord: return {(call.control & CF_DELETE_CURRENT) != 0, kDeleteError, kDeleteError};
-    case Relative: return {L->organization != ORG_RELATIVE, kDeleteError, kDeleteError};
+    case Relative: return {L->conn.organization != ORG_RELATIVE, kDeleteError, kDeleteError};
     case Formatted:
-      return {!(f1 & F1_FORMATTED) || L->format_state == nullptr, kFormattedToUnformatted,
+      return {!(f1 & CN_FORMATTED) || L->format_state == nullptr, kFormattedToUnformatted,
               kMixedAccess};
-    case Unformatted: return {(f1 & F1_FORMATTED) != 0, kUnformattedToFormatted, kMixedAccess};
+    case Unformatted: return {(f1 & CN_FORMATTED) != 0, kUnformattedToFormatted, kMixedAccess};
     case RecordInRange: {
       const status_t s = check_record_number(L, call.rec);
       return {s != kOk, s, s};
@@ -189,7 +189,7 @@ struct Refusal {
 
 // Connects an unconnected unit as the row says. Returns 0 or the failure.
 status_t connect_implicitly(const Rule& r, LUB* L, uint32_t control) {
-  if (L->flags1 & F1_CONNECTED) return kOk;
+  if (L->conn.flags & CN_CONNECTED) return kOk;
   const bool unformatted = r.traits & kUnformattedFile;
   record_connection_options(L, control, unformatted);
   return implicit_open(L, r.implicit == Implicit::Direct ? ACC_DIRECT : ACC_SEQUENTIAL,
@@ -215,7 +215,7 @@ bool step(LUB* L, const StatementCall& call, int32_t* result) {
     if (s != kOk) *result = report_unit_failure(ACT_RESET, s, s, L);
     return s == kOk;
   } else if constexpr (S == SetRecord) {
-    L->record_number = call.rec;
+    L->pos.record_number = call.rec;
     return true;
   } else if constexpr (S == LeadingItems) {
     if (!(call.control & CF_POS)) return true;
@@ -246,7 +246,7 @@ LUB* start(const StatementCall& call, int32_t* result) {
   if constexpr (r.internal != nullptr) {
     // The internal unit lives for this statement only: the statement's
     // options are its connection.
-    L->file_name = const_cast<char*>(r.internal);
+    L->id.file_name = const_cast<char*>(r.internal);
     record_connection_options(L, call.control, false);
   }
   constexpr size_t kSteps = std::size(Rule{}.steps);

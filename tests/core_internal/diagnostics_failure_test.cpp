@@ -47,8 +47,8 @@ struct TestUnit {
   LUB L = {};
   char name[32] = "data.txt";
   explicit TestUnit(int32_t unit) {
-    L.unit = unit;
-    L.file_name = name;
+    L.id.unit = unit;
+    L.id.file_name = name;
   }
 };
 
@@ -79,21 +79,21 @@ TEST(UnitFailure, HandledResults) {
       // Quiet output conversion returns error 63 without a message.
       {kQuiet, 0, kConversion, kConversion, 63, false},
       // Classic defaults leave the condition clear unless bit 26 is set.
-      {kEnd, F1_CLASSIC, kEof, kEof, -1, false},
-      {kEnd, F1_CLASSIC | F1_BIT26, kEof, kEof, -1, true},
+      {kEnd, OPT_CLASSIC, kEof, kEof, -1, false},
+      {kEnd, OPT_CLASSIC | PS_AFTER_ENDFILE, kEof, kEof, -1, true},
   };
   int i = 0;
   for (const Case& c : cases) {
     // The condition is left alone unless END or EOR is taken.
-    for (uint32_t before : {0u, F1_EOF_CONDITION}) {
+    for (uint32_t before : {0u, PS_EOF_CONDITION}) {
       TestUnit u(10);
       u.L.control = c.control;
       u.L.flags1 = c.flags1 | before;
-      u.L.last_sys_error = 5;
+      u.L.conn.last_sys_error = 5;
       EXPECT_EQ(report_unit_failure(ACT_NONE, c.m, c.r, &u.L), c.result) << "case " << i;
-      EXPECT_EQ(u.L.last_sys_error, 0u) << "case " << i;
-      uint32_t after = c.result < 0 ? (c.eof_condition ? F1_EOF_CONDITION : 0) : before;
-      EXPECT_EQ(u.L.flags1 & F1_EOF_CONDITION, after) << "case " << i;
+      EXPECT_EQ(u.L.conn.last_sys_error, 0u) << "case " << i;
+      uint32_t after = c.result < 0 ? (c.eof_condition ? PS_EOF_CONDITION : 0) : before;
+      EXPECT_EQ(u.L.pos.flags & PS_EOF_CONDITION, after) << "case " << i;
     }
     ++i;
   }
@@ -106,9 +106,9 @@ zt::ChildResult fail_in_child(StatementControl control, status_t m, status_t r,
   return zt::run_in_child([=] {
     TestUnit u(10);
     if (name) std::snprintf(u.name, sizeof u.name, "%s", name);
-    else u.L.file_name = nullptr;
+    else u.L.id.file_name = nullptr;
     u.L.control = control;
-    u.L.last_sys_error = sys_error;
+    u.L.conn.last_sys_error = sys_error;
     int32_t res = report_unit_failure(ACT_NONE, m, r, &u.L);
     std::printf("result %d", res);
   });
@@ -170,13 +170,13 @@ LUB* console_unit6(uint32_t handle, uint8_t cr_mark, uint8_t open_line_mark) {
   zr_word slot = 6;
   if (acquire_lub(6, &slot, nullptr, 4) != 0) return nullptr;
   LUB* c = reinterpret_cast<LUB*>(slot);
-  c->flags1 |= F1_CONNECTED | F1_FORMATTED;
-  c->handle = handle;
-  c->file_name = strdup("CONOUT$");
-  c->name_length = 7;
+  c->conn.flags |= CN_CONNECTED | CN_FORMATTED;
+  c->conn.handle = handle;
+  c->id.file_name = strdup("CONOUT$");
+  c->id.name_length = 7;
   if (register_unit(c) != 0) return nullptr;
-  c->registry->cr_mark = cr_mark;
-  c->registry->open_line_mark = open_line_mark;
+  c->id.registry->cr_mark = cr_mark;
+  c->id.registry->open_line_mark = open_line_mark;
   release_lub(6);
   return c;
 }
@@ -200,8 +200,8 @@ TEST(UnitFailure, OpenConsoleLineIsEndedBeforeTheMessage) {
       TestUnit u(10);
       int32_t res = report_unit_failure(ACT_NONE, kConversion, kConversion, &u.L);
       std::fflush(stdout);
-      std::printf("result %d marks %d %d", res, u6->registry->cr_mark,
-                  u6->registry->open_line_mark);
+      std::printf("result %d marks %d %d", res, u6->id.registry->cr_mark,
+                  u6->id.registry->open_line_mark);
     });
     EXPECT_EQ(r.out,
               std::string(c.out) + "result 63 marks " +
@@ -222,7 +222,7 @@ TEST(UnitFailure, OpenConsoleLineIsEndedBeforeTheMessage) {
 TEST(UnitFailure, ErrsnsReturnsTheLastFailureOnce) {
   TestUnit u(17);
   u.L.control = kErr;
-  u.L.last_sys_error = plat::ERR_ACCESS_DENIED;
+  u.L.conn.last_sys_error = plat::ERR_ACCESS_DENIED;
   ASSERT_EQ(report_unit_failure(ACT_NONE, kFormattedOnUnformatted, kMixed, &u.L), 31);
   int32_t v[5] = {-9, -9, -9, -9, -9};
   for_errsns(&v[0], &v[1], &v[2], &v[3], &v[4]);
@@ -237,7 +237,7 @@ TEST(UnitFailure, ErrsnsReturnsTheLastFailureOnce) {
   // The 16-bit form; the first word is the IOSTAT status's number even
   // when the statement got -1.
   u.L.control = kErr;
-  u.L.unit = -4;
+  u.L.id.unit = -4;
   ASSERT_EQ(report_unit_failure(ACT_NONE, kEof, kEof, &u.L), -1);
   int16_t w[5] = {-9, -9, -9, -9, -9};
   for_errsns_w(&w[0], &w[1], nullptr, &w[3], nullptr);
@@ -266,31 +266,31 @@ TEST_F(UnitFailureActions, ResetFreesClosesAndReleases) {
   ASSERT_EQ(blk.lub(), slot);
   int fd = open(file("f").c_str(), O_CREAT | O_RDWR, 0666);
   ASSERT_GE(fd, 0);
-  L->handle = plat::handle_from_fd(fd);
-  L->file_name = strdup(file("f").c_str());
-  L->name_length = static_cast<int16_t>(std::strlen(L->file_name));
-  L->buffer_start = static_cast<char*>(std::malloc(64));
-  L->current = L->buffer_start + 3;
+  L->conn.handle = plat::handle_from_fd(fd);
+  L->id.file_name = strdup(file("f").c_str());
+  L->id.name_length = static_cast<int16_t>(std::strlen(L->id.file_name));
+  L->buf.start = static_cast<char*>(std::malloc(64));
+  L->buf.current = L->buf.start + 3;
   L->format_block = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
   L->format_state = L->format_block;
   L->control = kErr;
-  L->flags1 = F1_FORMATTED;
+  L->conn.flags = CN_FORMATTED;
   ASSERT_EQ(register_unit(L), 0u);
-  L->record_length = 80;
-  LUB* next = L->next;
+  L->conn.record_length = 80;
+  LUB* next = L->id.next;
 
   EXPECT_EQ(report_unit_failure(ACT_RESET, 0xC000001E, 0xC000001E, L), 30);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
-  EXPECT_EQ(L->unit, 12);
-  EXPECT_EQ(L->next, next);
-  EXPECT_EQ(L->file_name, nullptr);
-  EXPECT_EQ(L->buffer_start, nullptr);
-  EXPECT_EQ(L->current, nullptr);
+  EXPECT_EQ(L->id.unit, 12);
+  EXPECT_EQ(L->id.next, next);
+  EXPECT_EQ(L->id.file_name, nullptr);
+  EXPECT_EQ(L->buf.start, nullptr);
+  EXPECT_EQ(L->buf.current, nullptr);
   EXPECT_EQ(L->format_block, nullptr);
-  EXPECT_EQ(L->registry, nullptr);
-  EXPECT_EQ(L->handle, 0u);
+  EXPECT_EQ(L->id.registry, nullptr);
+  EXPECT_EQ(L->conn.handle, 0u);
   EXPECT_EQ(L->flags1, 0u);
-  EXPECT_EQ(L->record_length, 0u);
+  EXPECT_EQ(L->conn.record_length, 0u);
   EXPECT_EQ(blk.lub(), 0);  // released
   // Released: the unit can be acquired again and is the same LUB.
   ASSERT_EQ(acquire_lub(12, &slot, nullptr, 4), 0u);
@@ -303,11 +303,11 @@ TEST_F(UnitFailureActions, ResetLeavesStandardHandlesOpen) {
   zr_word slot = 13;
   ASSERT_EQ(acquire_lub(13, &slot, nullptr, 4), 0u);
   LUB* L = reinterpret_cast<LUB*>(slot);
-  L->handle = plat::std_handle(1);
+  L->conn.handle = plat::std_handle(1);
   L->control = kErr;
   EXPECT_EQ(report_unit_failure(ACT_RESET, 0xC000001E, 0xC000001E, L), 30);
   EXPECT_NE(fcntl(1, F_GETFD), -1);
-  EXPECT_EQ(L->handle, 0u);
+  EXPECT_EQ(L->conn.handle, 0u);
   EXPECT_EQ(remove_lub(13), 0u);
 }
 
@@ -326,11 +326,11 @@ TEST_F(UnitFailureActions, ReleaseAndCloseUnit) {
   plat::handle_t h = plat::open_file(file("g").c_str(), plat::ACCESS_READ | plat::ACCESS_WRITE,
                                      plat::SHARE_READ, plat::CREATE_ALWAYS);
   ASSERT_NE(h, plat::kInvalidHandle);
-  L->handle = h;
-  L->file_name = strdup(file("g").c_str());
-  L->name_length = static_cast<int16_t>(std::strlen(L->file_name));
+  L->conn.handle = h;
+  L->id.file_name = strdup(file("g").c_str());
+  L->id.name_length = static_cast<int16_t>(std::strlen(L->id.file_name));
   L->control = kErr;
-  L->flags1 = F1_CONNECTED;
+  L->conn.flags = CN_CONNECTED;
   EXPECT_EQ(report_unit_failure(ACT_CLOSE, kMixed, kMixed, L), 31);
   EXPECT_EQ(find_lub(14), nullptr);
   EXPECT_EQ(fcntl(plat::fd_of(h), F_GETFD), -1);

@@ -27,10 +27,10 @@ bool put(int32_t unit, const char* text) {
   zr::LUB* L = zr::find_lub(unit);
   if (!L || zr::start_output_record(L) != zr::kOk) return false;
   const size_t n = std::strlen(text);
-  std::memcpy(L->current, text, n);
-  L->current += n;
+  std::memcpy(L->buf.current, text, n);
+  L->buf.current += n;
   if (zr::put_record(L) != zr::kOk) return false;
-  ++L->record_number;
+  ++L->pos.record_number;
   return true;
 }
 
@@ -39,9 +39,9 @@ bool hold(int32_t unit, const char* text) {
   zr::LUB* L = zr::find_lub(unit);
   if (!L || zr::start_output_record(L) != zr::kOk) return false;
   const size_t n = std::strlen(text);
-  std::memcpy(L->current, text, n);
-  L->current += n;
-  L->flags2 |= zr::F2_PENDING_PROMPT;
+  std::memcpy(L->buf.current, text, n);
+  L->buf.current += n;
+  L->pos.flags |= zr::PS_PENDING_PROMPT;
   zr::hold_record(L);
   return true;
 }

@@ -60,19 +60,19 @@ TEST(Statement, StatementControlLastsForTheStatement) {
   LUB* L = begin_statement(blk.get(), 31, control, SK_READ, &result);
   ASSERT_NE(L, nullptr);
   record_formatted_sequential_bits(L, control);
-  L->flags1 |= F1_CONNECTED;
+  L->conn.flags |= CN_CONNECTED;
   const StatementControl& c = L->control;
   EXPECT_TRUE(c.err_return && c.end_return && c.eor_return && c.quiet_conversion);
   EXPECT_TRUE(c.bit22 && c.bit23 && c.reinterpret);
   defer_failure(L->control, kOutputConversion);
   defer_failure(L->control, kWriteError);
   EXPECT_EQ(c.deferred, kOutputConversion);  // the first is kept
-  EXPECT_EQ(L->flags1, F1_CONNECTED);
+  EXPECT_EQ(L->conn.flags, CN_CONNECTED);
   EXPECT_EQ(L->flags2, 0u);
   EXPECT_EQ(statement_lub(blk.get()), L);
   end_statement(L);
   EXPECT_TRUE(is_clear(c));
-  EXPECT_EQ(L->flags1, F1_CONNECTED);
+  EXPECT_EQ(L->conn.flags, CN_CONNECTED);
   EXPECT_EQ(blk.lub(), 0);
 
   // The next statement records only its own returns.
@@ -97,13 +97,13 @@ TEST(Statement, ConnectionOptionsReachTheirFlagWords) {
     uint32_t f1, f2, f3;
   };
   const Case cases[] = {
-      {CF_CLASSIC, F1_CLASSIC, 0, 0},
-      {CF_STD_SEMANTICS, 0, F2_STD_SEMANTICS, 0},
-      {CF_NO_BLANK_BEFORE_CHAR, 0, F2_NO_BLANK_BEFORE_CHAR, 0},
-      {CF_COMPAT, 0, F2_COMPAT | F2_COMPAT_STATUS, F3_COMPAT},
-      {CF_NAME_PROMPT, 0, 0, F3_NAME_PROMPT},
-      {CF_COMPAT_UNFORMATTED, 0, 0, F3_COMPAT_UNFORMATTED | F3_BLOCKED},
-      {CF_TRUE_IS_ONE, 0, 0, F3_TRUE_IS_ONE},
+      {CF_CLASSIC, OPT_CLASSIC, 0, 0},
+      {CF_STD_SEMANTICS, 0, OPT_STD_SEMANTICS, 0},
+      {CF_NO_BLANK_BEFORE_CHAR, 0, OPT_NO_BLANK_BEFORE_CHAR, 0},
+      {CF_COMPAT, 0, OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS, OPT_COMPAT},
+      {CF_NAME_PROMPT, 0, 0, OPT_NAME_PROMPT},
+      {CF_COMPAT_UNFORMATTED, 0, 0, OPT_COMPAT_UNFORMATTED | OPT_BLOCKED},
+      {CF_TRUE_IS_ONE, 0, 0, OPT_TRUE_IS_ONE},
       // Statement bits are not connection options.
       {CF_ERR_RETURN | CF_EOR_RETURN | CF_QUIET_CONVERSION, 0, 0, 0},
   };
@@ -135,9 +135,9 @@ TEST(Statement, CompiledDefaultConversion) {
   for (const Case& c : cases) {
     LUB L{};
     record_connection_options(&L, c.control, true);
-    EXPECT_EQ((L.flags1 & F1_CONVERT) != 0, c.convert) << std::hex << c.control;
-    EXPECT_EQ((L.flags2 & F2_BIG_ENDIAN) != 0, c.big_endian) << std::hex << c.control;
-    EXPECT_EQ(L.convert_kind, c.kind) << std::hex << c.control;
+    EXPECT_EQ((L.conn.flags & CN_CONVERT) != 0, c.convert) << std::hex << c.control;
+    EXPECT_EQ((L.conn.flags & CN_BIG_ENDIAN) != 0, c.big_endian) << std::hex << c.control;
+    EXPECT_EQ(L.conn.convert_kind, c.kind) << std::hex << c.control;
   }
   // Formatted statements leave the conversion settings alone.
   LUB L{};

@@ -40,8 +40,8 @@ std::vector<std::string> walk(int kind = SK_INQUIRE) {
     }
     EXPECT_EQ(s, kOk);
     if (c == kWalkStart) return seen;
-    seen.push_back(std::to_string(L->unit));
-    release_lub(L->unit);
+    seen.push_back(std::to_string(L->id.unit));
+    release_lub(L->id.unit);
   }
   ADD_FAILURE() << "walk does not end";
   return seen;
@@ -58,7 +58,7 @@ TEST(UnitTable, RefusesUnitsOutsideTheTable) {
   }
   // The largest unit whose u + 5 fits is still a unit.
   LUB* L = hold(kMaxUnit);
-  EXPECT_EQ(L->unit, kMaxUnit);
+  EXPECT_EQ(L->id.unit, kMaxUnit);
   release_lub(kMaxUnit);
   remove_all({kMaxUnit});
 }
@@ -70,10 +70,10 @@ TEST(UnitTable, NewLubIsZeroExceptUnitAndIsLinkedWithTheBlock) {
   LUB* L = as_lub(slot);
   EXPECT_EQ(blk.lub(), slot);
   EXPECT_EQ(L->stmt_block, blk.get());
-  EXPECT_EQ(L->unit, 42);
+  EXPECT_EQ(L->id.unit, 42);
   EXPECT_EQ(L->stmt_kind, SK_READ);
   EXPECT_EQ(L->flags1 | L->flags2 | L->flags3, 0u);
-  EXPECT_EQ(L->handle, 0u);
+  EXPECT_EQ(L->conn.handle, 0u);
   EXPECT_EQ(L->format_block, nullptr);
   EXPECT_EQ(find_lub(42), L);
   release_lub(42);
@@ -110,13 +110,13 @@ TEST(UnitTable, ChainIsKeptInAscendingUnitOrder) {
   }
   LUB* a = find_lub(100);
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(a->next, find_lub(621));
-  ASSERT_EQ(a->next->next, find_lub(1142));
-  EXPECT_EQ(a->next->next->next, nullptr);
+  ASSERT_EQ(a->id.next, find_lub(621));
+  ASSERT_EQ(a->id.next->id.next, find_lub(1142));
+  EXPECT_EQ(a->id.next->id.next->id.next, nullptr);
   EXPECT_EQ(walk(), (std::vector<std::string>{"100", "621", "1142"}));
   // Removing the middle one keeps the chain intact.
   remove_all({621});
-  EXPECT_EQ(find_lub(100)->next, find_lub(1142));
+  EXPECT_EQ(find_lub(100)->id.next, find_lub(1142));
   remove_all({100, 1142});
   EXPECT_EQ(walk(), std::vector<std::string>{});
 }
@@ -129,12 +129,12 @@ TEST(UnitTable, AnonymousUnitIsAStackOfFreshLubs) {
   ASSERT_NE(s1, s2);
   for (zr_word s : {s1, s2}) {
     LUB* L = as_lub(s);
-    EXPECT_EQ(L->unit, -5);
+    EXPECT_EQ(L->id.unit, -5);
     ASSERT_NE(L->format_block, nullptr);
     EXPECT_EQ(L->format_state, L->format_block);
     EXPECT_EQ(L->format_block->lub, L);
   }
-  EXPECT_EQ(as_lub(s2)->next, as_lub(s1));
+  EXPECT_EQ(as_lub(s2)->id.next, as_lub(s1));
   EXPECT_EQ(b1.lub(), s1);
   EXPECT_EQ(b2.lub(), s2);
   // Release pops the newest, whatever the caller meant.
@@ -148,7 +148,7 @@ TEST(UnitTable, AnonymousUnitIsAStackOfFreshLubs) {
   ASSERT_EQ(acquire_lub(-5, &s3, nullptr, SK_WRITE), kOk);
   EXPECT_EQ(walk(), std::vector<std::string>{});
   EXPECT_EQ(remove_lub(-5), kOk);
-  EXPECT_EQ(as_lub(s3)->unit, -5);  // still the caller's, still on the stack
+  EXPECT_EQ(as_lub(s3)->id.unit, -5);  // still the caller's, still on the stack
   release_lub(-5);
 }
 
@@ -157,7 +157,7 @@ TEST(UnitTable, RemoveOfAHeldUnitFreesItAndTheNextAcquisitionIsFresh) {
     zt::StmtBlock blk;
     zr_word slot = u;
     ASSERT_EQ(acquire_lub(u, &slot, blk.get(), SK_CLOSE), kOk);
-    as_lub(slot)->flags1 = F1_CONNECTED | F1_FORMATTED;
+    as_lub(slot)->conn.flags = CN_CONNECTED | CN_FORMATTED;
     EXPECT_EQ(remove_lub(u), kOk) << u;
     EXPECT_EQ(blk.lub(), 0);
     EXPECT_EQ(find_lub(u), nullptr);
@@ -209,7 +209,7 @@ TEST(UnitTable, WalkHoldsWhatItReturns) {
   int32_t c = kWalkStart;
   LUB* L = nullptr;
   ASSERT_EQ(next_lub(&L, &c, SK_INQUIRE), kOk);
-  EXPECT_EQ(L->unit, 9);
+  EXPECT_EQ(L->id.unit, 9);
   EXPECT_EQ(c, 14);
   zr_word slot = 9;
   EXPECT_EQ(acquire_lub(9, &slot, nullptr, SK_WRITE), 0xC0000028u);
@@ -242,30 +242,30 @@ class PendingRecord : public zt::TempDirTest {
     entry.pending_record = 1;
     entry.ref_count = 2;
     for (LUB* u : {L, O}) {
-      u->flags1 = F1_CONNECTED | F1_FORMATTED;
-      u->registry = &entry;
+      u->conn.flags = CN_CONNECTED | CN_FORMATTED;
+      u->id.registry = &entry;
     }
-    O->flags2 = F2_AS_OPENED | F2_PENDING_PROMPT;
-    O->record_number = 4;
-    O->carriage_control = CC_FORTRAN;
-    O->record_type = RT_STREAM_LF;
-    O->handle = plat::open_file(file("shared.txt").c_str(), plat::ACCESS_WRITE, 0,
+    O->pos.flags = PS_AS_OPENED | PS_PENDING_PROMPT;
+    O->pos.record_number = 4;
+    O->conn.carriage_control = CC_FORTRAN;
+    O->conn.record_type = RT_STREAM_LF;
+    O->conn.handle = plat::open_file(file("shared.txt").c_str(), plat::ACCESS_WRITE, 0,
                                 plat::CREATE_ALWAYS);
-    ASSERT_NE(O->handle, plat::kNoHandle);
-    O->buffer_capacity = 64;
-    O->buffer_start = buffer;
+    ASSERT_NE(O->conn.handle, plat::kNoHandle);
+    O->buf.capacity = 64;
+    O->buf.start = buffer;
     std::memcpy(buffer, "      Name? ", 12);
-    O->record_start = buffer + 6;
-    O->current = buffer + 12;
-    O->buffer_end = buffer + 63;
-    O->record_length = 64;
+    O->buf.record_start = buffer + 6;
+    O->buf.current = buffer + 12;
+    O->buf.end = buffer + 63;
+    O->conn.record_length = 64;
   }
   void TearDown() override {
-    plat::close_file(O->handle);
+    plat::close_file(O->conn.handle);
     // The buffer and the entry are the fixture's; only the records are freed.
     for (LUB* u : {L, O}) {
-      u->registry = nullptr;
-      u->buffer_start = nullptr;
+      u->id.registry = nullptr;
+      u->buf.start = nullptr;
     }
     remove_all({21, 22});
     zt::TempDirTest::TearDown();
@@ -288,7 +288,7 @@ TEST_F(PendingRecord, KindsThatLeaveTheHeldRecordAlone) {
   ASSERT_EQ(acquire_lub(22, &slot, nullptr, SK_WRITE_SEQ), kOk);
   release_lub(22);
   EXPECT_EQ(entry.pending_record, 1);
-  EXPECT_EQ(O->record_number, 4);
+  EXPECT_EQ(O->pos.record_number, 4);
 }
 
 TEST_F(PendingRecord, AnotherUnitsStatementWritesTheHeldPromptFirst) {
@@ -298,21 +298,21 @@ TEST_F(PendingRecord, AnotherUnitsStatementWritesTheHeldPromptFirst) {
     char cc;
     const char* written;
   };
-  int32_t record = O->record_number;
+  int32_t record = O->pos.record_number;
   std::string before;
   for (Case c : {Case{' ', "Name? "}, Case{'+', "Name? "}, Case{'1', "\fName? \r"}}) {
     std::memcpy(buffer, "      Name? ", 12);
     buffer[5] = c.cc;
-    O->current = buffer + 12;
+    O->buf.current = buffer + 12;
     entry.pending_record = 1;
     entry.cr_mark = entry.open_line_mark = 0;
-    O->flags2 = F2_AS_OPENED | F2_PENDING_PROMPT;
+    O->pos.flags = PS_AS_OPENED | PS_PENDING_PROMPT;
     zr_word slot = 21;
     ASSERT_EQ(acquire_lub(21, &slot, nullptr, SK_READ), kOk);
     release_lub(21);
     EXPECT_EQ(entry.pending_record, 0);
-    EXPECT_EQ(O->flags2 & (F2_PENDING_PROMPT | F2_AS_OPENED), 0u);
-    EXPECT_EQ(O->record_number, ++record);
+    EXPECT_EQ(O->pos.flags & (PS_PENDING_PROMPT | PS_AS_OPENED), 0u);
+    EXPECT_EQ(O->pos.record_number, ++record);
     std::string now = zt::read_file(file("shared.txt"));
     EXPECT_EQ(now.substr(before.size()), c.written) << "control character " << c.cc;
     before = now;

@@ -27,10 +27,10 @@ void put(int32_t unit, const char* text) {
   LUB* L = lub(unit);
   ASSERT_EQ(zr::start_output_record(L), zr::kOk);
   size_t n = std::strlen(text);
-  std::memcpy(L->current, text, n);
-  L->current += n;
+  std::memcpy(L->buf.current, text, n);
+  L->buf.current += n;
   ASSERT_EQ(zr::put_record(L), zr::kOk);
-  L->record_number++;
+  L->pos.record_number++;
 }
 
 class CloseFinish : public zt::TempDirTest {};
@@ -57,12 +57,12 @@ TEST_F(CloseFinish, BlockedFormFileGetsItsEndByte) {
   const uint32_t blocked = ct::kIostat | ZR_CF_COMPAT_UNFORMATTED;
   ASSERT_EQ(Keys().text(ct::K_FILE, "b.dat").text(ct::K_FORM, "UNFORMATTED").open(11, blocked), 0);
   LUB* L = lub(11);
-  EXPECT_EQ(L->file_kind, 7u);
-  EXPECT_TRUE(L->flags2 & zr::F2_BLOCKED_START);
+  EXPECT_EQ(L->conn.file_kind, 7u);
+  EXPECT_TRUE(L->pos.flags & zr::PS_BLOCKED_START);
   // A record has been written; the file still lacks its end.
   const char rec[] = {'K', 2, 'h', 'i', 2};
-  ASSERT_TRUE(zr::file_write(L->handle, rec, sizeof rec));
-  L->flags2 |= zr::F2_BLOCKED_RECORD;
+  ASSERT_TRUE(zr::file_write(L->conn.handle, rec, sizeof rec));
+  L->pos.flags |= zr::PS_BLOCKED_RECORD;
   EXPECT_EQ(ct::close_unit(11), 0);
   EXPECT_EQ(zt::read_file(file("b.dat")), std::string("K\2hi\2\x82", 6));
 }
@@ -76,7 +76,7 @@ TEST_F(CloseFinish, StandardInputGetsBackWhatWasReadAhead) {
     if (Keys().open(5) != 0) _exit(2);
     LUB* L = lub(5);
     if (zr::read_record(L) != zr::kOk) _exit(3);
-    if (std::string(L->current, L->buffer_end) != "first") _exit(4);
+    if (std::string(L->buf.current, L->buf.end) != "first") _exit(4);
     if (ct::close_unit(5) != 0) _exit(5);
     // The next reader of standard input starts right after that record.
     if (lseek(0, 0, SEEK_CUR) != 6) _exit(6);
@@ -100,9 +100,9 @@ TEST_F(CloseFinish, ExitClosesEveryUnitAsCloseWould) {
   ASSERT_EQ(Keys().text(ct::K_FILE, "held.txt").open(300), 0);
   LUB* H = lub(300);
   ASSERT_EQ(zr::start_output_record(H), zr::kOk);
-  std::memcpy(H->current, "Name? ", 6);
-  H->current += 6;
-  H->flags2 |= zr::F2_PENDING_PROMPT;
+  std::memcpy(H->buf.current, "Name? ", 6);
+  H->buf.current += 6;
+  H->pos.flags |= zr::PS_PENDING_PROMPT;
   zr::hold_record(H);
   zr_word slot = 23;
   ASSERT_EQ(zr::acquire_lub(23, &slot, nullptr, zr::SK_INQUIRE), zr::kOk);

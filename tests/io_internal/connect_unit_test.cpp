@@ -29,7 +29,7 @@ std::string cwd() {
 
 LUB* lub(int32_t unit) { return zr::find_lub(unit); }
 
-int64_t position(int32_t unit) { return zr::plat::seek_file(lub(unit)->handle, 0, 1); }
+int64_t position(int32_t unit) { return zr::plat::seek_file(lub(unit)->conn.handle, 0, 1); }
 
 class ConnectUnit : public zt::TempDirTest {};
 
@@ -69,11 +69,11 @@ TEST_F(ConnectUnit, StoredNameAndHandle) {
     ASSERT_EQ(k.open(c.unit, ct::kIostat | c.flags), 0);
     LUB* L = lub(c.unit);
     ASSERT_NE(L, nullptr);
-    EXPECT_EQ(std::string(L->file_name), c.name);
-    EXPECT_EQ(L->name_length, static_cast<int16_t>(c.name.size()));
-    EXPECT_EQ(L->handle == out, c.std_out);
-    EXPECT_EQ(L->device, c.device);
-    EXPECT_EQ(L->record_number, 1);
+    EXPECT_EQ(std::string(L->id.file_name), c.name);
+    EXPECT_EQ(L->id.name_length, static_cast<int16_t>(c.name.size()));
+    EXPECT_EQ(L->conn.handle == out, c.std_out);
+    EXPECT_EQ(L->conn.device, c.device);
+    EXPECT_EQ(L->pos.record_number, 1);
     EXPECT_EQ(ct::close_unit(c.unit), 0);
   }
 }
@@ -124,7 +124,7 @@ TEST_F(ConnectUnit, AppendStopsBeforeAnEndOfFileMark) {
       if (c.convert) k.text(ct::K_CONVERT, c.convert);
       ASSERT_EQ(k.open(20), 0);
       EXPECT_EQ(position(20), c.position);
-      EXPECT_EQ(lub(20)->record_number, zr::kEndOfFileRecord);
+      EXPECT_EQ(lub(20)->pos.record_number, zr::kEndOfFileRecord);
       EXPECT_EQ(ct::close_unit(20), 0);
       EXPECT_EQ(zt::read_file(file("a.dat")), c.bytes);
     }
@@ -158,14 +158,14 @@ TEST_F(ConnectUnit, PositionAtConnection) {
     ASSERT_EQ(k.open(21), 0);
     LUB* L = lub(21);
     EXPECT_EQ(position(21), c.at);
-    EXPECT_EQ(L->record_number, c.record);
-    EXPECT_EQ((L->flags2 & zr::F2_AS_OPENED) != 0, c.as_opened);
+    EXPECT_EQ(L->pos.record_number, c.record);
+    EXPECT_EQ((L->pos.flags & zr::PS_AS_OPENED) != 0, c.as_opened);
     // Only ACCESS='APPEND' without POSITION= stays in append state; other
     // disk files are cut after their next write.
     const bool appending = c.access && !c.position;
-    EXPECT_EQ((L->flags1 & zr::F1_APPEND) != 0, appending);
-    EXPECT_EQ((L->flags1 & zr::F1_TRUNCATE_AFTER_WRITE) != 0, !appending);
-    EXPECT_TRUE(L->flags1 & zr::F1_DISK_FILE);
+    EXPECT_EQ((L->conn.flags & zr::CN_APPEND) != 0, appending);
+    EXPECT_EQ((L->pos.flags & zr::PS_TRUNCATE_AFTER_WRITE) != 0, !appending);
+    EXPECT_TRUE(L->conn.flags & zr::CN_DISK_FILE);
     EXPECT_EQ(ct::close_unit(21), 0);
   }
   // STATUS='REPLACE' empties the file.
@@ -197,12 +197,12 @@ TEST_F(ConnectUnit, RecordLengthAndBuffers) {
     if (c.recl) k.num(ct::K_RECL, c.recl);
     ASSERT_EQ(k.open(22), 0);
     LUB* L = lub(22);
-    EXPECT_EQ(L->record_length, c.reclen);
-    EXPECT_EQ(L->ld_width, c.width);
-    EXPECT_EQ(L->block_size, 8192u);
-    EXPECT_EQ(L->buffer_capacity, 8192u);
-    EXPECT_EQ(L->current, L->buffer_start);
-    EXPECT_EQ(L->buffer_end, L->buffer_start + c.reclen);
+    EXPECT_EQ(L->conn.record_length, c.reclen);
+    EXPECT_EQ(L->conn.ld_width, c.width);
+    EXPECT_EQ(L->conn.block_size, 8192u);
+    EXPECT_EQ(L->buf.capacity, 8192u);
+    EXPECT_EQ(L->buf.current, L->buf.start);
+    EXPECT_EQ(L->buf.end, L->buf.start + c.reclen);
     ASSERT_NE(L->format_state, nullptr);
     EXPECT_EQ(L->format_state->lub, L);
     EXPECT_NE(zr::entry_of(L), nullptr);
@@ -304,7 +304,7 @@ TEST_F(ConnectUnit, CreationValuesFromTheRequest) {
     EXPECT_EQ(g_call.unit, 50);
     EXPECT_EQ(g_call.name, (c.flags & ct::kCompat) ? "u.dat" : cwd() + "/u.dat");
     EXPECT_EQ(g_call.length, static_cast<zr_word>(g_call.name.size()));
-    EXPECT_EQ((lub(50)->flags1 & zr::F1_STATUS_OLD) != 0, c.status_old);
+    EXPECT_EQ((lub(50)->conn.flags & zr::CN_STATUS_OLD) != 0, c.status_old);
     EXPECT_EQ(ct::close_unit(50), 0);
   }
   // A scratch file is hidden and goes at close.
@@ -340,8 +340,8 @@ TEST_F(ConnectUnit, CarriageControlByFileType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Keys().text(ct::K_FILE, c.file).open(52, ct::kIostat | c.flags), 0);
-    EXPECT_EQ(lub(52)->carriage_control, c.cc);
-    EXPECT_EQ(lub(52)->file_kind, c.kind);
+    EXPECT_EQ(lub(52)->conn.carriage_control, c.cc);
+    EXPECT_EQ(lub(52)->conn.file_kind, c.kind);
     EXPECT_EQ(ct::close_unit(52), 0);
   }
   // Direct access needs a disk file; under the compatibility option a device
@@ -363,15 +363,15 @@ TEST_F(ConnectUnit, HeldRecordOfAnotherUnitIsWrittenAtRegistration) {
   ASSERT_EQ(Keys().text(ct::K_FILE, "h.txt").num(ct::K_SHARED, 1).open(30), 0);
   LUB* A = lub(30);
   ASSERT_EQ(zr::start_output_record(A), zr::kOk);
-  std::memcpy(A->current, "held", 4);
-  A->current += 4;
+  std::memcpy(A->buf.current, "held", 4);
+  A->buf.current += 4;
   zr::hold_record(A);
   EXPECT_EQ(zt::read_file(file("h.txt")), "");
   ASSERT_EQ(Keys().text(ct::K_FILE, "h.txt").num(ct::K_SHARED, 1).open(31), 0);
   EXPECT_EQ(zt::read_file(file("h.txt")), "held\n");
   EXPECT_EQ(zr::entry_of(A), zr::entry_of(lub(31)));
   EXPECT_EQ(zr::entry_of(A)->pending_record, 0);
-  EXPECT_EQ(A->record_number, 2);
+  EXPECT_EQ(A->pos.record_number, 2);
   EXPECT_EQ(ct::close_unit(31), 0);
   EXPECT_EQ(ct::close_unit(30), 0);
 }
@@ -401,16 +401,16 @@ TEST(ConnectReadOnly, FileThatMayNotBeWrittenIsOpenedForReading) {
       const char* action;
       uint32_t flags;
       int32_t result;
-      uint32_t mode;  // F1_READ_ONLY or F1_WRITE_ONLY expected, or 0
+      uint32_t mode;  // CN_READ_ONLY or CN_WRITE_ONLY expected, or 0
     } cases[] = {
-        {&ro, nullptr, 0, 0, zr::F1_READ_ONLY},
-        {&ro, "READWRITE", 0, 0, zr::F1_READ_ONLY},
+        {&ro, nullptr, 0, 0, zr::CN_READ_ONLY},
+        {&ro, "READWRITE", 0, 0, zr::CN_READ_ONLY},
         {&ro, "READWRITE", ct::kCompat, 600, 0},
         {&ro, "WRITE", 0, 9, 0},
         {&ro, nullptr, ZR_CF_CLASSIC, 9, 0},  // classic defaults: no retry
-        {&ro, nullptr, ct::kCompat, 0, zr::F1_READ_ONLY},
+        {&ro, nullptr, ct::kCompat, 0, zr::CN_READ_ONLY},
         {&wo, nullptr, 0, 9, 0},
-        {&wo, nullptr, ct::kCompat, 0, zr::F1_WRITE_ONLY},
+        {&wo, nullptr, ct::kCompat, 0, zr::CN_WRITE_ONLY},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -420,7 +420,7 @@ TEST(ConnectReadOnly, FileThatMayNotBeWrittenIsOpenedForReading) {
       if (c.action) k.text(ct::K_ACTION, c.action);
       if (k.open(80, ct::kIostat | c.flags) != c.result) _exit(i);
       if (c.result == 0) {
-        uint32_t f = lub(80)->flags1 & (zr::F1_READ_ONLY | zr::F1_WRITE_ONLY);
+        uint32_t f = lub(80)->conn.flags & (zr::CN_READ_ONLY | zr::CN_WRITE_ONLY);
         if (f != c.mode) _exit(40 + i);
         if (ct::close_unit(80) != 0) _exit(80 + i);
       }
@@ -440,8 +440,8 @@ TEST_F(ConnectUnit, NamePromptTakesArgumentsThenAsksTheConsole) {
   const uint32_t prompt = ct::kIostat | ct::kNamePrompt;
   ASSERT_EQ(Keys().text(ct::K_FILE, "").open(40, prompt), 0);
   ASSERT_EQ(Keys().open(41, prompt), 0);
-  EXPECT_EQ(std::string(lub(40)->file_name), cwd() + "/first.dat");
-  EXPECT_EQ(std::string(lub(41)->file_name), cwd() + "/second.dat");
+  EXPECT_EQ(std::string(lub(40)->id.file_name), cwd() + "/first.dat");
+  EXPECT_EQ(std::string(lub(41)->id.file_name), cwd() + "/second.dat");
   EXPECT_EQ(ct::close_unit(40), 0);
   EXPECT_EQ(ct::close_unit(41), 0);
 

@@ -20,8 +20,8 @@ class InquireUnitState : public TempDirTest {
     close_unit(kUnit, CF_IOSTAT);
     if (zr::LUB* L = zr::find_lub(kUnit)) {
       L->flags1 = 0;
-      L->recl = 0;
-      L->record_number = 0;
+      L->conn.recl = 0;
+      L->pos.record_number = 0;
     }
     TempDirTest::TearDown();
   }
@@ -38,9 +38,9 @@ TEST_F(InquireUnitState, AUnitPreparedByDefineFile) {
   first.number(Q_OPENED);
   ASSERT_EQ(first.run(kUnit), 0);
   zr::LUB* L = lub();
-  L->flags1 = zr::F1_DEFINED | zr::F1_DIRECT | zr::F1_UNFORMATTED;
-  L->recl = 10;
-  L->record_number = 3;
+  L->conn.flags = zr::CN_DEFINED | zr::CN_DIRECT | zr::CN_UNFORMATTED;
+  L->conn.recl = 10;
+  L->pos.record_number = 3;
 
   Inquiry q;
   for (int code : {Q_DIRECT, Q_KEYED, Q_FORMATTED, Q_UNFORMATTED, Q_SEQUENTIAL, Q_NAME})
@@ -65,10 +65,10 @@ TEST_F(InquireUnitState, SettingsOutsideTheirRangesAreRefused) {
     int code;
     void (*spoil)(zr::LUB*);
   } cases[] = {
-      {"carriage control", Q_CARRIAGECONTROL, [](zr::LUB* L) { L->carriage_control = 4; }},
-      {"organization", Q_ORGANIZATION, [](zr::LUB* L) { L->organization = 4; }},
-      {"record type", Q_RECORDTYPE, [](zr::LUB* L) { L->record_type = 8; }},
-      {"delimiter", Q_DELIM, [](zr::LUB* L) { L->delimiter = '*'; }},
+      {"carriage control", Q_CARRIAGECONTROL, [](zr::LUB* L) { L->conn.carriage_control = 4; }},
+      {"organization", Q_ORGANIZATION, [](zr::LUB* L) { L->conn.organization = 4; }},
+      {"record type", Q_RECORDTYPE, [](zr::LUB* L) { L->conn.record_type = 8; }},
+      {"delimiter", Q_DELIM, [](zr::LUB* L) { L->modes.delimiter = '*'; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,10 +82,10 @@ TEST_F(InquireUnitState, SettingsOutsideTheirRangesAreRefused) {
     // What was answered before the failure stays; nothing after it.
     EXPECT_EQ(q.str(Q_ACCESS), "SEQUENTIAL");
     EXPECT_EQ(q.str(Q_SHARE), std::string(8, Inquiry::kMarker));
-    L->carriage_control = saved.carriage_control;
-    L->organization = saved.organization;
-    L->record_type = saved.record_type;
-    L->delimiter = saved.delimiter;
+    L->conn.carriage_control = saved.conn.carriage_control;
+    L->conn.organization = saved.conn.organization;
+    L->conn.record_type = saved.conn.record_type;
+    L->modes.delimiter = saved.modes.delimiter;
     ASSERT_EQ(close_unit(kUnit, CF_IOSTAT), 0);
   }
 }
@@ -93,14 +93,14 @@ TEST_F(InquireUnitState, SettingsOutsideTheirRangesAreRefused) {
 TEST_F(InquireUnitState, AConnectedDefineFileUnitHasNoName) {
   ASSERT_EQ(open_unit(kUnit, CF_IOSTAT, {S(K_FILE, "d.dat"), S(K_ACCESS, "DIRECT"), I(K_RECL, 2)}),
             0);
-  lub()->flags1 |= zr::F1_DEFINED;
+  lub()->conn.flags |= zr::CN_DEFINED;
   Inquiry q;
   q.text(Q_NAME, 6).number(Q_NAMED);
   ASSERT_EQ(q.run(kUnit), 0);
   EXPECT_EQ(q.str(Q_NAME), "      ");
   // It still has a file name, so it is NAMED.
   EXPECT_EQ(q.num(Q_NAMED), -1);
-  lub()->flags1 &= ~zr::F1_DEFINED;
+  lub()->conn.flags &= ~zr::CN_DEFINED;
 }
 
 }  // namespace

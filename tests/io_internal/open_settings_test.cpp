@@ -55,7 +55,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
   };
   const Case cases[] = {
       // Formatted sequential: STREAM_LF with a line end, STREAM without one.
-      {"formatted", {}, 0, RT_STREAM_LF, CC_LIST, 133 + 1, 132, FK_FMT_SEQ, true, F1_FORMATTED},
+      {"formatted", {}, 0, RT_STREAM_LF, CC_LIST, 133 + 1, 132, FK_FMT_SEQ, true, CN_FORMATTED},
       {"formatted CARRIAGECONTROL=NONE",
        {S(zt::K_CARRIAGECONTROL, "NONE")},
        0,
@@ -65,7 +65,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        132,
        FK_FMT_SEQ,
        true,
-       F1_FORMATTED},
+       CN_FORMATTED},
       {"formatted, compatibility option",
        {},
        zt::CF_COMPAT,
@@ -75,7 +75,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        1024,
        FK_FMT_SEQ,
        true,
-       F1_FORMATTED},
+       CN_FORMATTED},
       {"formatted STREAM_CR RECL=20 NONE",
        {S(zt::K_RECORDTYPE, "STREAM_CR"), S(zt::K_CARRIAGECONTROL, "NONE"), I(zt::K_RECL, 20)},
        0,
@@ -85,7 +85,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        20,
        FK_FMT_SEQ,
        false,
-       F1_FORMATTED},
+       CN_FORMATTED},
       {"formatted direct",
        {S(zt::K_ACCESS, "DIRECT"), S(zt::K_FORM, "FORMATTED"), I(zt::K_RECL, 20)},
        0,
@@ -95,7 +95,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        20,
        FK_FMT_DIRECT,
        false,
-       F1_FORMATTED},
+       CN_FORMATTED},
       {"formatted direct, compatibility option",
        {S(zt::K_ACCESS, "DIRECT"), S(zt::K_FORM, "FORMATTED"), I(zt::K_RECL, 20)},
        zt::CF_COMPAT,
@@ -105,7 +105,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        20,
        FK_FMT_DIRECT,
        false,
-       F1_FORMATTED},
+       CN_FORMATTED},
       {"formatted RELATIVE",
        {S(zt::K_ORGANIZATION, "RELATIVE"), I(zt::K_RECL, 12)},
        0,
@@ -115,7 +115,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        12,
        FK_FMT_SEQ,
        false,
-       F1_FORMATTED},
+       CN_FORMATTED},
       // Unformatted RECL counts 4-byte units unless given in bytes.
       {"unformatted sequential",
        {S(zt::K_FORM, "UNFORMATTED")},
@@ -126,7 +126,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        510,
        FK_UNF_SEQ,
        true,
-       F1_UNFORMATTED},
+       CN_UNFORMATTED},
       {"unformatted VARIABLE RECL=10",
        {S(zt::K_FORM, "UNFORMATTED"), I(zt::K_RECL, 10)},
        0,
@@ -136,7 +136,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        10,
        FK_UNF_SEQ,
        false,
-       F1_UNFORMATTED},
+       CN_UNFORMATTED},
       {"unformatted SEGMENTED RECL=20",
        {S(zt::K_FORM, "UNFORMATTED"), S(zt::K_RECORDTYPE, "SEGMENTED"), I(zt::K_RECL, 20)},
        0,
@@ -146,7 +146,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        20,
        FK_UNF_SEQ,
        false,
-       F1_UNFORMATTED},
+       CN_UNFORMATTED},
       {"unformatted direct RECL=10",
        {S(zt::K_ACCESS, "DIRECT"), I(zt::K_RECL, 10)},
        0,
@@ -156,7 +156,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        10,
        FK_UNF_DIRECT,
        false,
-       F1_UNFORMATTED},
+       CN_UNFORMATTED},
       {"unformatted direct RECL=10 in bytes",
        {S(zt::K_ACCESS, "DIRECT"), I(zt::K_RECL_BYTES, 10)},
        0,
@@ -166,7 +166,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        10,
        FK_UNF_DIRECT,
        false,
-       F1_UNFORMATTED},
+       CN_UNFORMATTED},
       {"keyed",
        {S(zt::K_ACCESS, "KEYED"), I(zt::K_RECL, 5)},
        0,
@@ -176,7 +176,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        5,
        FK_UNF_KEYED,
        false,
-       F1_UNFORMATTED},
+       CN_UNFORMATTED},
       {"keyed formatted",
        {S(zt::K_ACCESS, "KEYED"), S(zt::K_FORM, "FORMATTED"), I(zt::K_RECL, 5)},
        0,
@@ -186,7 +186,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        5,
        FK_FMT_KEYED,
        false,
-       F1_FORMATTED},
+       CN_FORMATTED},
       {"binary",
        {S(zt::K_FORM, "BINARY")},
        0,
@@ -196,7 +196,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        65536,
        FK_BIN_SEQ,
        true,
-       F1_BINARY},
+       CN_BINARY},
       {"binary as integer 3",
        {I(zt::K_FORM, 3), I(zt::K_RECL, 7)},
        0,
@@ -206,7 +206,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        7,
        FK_BIN_SEQ,
        false,
-       F1_BINARY},
+       CN_BINARY},
       {"binary direct",
        {S(zt::K_FORM, "BINARY"), S(zt::K_ACCESS, "DIRECT"), I(zt::K_RECL, 7)},
        0,
@@ -216,7 +216,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        7,
        FK_BIN_DIRECT,
        false,
-       F1_BINARY},
+       CN_BINARY},
       {"compatible unformatted",
        {S(zt::K_FORM, "UNFORMATTED")},
        zt::CF_COMPAT_UNF,
@@ -226,7 +226,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        65536,
        FK_COMPAT_SEQ,
        true,
-       F1_COMPAT_FORM},
+       CN_COMPAT_FORM},
       {"compatible unformatted direct",
        {S(zt::K_ACCESS, "DIRECT"), I(zt::K_RECL, 3)},
        zt::CF_COMPAT_UNF,
@@ -236,7 +236,7 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        3,
        FK_UNF_DIRECT,
        false,
-       F1_COMPAT_FORM},
+       CN_COMPAT_FORM},
       {"integer RECORDTYPE 4 is VARIABLE",
        {S(zt::K_FORM, "UNFORMATTED"), I(zt::K_RECORDTYPE, 4)},
        0,
@@ -246,21 +246,21 @@ TEST_F(OpenSettings, RecordLayoutByFormAccessAndRecordType) {
        510,
        FK_UNF_SEQ,
        true,
-       F1_UNFORMATTED},
+       CN_UNFORMATTED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LUB* L = open(c.kws, c.flags);
     ASSERT_NE(L, nullptr);
-    EXPECT_EQ(L->record_type, c.record_type);
-    EXPECT_EQ(L->carriage_control, c.carriage_control);
-    EXPECT_EQ(L->record_length, c.record_length);
-    EXPECT_EQ(L->recl, c.recl);
-    EXPECT_EQ(L->file_kind, c.file_kind);
-    EXPECT_EQ((L->flags1 & F1_RECL_DEFAULTED) != 0, c.defaulted);
-    EXPECT_EQ(L->flags1 & (F1_FORMATTED | F1_UNFORMATTED | F1_BINARY | F1_COMPAT_FORM), c.form);
-    EXPECT_EQ((L->flags3 & F3_RECL_WORDS) != 0,
-              c.form == F1_UNFORMATTED && std::string(c.name).find("bytes") == std::string::npos);
+    EXPECT_EQ(L->conn.record_type, c.record_type);
+    EXPECT_EQ(L->conn.carriage_control, c.carriage_control);
+    EXPECT_EQ(L->conn.record_length, c.record_length);
+    EXPECT_EQ(L->conn.recl, c.recl);
+    EXPECT_EQ(L->conn.file_kind, c.file_kind);
+    EXPECT_EQ((L->conn.flags & CN_RECL_DEFAULTED) != 0, c.defaulted);
+    EXPECT_EQ(L->conn.flags & (CN_FORMATTED | CN_UNFORMATTED | CN_BINARY | CN_COMPAT_FORM), c.form);
+    EXPECT_EQ((L->conn.flags & CN_RECL_WORDS) != 0,
+              c.form == CN_UNFORMATTED && std::string(c.name).find("bytes") == std::string::npos);
     reopen_clean();
   }
 }
@@ -278,42 +278,42 @@ TEST_F(OpenSettings, AccessOrganizationAndUnitFlags) {
       {"defaults",
        {},
        0,
-       F1_BLANK_NULL,
-       F1_DIRECT | F1_KEYED | F1_APPEND | F1_PAD | F1_READ_ONLY | F1_WRITE_ONLY | F1_SHARED,
-       F3_SHARE_COMPAT,
+       MD_BLANK_NULL,
+       CN_DIRECT | CN_KEYED | CN_APPEND | MD_PAD | CN_READ_ONLY | CN_WRITE_ONLY | CN_SHARED,
+       CN_SHARE_COMPAT,
        ORG_SEQUENTIAL,
        0},
       {"classic defaults keep blanks as zeros",
        {},
        zt::CF_CLASSIC,
        none,
-       F1_BLANK_NULL,
+       MD_BLANK_NULL,
        none,
        ORG_SEQUENTIAL,
        0},
       {"BLANK=NULL under classic defaults",
        {S(zt::K_BLANK, "NULL")},
        zt::CF_CLASSIC,
-       F1_BLANK_NULL,
+       MD_BLANK_NULL,
        none,
        none,
        ORG_SEQUENTIAL,
        0},
-      {"BLANK=ZERO", {S(zt::K_BLANK, "ZERO")}, 0, none, F1_BLANK_NULL, none, ORG_SEQUENTIAL, 0},
-      {"append", {S(zt::K_ACCESS, "APPEND")}, 0, F1_APPEND, F1_DIRECT, none, ORG_SEQUENTIAL, 0},
+      {"BLANK=ZERO", {S(zt::K_BLANK, "ZERO")}, 0, none, MD_BLANK_NULL, none, ORG_SEQUENTIAL, 0},
+      {"append", {S(zt::K_ACCESS, "APPEND")}, 0, CN_APPEND, CN_DIRECT, none, ORG_SEQUENTIAL, 0},
       {"keyed",
        {S(zt::K_ACCESS, "KEYED"), I(zt::K_RECL, 4)},
        0,
-       F1_KEYED,
-       F1_DIRECT,
+       CN_KEYED,
+       CN_DIRECT,
        none,
        ORG_INDEXED,
        0},
       {"direct RELATIVE",
        {S(zt::K_ACCESS, "DIRECT"), S(zt::K_ORGANIZATION, "RELATIVE"), I(zt::K_RECL, 4)},
        0,
-       F1_DIRECT,
-       F1_KEYED,
+       CN_DIRECT,
+       CN_KEYED,
        none,
        ORG_RELATIVE,
        0},
@@ -327,56 +327,56 @@ TEST_F(OpenSettings, AccessOrganizationAndUnitFlags) {
        ORG_SEQUENTIAL,
        '\''},
       // The pad flag follows the standard-semantics option unless PAD='NO'.
-      {"PAD absent, standard semantics", {}, CF_STD, F1_PAD, none, none, ORG_SEQUENTIAL, 0},
+      {"PAD absent, standard semantics", {}, CF_STD, MD_PAD, none, none, ORG_SEQUENTIAL, 0},
       {"PAD=YES, standard semantics",
        {S(zt::K_PAD, "YES")},
        CF_STD,
-       F1_PAD,
+       MD_PAD,
        none,
        none,
        ORG_SEQUENTIAL,
        0},
-      {"PAD=YES", {S(zt::K_PAD, "YES")}, 0, none, F1_PAD, none, ORG_SEQUENTIAL, 0},
+      {"PAD=YES", {S(zt::K_PAD, "YES")}, 0, none, MD_PAD, none, ORG_SEQUENTIAL, 0},
       {"PAD=NO, standard semantics",
        {S(zt::K_PAD, "NO")},
        CF_STD,
        none,
-       F1_PAD,
+       MD_PAD,
        none,
        ORG_SEQUENTIAL,
        0},
       {"READONLY",
        {I(zt::K_READONLY, 1)},
        0,
-       F1_READ_ONLY | F1_READONLY_GIVEN,
-       F1_WRITE_ONLY,
+       CN_READ_ONLY | CN_READONLY_GIVEN,
+       CN_WRITE_ONLY,
        none,
        ORG_SEQUENTIAL,
        0},
       {"ACTION=READ",
        {S(zt::K_ACTION, "READ")},
        0,
-       F1_READ_ONLY,
-       F1_READONLY_GIVEN | F1_WRITE_ONLY,
+       CN_READ_ONLY,
+       CN_READONLY_GIVEN | CN_WRITE_ONLY,
        none,
        ORG_SEQUENTIAL,
        0},
       {"MODE=WRITE",
        {S(zt::K_MODE, "WRITE")},
        0,
-       F1_WRITE_ONLY,
-       F1_READ_ONLY,
+       CN_WRITE_ONLY,
+       CN_READ_ONLY,
        none,
        ORG_SEQUENTIAL,
        0},
-      {"SHARED", {I(zt::K_SHARED, 1)}, 0, F1_SHARED, none, F3_SHARE_COMPAT, ORG_SEQUENTIAL, 0},
-      {"compatibility option shares", {}, zt::CF_COMPAT, F1_SHARED, none, none, ORG_SEQUENTIAL, 0},
+      {"SHARED", {I(zt::K_SHARED, 1)}, 0, CN_SHARED, none, CN_SHARE_COMPAT, ORG_SEQUENTIAL, 0},
+      {"compatibility option shares", {}, zt::CF_COMPAT, CN_SHARED, none, none, ORG_SEQUENTIAL, 0},
       {"SHARE=DENYRW",
        {S(zt::K_SHARE, "DENYRW")},
        0,
        none,
        none,
-       F3_SHARE_DENYRW,
+       CN_SHARE_DENYRW,
        ORG_SEQUENTIAL,
        0},
       {"SHARE=DENYNONE",
@@ -384,7 +384,7 @@ TEST_F(OpenSettings, AccessOrganizationAndUnitFlags) {
        0,
        none,
        none,
-       F3_SHARE_COMPAT,
+       CN_SHARE_COMPAT,
        ORG_SEQUENTIAL,
        0},
       {"DISPOSE=PRINT/DELETE",
@@ -392,7 +392,7 @@ TEST_F(OpenSettings, AccessOrganizationAndUnitFlags) {
        0,
        none,
        none,
-       F3_DISP_DELETE | F3_DISP_PRINT,
+       CN_DISP_DELETE | CN_DISP_PRINT,
        ORG_SEQUENTIAL,
        0},
       {"DISPOSE=SUBMIT",
@@ -400,7 +400,7 @@ TEST_F(OpenSettings, AccessOrganizationAndUnitFlags) {
        0,
        none,
        none,
-       F3_DISP_SUBMIT,
+       CN_DISP_SUBMIT,
        ORG_SEQUENTIAL,
        0},
   };
@@ -411,10 +411,10 @@ TEST_F(OpenSettings, AccessOrganizationAndUnitFlags) {
     EXPECT_EQ(L->flags1 & c.f1_set, c.f1_set);
     EXPECT_EQ(L->flags1 & c.f1_clear, 0u);
     EXPECT_EQ(L->flags3 & c.f3_set, c.f3_set);
-    EXPECT_EQ(L->organization, c.organization);
-    EXPECT_EQ(L->delimiter, c.delimiter);
+    EXPECT_EQ(L->conn.organization, c.organization);
+    EXPECT_EQ(L->modes.delimiter, c.delimiter);
     // Dispositions other than DELETE would run commands at close.
-    L->flags3 &= ~(F3_DISP_PRINT | F3_DISP_SUBMIT);
+    L->conn.flags &= ~(CN_DISP_PRINT | CN_DISP_SUBMIT);
     reopen_clean();
   }
 }
@@ -431,9 +431,9 @@ TEST_F(OpenSettings, MaxrecAndAssociatedVariable) {
   zt::StmtBlock b;
   ASSERT_EQ(for_open(b.get(), kUnit, zt::CF_IOSTAT, kw.desc(), kw.addr()), 0);
   LUB* L = find_lub(kUnit);
-  EXPECT_EQ(L->max_record, 9u);
-  EXPECT_EQ(L->assoc_var, &var);
-  EXPECT_EQ(L->assoc_type, zt::T_INT2);
+  EXPECT_EQ(L->conn.max_record, 9u);
+  EXPECT_EQ(L->conn.assoc_var, &var);
+  EXPECT_EQ(L->conn.assoc_type, zt::T_INT2);
   reopen_clean();
 
   // Code 4: the value is the variable's address.
@@ -443,8 +443,8 @@ TEST_F(OpenSettings, MaxrecAndAssociatedVariable) {
   kw4.end();
   ASSERT_EQ(for_open(b.get(), kUnit, zt::CF_IOSTAT, kw4.desc(), kw4.addr()), 0);
   L = find_lub(kUnit);
-  EXPECT_EQ(L->assoc_var, &var);
-  EXPECT_EQ(L->assoc_type, zt::T_INT4);
+  EXPECT_EQ(L->conn.assoc_var, &var);
+  EXPECT_EQ(L->conn.assoc_type, zt::T_INT4);
 }
 
 TEST_F(OpenSettings, ConversionFromConvertDefaultAndEnvironment) {
@@ -505,9 +505,9 @@ TEST_F(OpenSettings, ConversionFromConvertDefaultAndEnvironment) {
     kws.push_back(S(zt::K_FORM, "UNFORMATTED"));
     LUB* L = open(kws, c.flags);
     ASSERT_NE(L, nullptr);
-    EXPECT_EQ((L->flags1 & F1_CONVERT) != 0, c.convert);
-    EXPECT_EQ((L->flags2 & F2_BIG_ENDIAN) != 0, c.big_endian);
-    EXPECT_EQ(L->convert_kind, c.kind);
+    EXPECT_EQ((L->conn.flags & CN_CONVERT) != 0, c.convert);
+    EXPECT_EQ((L->conn.flags & CN_BIG_ENDIAN) != 0, c.big_endian);
+    EXPECT_EQ(L->conn.convert_kind, c.kind);
     reopen_clean();
   }
   // Only the first 20 characters of the value count.
@@ -525,10 +525,10 @@ TEST_F(OpenSettings, ImplicitOpen) {
   LUB* L = reinterpret_cast<LUB*>(slot);
   ASSERT_EQ(implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_UNFORMATTED), 0u);
   EXPECT_TRUE(zt::file_exists(file("fort.20")));
-  EXPECT_EQ(L->record_type, RT_VARIABLE4);
-  EXPECT_EQ(L->record_length, 2048u);
-  EXPECT_EQ(L->recl, 510u);
-  EXPECT_TRUE(L->flags1 & F1_RECL_DEFAULTED);
+  EXPECT_EQ(L->conn.record_type, RT_VARIABLE4);
+  EXPECT_EQ(L->conn.record_length, 2048u);
+  EXPECT_EQ(L->conn.recl, 510u);
+  EXPECT_TRUE(L->conn.flags & CN_RECL_DEFAULTED);
   release_lub(kUnit);
   reopen_clean();
 
@@ -548,23 +548,23 @@ TEST_F(OpenSettings, ImplicitOpen) {
   int32_t var = 0;
   ASSERT_EQ(acquire_lub(kUnit, &slot, nullptr, SK_DEFINE_FILE), 0u);
   L = reinterpret_cast<LUB*>(slot);
-  L->flags1 |= F1_DEFINED | F1_DIRECT | F1_UNFORMATTED;
-  L->recl = 20;
-  L->max_record = 7;
-  L->assoc_var = &var;
-  L->assoc_type = zt::T_INT4;
+  L->conn.flags |= CN_DEFINED | CN_DIRECT | CN_UNFORMATTED;
+  L->conn.recl = 20;
+  L->conn.max_record = 7;
+  L->conn.assoc_var = &var;
+  L->conn.assoc_type = zt::T_INT4;
   release_lub(kUnit);
   EXPECT_EQ(zt::open_unit(kUnit, zt::CF_IOSTAT, {S(zt::K_FILE, "t.dat")}), 21);
   EXPECT_FALSE(zt::file_exists(file("t.dat")));
   ASSERT_EQ(acquire_lub(kUnit, &slot, nullptr, SK_FIND), 0u);
   L = reinterpret_cast<LUB*>(slot);
   ASSERT_EQ(implicit_open(L, ACC_DIRECT, STAT_UNKNOWN, FORM_UNFORMATTED), 0u);
-  EXPECT_EQ(L->record_type, RT_FIXED);
-  EXPECT_EQ(L->record_length, 20u);
-  EXPECT_EQ(L->recl, 20u);
-  EXPECT_EQ(L->max_record, 7u);
-  EXPECT_EQ(L->assoc_var, &var);
-  EXPECT_FALSE(L->flags1 & F1_RECL_DEFAULTED);
+  EXPECT_EQ(L->conn.record_type, RT_FIXED);
+  EXPECT_EQ(L->conn.record_length, 20u);
+  EXPECT_EQ(L->conn.recl, 20u);
+  EXPECT_EQ(L->conn.max_record, 7u);
+  EXPECT_EQ(L->conn.assoc_var, &var);
+  EXPECT_FALSE(L->conn.flags & CN_RECL_DEFAULTED);
   release_lub(kUnit);
 }
 
@@ -591,29 +591,29 @@ TEST_F(OpenConnected, SameFileChangesOnlyBlankDelimAndPad) {
   ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT, {S(zt::K_FILE, "s.dat"), S(zt::K_POSITION, "APPEND")}),
             0);
   LUB* L = find_lub(21);
-  const plat::handle_t h = L->handle;
+  const plat::handle_t h = L->conn.handle;
   ASSERT_EQ(plat::seek_file(h, 0, 1), 11);
-  EXPECT_TRUE(L->flags1 & F1_BLANK_NULL);
+  EXPECT_TRUE(L->modes.flags & MD_BLANK_NULL);
   ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT | ZR_CF_STD_SEMANTICS,
                           {S(zt::K_FILE, "s.dat"), S(zt::K_BLANK, "ZERO"), S(zt::K_DELIM, "QUOTE"),
                            S(zt::K_PAD, "YES"), S(zt::K_POSITION, "REWIND"),
                            S(zt::K_CARRIAGECONTROL, "FORTRAN"), I(zt::K_RECL, 7)}),
             0);
   EXPECT_EQ(find_lub(21), L);
-  EXPECT_EQ(L->handle, h);
+  EXPECT_EQ(L->conn.handle, h);
   EXPECT_EQ(plat::seek_file(h, 0, 1), 11);
-  EXPECT_FALSE(L->flags1 & F1_BLANK_NULL);
-  EXPECT_EQ(L->delimiter, '"');
-  EXPECT_TRUE(L->flags1 & F1_PAD);  // PAD='YES' follows the statement's standard semantics
-  EXPECT_EQ(L->carriage_control, CC_LIST);
-  EXPECT_EQ(L->recl, 132u);
+  EXPECT_FALSE(L->modes.flags & MD_BLANK_NULL);
+  EXPECT_EQ(L->modes.delimiter, '"');
+  EXPECT_TRUE(L->modes.flags & MD_PAD);  // PAD='YES' follows the statement's standard semantics
+  EXPECT_EQ(L->conn.carriage_control, CC_LIST);
+  EXPECT_EQ(L->conn.recl, 132u);
   ASSERT_EQ(zt::open_unit(21, zt::CF_IOSTAT,
                           {S(zt::K_FILE, "s.dat"), S(zt::K_BLANK, "NULL"), S(zt::K_DELIM, "NONE"),
                            S(zt::K_PAD, "NO")}),
             0);
-  EXPECT_TRUE(L->flags1 & F1_BLANK_NULL);
-  EXPECT_EQ(L->delimiter, 0);
-  EXPECT_FALSE(L->flags1 & F1_PAD);
+  EXPECT_TRUE(L->modes.flags & MD_BLANK_NULL);
+  EXPECT_EQ(L->modes.delimiter, 0);
+  EXPECT_FALSE(L->modes.flags & MD_PAD);
 }
 
 // The conversion a unit was connected with survives a second OPEN of its
@@ -626,9 +626,9 @@ TEST_F(OpenConnected, SameFileKeepsTheConversion) {
   ASSERT_EQ(
       zt::open_unit(21, zt::CF_IOSTAT, {S(zt::K_FILE, "u.dat"), S(zt::K_FORM, "UNFORMATTED")}), 0);
   LUB* L = find_lub(21);
-  EXPECT_TRUE(L->flags1 & F1_CONVERT);
-  EXPECT_TRUE(L->flags2 & F2_BIG_ENDIAN);
-  EXPECT_EQ(L->convert_kind, CK_IBM);
+  EXPECT_TRUE(L->conn.flags & CN_CONVERT);
+  EXPECT_TRUE(L->conn.flags & CN_BIG_ENDIAN);
+  EXPECT_EQ(L->conn.convert_kind, CK_IBM);
 }
 
 }  // namespace

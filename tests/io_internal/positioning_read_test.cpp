@@ -42,13 +42,13 @@ std::string read_next(int32_t u = kUnit, size_t take = std::string::npos) {
     int32_t r = zr::report_unit_failure(zr::ACT_RELEASE, s, s, L);
     return r == -1 ? kEof : "<error " + std::to_string(r) + ">";
   }
-  size_t n = static_cast<size_t>(L->buffer_end - L->current);
-  std::string data(L->current, n);
+  size_t n = static_cast<size_t>(L->buf.end - L->buf.current);
+  std::string data(L->buf.current, n);
   if (take > n) take = n;
-  L->current += take;
-  if (L->record_type == zr::RT_STREAM) data.resize(take);
-  L->record_number++;
-  L->flags2 &= ~zr::F2_AS_OPENED;
+  L->buf.current += take;
+  if (L->conn.record_type == zr::RT_STREAM) data.resize(take);
+  L->pos.record_number++;
+  L->pos.flags &= ~zr::PS_AS_OPENED;
   L->control.err_return = false;
   zr::release_lub(u);
   return data;
@@ -58,11 +58,11 @@ std::string read_next(int32_t u = kUnit, size_t take = std::string::npos) {
 void write_line(const std::string& text, int32_t u = kUnit) {
   zr::LUB* L = hold(u, zr::SK_WRITE_SEQ);
   ASSERT_EQ(zr::start_output_record(L), 0u);
-  std::memcpy(L->current, text.data(), text.size());
-  L->current += text.size();
+  std::memcpy(L->buf.current, text.data(), text.size());
+  L->buf.current += text.size();
   ASSERT_EQ(zr::put_record(L), 0u);
-  L->record_number++;
-  L->flags2 &= ~zr::F2_AS_OPENED;
+  L->pos.record_number++;
+  L->pos.flags &= ~zr::PS_AS_OPENED;
   zr::release_lub(u);
 }
 
@@ -86,10 +86,10 @@ int32_t eof(int32_t u = kUnit) {
 // The unit's logical position: the file position less what is read ahead.
 int64_t logical_position(int32_t u = kUnit) {
   zr::LUB* L = zr::find_lub(u);
-  int64_t at = zr::plat::seek_file(L->handle, 0, 1);
-  if ((L->flags1 & zr::F1_RECORD_HELD) && L->record_type == zr::RT_STREAM)
-    return at - (L->buffer_end - L->current);
-  return at - L->read_ahead_count;
+  int64_t at = zr::plat::seek_file(L->conn.handle, 0, 1);
+  if ((L->pos.flags & zr::PS_RECORD_HELD) && L->conn.record_type == zr::RT_STREAM)
+    return at - (L->buf.end - L->buf.current);
+  return at - L->pos.read_ahead_count;
 }
 
 std::string variable(const std::string& data) {
@@ -237,8 +237,8 @@ class BlockedFormTest : public PositioningReadTest {
   void read_through(size_t i) {
     zr::LUB* L = hold(kUnit, zr::SK_READ);
     ASSERT_EQ(zr::read_record(L), 0u);
-    L->current = L->buffer_start + starts_[i + 1];
-    L->record_number++;
+    L->buf.current = L->buf.start + starts_[i + 1];
+    L->pos.record_number++;
     zr::release_lub(kUnit);
   }
   std::string content_;
@@ -263,8 +263,8 @@ TEST_F(BlockedFormTest, TheEndByteIsSteppedOver) {
   // last record.
   zr::LUB* L = hold(kUnit, zr::SK_READ);
   ASSERT_EQ(zr::read_record(L), 0u);
-  L->current = L->buffer_end;
-  L->record_number = 5;
+  L->buf.current = L->buf.end;
+  L->pos.record_number = 5;
   zr::release_lub(kUnit);
   EXPECT_EQ(backspace(), 0);
   EXPECT_EQ(logical_position(), starts_[2]);
@@ -275,13 +275,13 @@ TEST_F(BlockedFormTest, AfterEndOfFileTheEndByteIsMetAgain) {
   // BACKSPACE clears it and stops just before the end byte.
   zr::LUB* L = hold(kUnit, zr::SK_READ);
   ASSERT_EQ(zr::read_record(L), 0u);
-  L->current = L->buffer_end;
-  L->record_number = 5;
-  L->flags1 |= zr::F1_EOF_CONDITION;
+  L->buf.current = L->buf.end;
+  L->pos.record_number = 5;
+  L->pos.flags |= zr::PS_EOF_CONDITION;
   zr::release_lub(kUnit);
   EXPECT_EQ(backspace(), 0);
   EXPECT_EQ(logical_position(), starts_[3]);
-  EXPECT_EQ(zr::find_lub(kUnit)->flags1 & zr::F1_EOF_CONDITION, 0u);
+  EXPECT_EQ(zr::find_lub(kUnit)->pos.flags & zr::PS_EOF_CONDITION, 0u);
 }
 
 TEST_F(BlockedFormTest, ARecordInProgressIsFinishedFirst) {
@@ -289,10 +289,10 @@ TEST_F(BlockedFormTest, ARecordInProgressIsFinishedFirst) {
   // then steps back over it and the record.
   const int64_t end = static_cast<int64_t>(content_.size()) - 1;
   zr::LUB* L = hold(kUnit, zr::SK_WRITE);
-  ASSERT_EQ(zr::plat::seek_file(L->handle, end, 0), end);
-  L->flags2 |= zr::F2_BLOCKED_RECORD;
-  L->flags2 &= ~zr::F2_BLOCKED_START;
-  L->record_number = 4;
+  ASSERT_EQ(zr::plat::seek_file(L->conn.handle, end, 0), end);
+  L->pos.flags |= zr::PS_BLOCKED_RECORD;
+  L->pos.flags &= ~zr::PS_BLOCKED_START;
+  L->pos.record_number = 4;
   zr::release_lub(kUnit);
   EXPECT_EQ(backspace(), 0);
   EXPECT_EQ(logical_position(), starts_[2]);

@@ -28,7 +28,7 @@ std::vector<std::string> read_all(Unit& u, status_t* last) {
       return out;
     }
     out.push_back(u.record());
-    u.L.current = u.L.buffer_end;  // the transfer consumes the record
+    u.L.buf.current = u.L.buf.end;  // the transfer consumes the record
   }
   *last = kOk;
   return out;
@@ -146,24 +146,24 @@ TEST_F(RecordInput, RecordsByRecordType) {
     File f(file(c.name), c.contents);
     Unit u(f.handle(), c.type, CC_NONE, c.reclen);
     if (c.unformatted) u.unformatted();
-    if (c.big_endian) u.L.flags2 |= F2_BIG_ENDIAN;
-    if (c.compat) u.L.flags2 |= F2_COMPAT;
-    if (c.type == RT_FIXED && !c.unformatted && c.compat) u.L.flags1 |= F1_DIRECT;
+    if (c.big_endian) u.L.conn.flags |= CN_BIG_ENDIAN;
+    if (c.compat) u.L.conn.options |= OPT_COMPAT_RECORDS;
+    if (c.type == RT_FIXED && !c.unformatted && c.compat) u.L.conn.flags |= CN_DIRECT;
     status_t last;
     EXPECT_EQ(read_all(u, &last), c.records);
     EXPECT_EQ(last, c.last);
-    EXPECT_EQ(u.L.record_excess, 0u);
+    EXPECT_EQ(u.L.pos.record_excess, 0u);
   }
 }
 
 TEST_F(RecordInput, EndOfFileMarkAdvancesTheRecordNumberAndReadingGoesOn) {
   File f(file("ctrlz"), "\x1a\nNEXT\n");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.record_number = 5;
-  u.L.flags2 |= F2_AS_OPENED;
+  u.L.pos.record_number = 5;
+  u.L.pos.flags |= PS_AS_OPENED;
   EXPECT_EQ(read_record(&u.L), kEndOfFile);
-  EXPECT_EQ(u.L.record_number, 6);
-  EXPECT_EQ(u.L.flags2 & F2_AS_OPENED, 0u);
+  EXPECT_EQ(u.L.pos.record_number, 6);
+  EXPECT_EQ(u.L.pos.flags & PS_AS_OPENED, 0u);
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), "NEXT");
 }
@@ -173,9 +173,9 @@ TEST_F(RecordInput, SegmentedEndOfFileMarkStaysInTheReadAhead) {
   Unit u(f.handle(), RT_SEGMENTED, CC_NONE, 84);
   u.unformatted();
   EXPECT_EQ(read_record(&u.L), kEndOfFile);
-  EXPECT_EQ(u.L.record_number, 1);
+  EXPECT_EQ(u.L.pos.record_number, 1);
   EXPECT_EQ(read_record(&u.L), kEndOfFile);
-  EXPECT_EQ(u.L.record_number, 2);
+  EXPECT_EQ(u.L.pos.record_number, 2);
 }
 
 // ---- Buffer growth.
@@ -186,11 +186,11 @@ TEST_F(RecordInput, LineLongerThanTheBufferDoublesIt) {
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 8, 8);
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), line);
-  EXPECT_EQ(u.L.buffer_capacity, 32u);
-  EXPECT_EQ(u.L.record_length, 32u);
+  EXPECT_EQ(u.L.buf.capacity, 32u);
+  EXPECT_EQ(u.L.conn.record_length, 32u);
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), "Y");
-  EXPECT_EQ(u.L.buffer_capacity, 32u) << "the grown size stays";
+  EXPECT_EQ(u.L.buf.capacity, 32u) << "the grown size stays";
 }
 
 TEST_F(RecordInput, VariableRecordGrowsTheBufferSegmentedDoesNot) {
@@ -200,8 +200,8 @@ TEST_F(RecordInput, VariableRecordGrowsTheBufferSegmentedDoesNot) {
   uv.unformatted();
   ASSERT_EQ(read_record(&uv.L), kOk);
   EXPECT_EQ(uv.record(), data);
-  EXPECT_EQ(uv.L.buffer_capacity, 112u);
-  EXPECT_EQ(uv.L.record_length, 112u);
+  EXPECT_EQ(uv.L.buf.capacity, 112u);
+  EXPECT_EQ(uv.L.conn.record_length, 112u);
 
   File s(file("seg"), S("\x64\0\3\0", 4) + std::string(98, 's'));
   Unit us(s.handle(), RT_SEGMENTED, CC_NONE, 32, 32);
@@ -218,12 +218,12 @@ TEST_F(RecordInput, ShortRecordsComeFromOneReadAndTheRestIsGivenBack) {
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), "A");
   EXPECT_EQ(rt::position_of(f.handle()), 6) << "the whole file came in one read";
-  EXPECT_EQ(u.L.read_ahead_count, 4u);
-  EXPECT_NE(u.L.flags1 & F1_RECORD_HELD, 0u);
+  EXPECT_EQ(u.L.pos.read_ahead_count, 4u);
+  EXPECT_NE(u.L.pos.flags & PS_RECORD_HELD, 0u);
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), "B");
   // A write after reading moves the file back to the unit's position.
-  u.L.flags1 |= F1_DISK_FILE;
+  u.L.conn.flags |= CN_DISK_FILE;
   ASSERT_EQ(sync_position(&u.L, 0), kOk);
   EXPECT_EQ(rt::position_of(f.handle()), 4);
 }
@@ -231,11 +231,11 @@ TEST_F(RecordInput, ShortRecordsComeFromOneReadAndTheRestIsGivenBack) {
 TEST_F(RecordInput, UnterminatedLastLineUnderCompatibilityKeepsThePositionExact) {
   File f(file("compat"), "AB\nCD");
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
-  u.L.flags2 |= F2_COMPAT;
-  u.L.flags1 |= F1_DISK_FILE;
+  u.L.conn.options |= OPT_COMPAT_RECORDS;
+  u.L.conn.flags |= CN_DISK_FILE;
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), "AB");
-  EXPECT_EQ(u.L.read_ahead_count, 2u) << "CD, and no added terminator";
+  EXPECT_EQ(u.L.pos.read_ahead_count, 2u) << "CD, and no added terminator";
   ASSERT_EQ(sync_position(&u.L, 0), kOk);
   EXPECT_EQ(rt::position_of(f.handle()), 3);
   ASSERT_EQ(read_record(&u.L), kOk);
@@ -273,13 +273,13 @@ TEST_F(RecordInput, StreamRecordIsHeldUntilConsumed) {
   u.unformatted();
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), "ABCD");
-  u.L.current += 2;
+  u.L.buf.current += 2;
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), "CD") << "nothing is read while the record lasts";
-  u.L.current = u.L.buffer_end;
+  u.L.buf.current = u.L.buf.end;
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.record(), "EFGH");
-  u.L.current = u.L.buffer_end;
+  u.L.buf.current = u.L.buf.end;
   EXPECT_EQ(read_record(&u.L), kEndOfFile);
 }
 
@@ -294,7 +294,7 @@ TEST_F(RecordInput, FixedRecordStraightIntoTheItem) {
   ASSERT_EQ(read_record(&u.L), kOk);
   EXPECT_EQ(u.L.item_direct_done, 1);
   EXPECT_EQ(std::string(item, 8), "12345678");
-  EXPECT_EQ(std::string(u.L.buffer_start, 8), std::string(8, '?')) << "the buffer is bypassed";
+  EXPECT_EQ(std::string(u.L.buf.start, 8), std::string(8, '?')) << "the buffer is bypassed";
 
   // A smaller item goes through the buffer.
   u.L.item_direct_done = 0;
@@ -311,7 +311,7 @@ TEST_F(RecordInput, ReadFailureIsError39WithTheSystemError) {
   Unit u(f.handle(), RT_STREAM_LF, CC_LIST, 81);
   EXPECT_EQ(read_record(&u.L), kReadError);
   EXPECT_EQ(error_number(kReadError), 39u);
-  EXPECT_EQ(u.L.last_sys_error, plat::ERR_INVALID_HANDLE);
+  EXPECT_EQ(u.L.conn.last_sys_error, plat::ERR_INVALID_HANDLE);
 }
 
 TEST_F(RecordInput, OwedLineFeedIsPaidBeforeTheRead) {
@@ -334,7 +334,7 @@ TEST_F(RecordInput, OwedLineFeedIsPaidBeforeTheRead) {
   wf.entry().cr_mark = 1;
   wf.entry().last_writer = &wf.L;
   EXPECT_EQ(read_record(&r.L), kWriteError);
-  EXPECT_EQ(r.L.last_sys_error, plat::ERR_DISK_FULL);
+  EXPECT_EQ(r.L.conn.last_sys_error, plat::ERR_DISK_FULL);
 }
 
 }  // namespace
