@@ -427,8 +427,7 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
 
   uint32_t result;
   bool message = false;
-  if ((L->flags1 & F1_ERR_RETURN) ||
-      ((L->flags2 & F2_QUIET_CONVERSION) && m == kOutputConversion)) {
+  if (L->control.err_return || (L->control.quiet_conversion && m == kOutputConversion)) {
     L->conn.last_sys_error = 0;
     if (one_of(m, kEofStatuses)) {
       result = static_cast<uint32_t>(ZR_IOSTAT_END);
@@ -439,11 +438,11 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
     } else {
       result = r;
     }
-  } else if ((L->flags1 & F1_END_RETURN) && one_of(m, kEndTakenStatuses)) {
+  } else if (L->control.end_return && one_of(m, kEndTakenStatuses)) {
     L->conn.last_sys_error = 0;
     set_eof_condition(L);
     result = static_cast<uint32_t>(ZR_IOSTAT_END);
-  } else if ((L->flags2 & F2_EOR_RETURN) && one_of(m, kEorStatuses)) {
+  } else if (L->control.eor_return && one_of(m, kEorStatuses)) {
     L->conn.last_sys_error = 0;
     set_eof_condition(L);
     result = static_cast<uint32_t>(ZR_IOSTAT_EOR);

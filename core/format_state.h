@@ -4,6 +4,8 @@
 // calls of one statement; the statement clears it at its start.
 #pragma once
 #include <cstdint>
+#include <new>
+#include <variant>
 #include "core/item_descriptor.h"
 #include "core/status.h"
 #include "zetrun/types.h"
@@ -11,6 +13,10 @@
 namespace zr {
 
 struct LUB;
+namespace list {
+struct InternalFile;
+struct ListInput;
+}  // namespace list
 
 // Flags of the format state.
 constexpr uint32_t FS_BN = 0x1;              // blanks in numeric input are ignored
@@ -111,7 +117,6 @@ struct FormattedStatement {
   bool end_of_record;      // a non-advancing READ reached the end of its record
   bool last_item_empty;    // the last item taken was an array of no elements
   bool record_from_slash;  // the record was begun by "/" or reversion
-  status_t deferred;       // output conversion error reported at the end
   uint8_t* compiled;       // a run-time format compiled for this statement
   // SIZE= of a non-advancing READ.
   void* size_var;
@@ -128,6 +133,35 @@ struct FormattedStatement {
   // record at "/" and reversion (null for sequential and internal files).
   status_t (*record_move)(LUB* L);
 };
+
+// The state of a list-directed WRITE between the calls of one statement
+// (transfer/list_output), made when the statement starts.
+struct ListOutputStatement {
+  uint32_t flags;
+  int32_t columns;    // remaining columns of the line
+  int32_t width;      // line width
+  int previous_type;  // type of the value last placed on the line, 0 at a line start
+  bool empty_array;   // the last item was an array of no elements
+  bool fortran;       // FORTRAN carriage control: the first blank is the control character
+  bool second_table;
+  bool delimit;                  // character values are delimited
+  uint32_t modes;                // the connection's decimal and rounding modes (FS_EDIT_MODES)
+  list::InternalFile* internal;  // the internal file, or null
+  zr_word record;                // internal file: index of the current record
+  char* quoted;                  // scratch of delimited values, record_length bytes, or null
+};
+
+// A list-directed READ (transfer/list_input): its scanner, which owns its
+// token buffer.
+struct ListInputStatement {
+  list::ListInput* in;
+};
+
+// The own state of the statement that holds the unit, one of the kinds
+// that keep state between their calls. Namelist statements run in one call
+// and keep theirs in that call.
+using StatementState =
+    std::variant<std::monostate, FormattedStatement, ListOutputStatement, ListInputStatement>;
 
 // A variable format expression routine (slot form ZR_FMT_VARREF_ROUTINE):
 // called with the context word that follows it in the table, it returns the
@@ -157,11 +191,22 @@ struct FormatState {
   // held as a count (the LUB's record_excess) instead of moving the position
   // past the data end.
   bool excess_mode;
-  // Fields of the statement modules (formatted, list-directed, namelist)
-  // follow.
-  uintptr_t statement[16];
-  // transfer/formatted_transfer: formatted READ and WRITE.
-  FormattedStatement fmt;
+  // The running statement's own state; made by its start (formatted
+  // statements: begin_formatted of transfer/formatted_transfer).
+  StatementState statement;
 };
+
+// The state of the running formatted statement, which the statement made.
+inline FormattedStatement& formatted_statement(FormatState* fs) {
+  return *std::get_if<FormattedStatement>(&fs->statement);
+}
+
+// A format state for L, as a connection or an internal unit gets it.
+inline FormatState* new_format_state(void* memory, LUB* L) {
+  if (memory == nullptr) return nullptr;
+  auto* fs = new (memory) FormatState{};
+  fs->lub = L;
+  return fs;
+}
 
 }  // namespace zr

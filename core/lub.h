@@ -9,6 +9,7 @@
 #include <cstdint>
 #include "core/connection.h"
 #include "core/record_buffer.h"
+#include "core/statement_control.h"
 #include "core/unit_identity.h"
 #include "core/unit_modes.h"
 #include "core/unit_position.h"
@@ -19,17 +20,6 @@ namespace zr {
 
 struct FormatState;
 
-// Per-statement bits (LUB::flags1, LUB::flags2), set from the control-flag
-// word when a statement starts and cleared when it ends (core/statement).
-constexpr uint32_t F1_ERR_RETURN = 1u << 19;  // IOSTAT= or ERR= in the running statement
-constexpr uint32_t F1_END_RETURN = 1u << 20;  // END= in the running statement
-constexpr uint32_t F2_EOR_RETURN = 1u << 12;  // EOR= in the running statement
-// Per-statement bits of formatted sequential statements.
-constexpr uint32_t F2_STMT_BIT14 = 1u << 14;   // control-flag bit 22
-constexpr uint32_t F2_STMT_BIT15 = 1u << 15;   // control-flag bit 23
-constexpr uint32_t F2_REINTERPRET = 1u << 16;  // mismatched items used as another type
-constexpr uint32_t F2_QUIET_CONVERSION = 1u << 20;
-
 struct LUB {
   UnitIdentity id;
   Connection conn;
@@ -39,10 +29,11 @@ struct LUB {
 
   // The statement now holding the unit: the caller's statement block and
   // the statement's kind (which stays after release until the next
-  // acquisition), its per-statement bits, and its transfer state.
+  // acquisition), its control (returns, conversion flags, the failure kept
+  // for its end), and its transfer state.
   zr_word* stmt_block;
   uint8_t stmt_kind;
-  uint32_t flags1, flags2;
+  StatementControl control;
   FormatState* format_block;  // owned per-unit format state
   FormatState* format_state;  // transfer state in use
   // The running unformatted statement's transfer bits (UF_ of

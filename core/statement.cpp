@@ -7,11 +7,6 @@ namespace zr {
 
 namespace {
 
-// Bits that live only while a statement runs.
-constexpr uint32_t kStatementBits1 = F1_ERR_RETURN | F1_END_RETURN;
-constexpr uint32_t kStatementBits2 = F2_EOR_RETURN | F2_QUIET_CONVERSION | F2_STMT_BIT14 |
-                                     F2_STMT_BIT15 | F2_REINTERPRET;
-
 inline uint32_t put_bit(uint32_t word, uint32_t bit, bool on) {
   return on ? word | bit : word & ~bit;
 }
@@ -47,10 +42,7 @@ LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind, i
     return nullptr;
   }
   LUB* L = reinterpret_cast<LUB*>(slot);
-  L->flags1 = put_bit(L->flags1, F1_ERR_RETURN, control & CF_ERR_RETURN);
-  L->flags1 = put_bit(L->flags1, F1_END_RETURN, control & CF_END_RETURN);
-  L->flags2 = put_bit(L->flags2, F2_EOR_RETURN, control & CF_EOR_RETURN);
-  L->flags2 = put_bit(L->flags2, F2_QUIET_CONVERSION, control & CF_QUIET_CONVERSION);
+  L->control = statement_returns(control);
   if ((L->conn.flags & CN_CONNECTED) && reports_lost_writes(kind) &&
       plat::take_write_failure(L->conn.handle)) {
     L->conn.last_sys_error = plat::last_error();
@@ -61,22 +53,21 @@ LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind, i
 }
 
 void record_formatted_sequential_bits(LUB* L, uint32_t control) {
-  L->flags2 = put_bit(L->flags2, F2_STMT_BIT14, control & CF_BIT22);
-  L->flags2 = put_bit(L->flags2, F2_STMT_BIT15, control & CF_BIT23);
-  L->flags2 = put_bit(L->flags2, F2_REINTERPRET, control & CF_REINTERPRET);
+  L->control.bit22 = (control & CF_BIT22) != 0;
+  L->control.bit23 = (control & CF_BIT23) != 0;
+  L->control.reinterpret = (control & CF_REINTERPRET) != 0;
 }
 
 void record_connection_options(LUB* L, uint32_t control, bool conversion) {
   L->conn.options = put_bit(L->conn.options, OPT_CLASSIC, control & CF_CLASSIC);
   L->conn.options = put_bit(L->conn.options, OPT_STD_SEMANTICS, control & CF_STD_SEMANTICS);
-  L->conn.options = put_bit(L->conn.options, OPT_NO_BLANK_BEFORE_CHAR,
-                            control & CF_NO_BLANK_BEFORE_CHAR);
+  L->conn.options = put_bit(L->conn.options, OPT_NO_BLANK_BEFORE_CHAR, control & CF_NO_BLANK_BEFORE_CHAR);
   bool compat = control & CF_COMPAT;
   L->conn.options = put_bit(L->conn.options, OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS, compat);
   L->conn.options = put_bit(L->conn.options, OPT_COMPAT, compat);
   L->conn.options = put_bit(L->conn.options, OPT_NAME_PROMPT, control & CF_NAME_PROMPT);
   L->conn.options = put_bit(L->conn.options, OPT_COMPAT_UNFORMATTED | OPT_BLOCKED,
-                            control & CF_COMPAT_UNFORMATTED);
+                      control & CF_COMPAT_UNFORMATTED);
   L->conn.options = put_bit(L->conn.options, OPT_TRUE_IS_ONE, control & CF_TRUE_IS_ONE);
   if (conversion) {
     uint32_t kind = (control & CF_CONVERT_KIND_MASK) >> CF_CONVERT_KIND_SHIFT;
@@ -89,11 +80,7 @@ void record_connection_options(LUB* L, uint32_t control, bool conversion) {
   }
 }
 
-void end_statement(LUB* L) {
-  L->flags1 &= ~kStatementBits1;
-  L->flags2 &= ~kStatementBits2;
-  release_lub(L->id.unit);
-}
+void end_statement(LUB* L) { release_lub(L->id.unit); }
 
 Item keyword_iomsg(const char* desc, zr_word* addr) {
   Item found{};

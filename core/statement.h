@@ -4,18 +4,9 @@
 // (statement block, unit, control-flag word, statement arguments, descriptor
 // list, address list) and, when the items do not all fit in that call,
 // continuation calls (statement block, descriptor list, address list). An
-// entry point goes through these steps:
-//
-//   int32_t result;
-//   LUB* L = begin_statement(block, unit, control, SK_READ, &result);
-//   if (L == nullptr) return result;             // refused (IOSTAT= asked for it)
-//   record_formatted_sequential_bits(L, control);  // formatted sequential only
-//   if (!(L->conn.flags & CN_CONNECTED)) {
-//     record_connection_options(L, control, false);
-//     ... implicit open; a failure goes to report_unit_failure(ACT_RESET, ...)
-//   }
-//   ... check the connection, transfer the items ...
-//   end_statement(L);                            // releases the unit
+// entry point starts its statement with start_statement (io/statement_start),
+// which holds the unit through begin_statement, connects and checks it;
+// transfers; and ends it with end_statement, which releases the unit.
 //
 // A continuation call finds its LUB with statement_lub(block). A type-2
 // descriptor ends the call with result 0 and leaves the statement open; a
@@ -33,8 +24,9 @@
 namespace zr {
 
 // Acquires unit's LUB for a statement of the given kind, links it with the
-// statement block and records the per-statement bits of the control-flag
-// word (error, end and end-of-record returns, quiet output conversion).
+// statement block and records the statement's returns of the control-flag
+// word in its control (error, end and end-of-record returns, quiet output
+// conversion).
 // On failure returns null and stores in *result what the entry point
 // returns: the error number under CF_ERR_RETURN. Without CF_ERR_RETURN the
 // failure is reported as fatal with the unit number and the file name
@@ -45,8 +37,8 @@ namespace zr {
 // like any failed write (not for CLOSE, INQUIRE and OPEN).
 LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind, int32_t* result);
 
-// The per-statement bits of formatted sequential statements: control-flag
-// bits 22 and 23, and the reinterpretation of mismatched items.
+// What only formatted statements keep in their control: control-flag bits
+// 22 and 23, and the reinterpretation of mismatched items.
 void record_formatted_sequential_bits(LUB* L, uint32_t control);
 
 // Copies the connection options of the control-flag word into L: done by
@@ -68,7 +60,7 @@ Item keyword_iomsg(const char* desc, zr_word* addr);
 // has been copied into the IOMSG= variable, if there is one.
 int32_t with_iomsg(int32_t result, const Item& iomsg);
 
-// Clears the per-statement bits and releases the unit; word 1 of the
+// Releases the unit, which clears the statement's control; word 1 of the
 // statement block is cleared.
 void end_statement(LUB* L);
 

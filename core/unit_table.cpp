@@ -79,12 +79,11 @@ LUB* create_lub(int32_t u) {
   if (L == nullptr) return nullptr;
   L->id.unit = u;
   if (u == kAnonymousUnit) {
-    auto* fs = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
+    FormatState* fs = new_format_state(std::malloc(sizeof(FormatState)), L);
     if (fs == nullptr) {
       std::free(L);
       return nullptr;
     }
-    fs->lub = L;
     L->format_block = fs;
     L->format_state = fs;
   }
@@ -160,14 +159,14 @@ bool take_entry_lock(LUB* L, bool waiting) {
 }
 
 // The walk's cursor after L.
-int32_t cursor_of(const LUB* L) {
-  return is_direct(L->id.unit) ? L->id.unit + 5 : chain_cursor(L->id.unit);
-}
+int32_t cursor_of(const LUB* L) { return is_direct(L->id.unit) ? L->id.unit + 5 : chain_cursor(L->id.unit); }
 
-// Ends this thread's hold on L (the entry's lock is held).
+// Ends this thread's hold on L (the entry's lock is held). The statement
+// that held it is over, however it ended: its control goes with it.
 void drop_hold(TableEntry& t, LUB* L) {
   unlock_entry_for(L);
   unlink_block(L);
+  L->control = StatementControl{};
   if (L->id.holder != nullptr) --g_units_held;
   L->id.holder = nullptr;
   wake_waiters(t);

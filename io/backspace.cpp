@@ -10,6 +10,7 @@
 #include "io/positioning.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/statement_start.h"
 #include "io/unformatted_layout.h"
 #include "io/unformatted_records.h"
 #include "platform/platform.h"
@@ -86,8 +87,8 @@ status_t back_variable(LUB* L) {
     L->pos.flags |= PS_RECORD_HELD;
     if (got < 4) return kBackspaceError;
   }
-  const uint64_t span = uint64_t(load_length_word(L->pos.read_ahead - 4,
-                                                  (L->conn.flags & CN_BIG_ENDIAN) != 0)) +
+  const uint64_t span = uint64_t(
+                            load_length_word(L->pos.read_ahead - 4, (L->conn.flags & CN_BIG_ENDIAN) != 0)) +
                         8;
   if (span <= uint64_t(L->pos.read_ahead - L->buf.start)) {
     reread_from(L, L->pos.read_ahead - span);
@@ -237,9 +238,7 @@ status_t back_terminated(LUB* L) {
   }
 
   // A STREAM_CR record under LIST carriage control ends in CR LF.
-  const int64_t e = (L->conn.record_type == RT_STREAM_CR && L->conn.carriage_control == CC_LIST)
-                        ? 2
-                        : 1;
+  const int64_t e = (L->conn.record_type == RT_STREAM_CR && L->conn.carriage_control == CC_LIST) ? 2 : 1;
   int64_t p;
   if (!logical_position(L, &p)) return kBackspaceError;
   const int64_t cap = L->buf.capacity;
@@ -275,7 +274,7 @@ using namespace zr;
 
 ZR_API int32_t for_backspace(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_BACKSPACE, &result);
+  LUB* L = start_statement(Stmt::Backspace, {block, unit, flags}, &result);
   if (!L) return result;
   const bool blocked = L->conn.file_kind == FK_COMPAT_SEQ;
   // A unit that stands after its end of file stays there: the condition,

@@ -16,6 +16,7 @@
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/statement_start.h"
 #include "io/unformatted_records.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -110,13 +111,11 @@ status_t decode_close_keywords(const char* desc, zr_word* values, int* dispositi
 void reset_lub(LUB* L) {
   zr_word* const block = L->stmt_block;
   const uint8_t kind = L->stmt_kind;
-  const uint32_t f1 = L->flags1 & (F1_ERR_RETURN | F1_END_RETURN);
-  const uint32_t f2 = L->flags2 & (F2_EOR_RETURN | F2_QUIET_CONVERSION);
+  const StatementControl control = L->control;
   clear_held_lub(L);
   L->stmt_block = block;
   L->stmt_kind = kind;
-  L->flags1 = f1;
-  L->flags2 = f2;
+  L->control = control;
 }
 
 }  // namespace
@@ -356,7 +355,7 @@ namespace {
 int32_t close_statement(zr_word* block, zr_word unit_arg, uint32_t control, const char* desc,
                         zr_word* values) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit_arg, control, SK_CLOSE, &result);
+  LUB* L = start_statement(Stmt::Close, {block, unit_arg, control}, &result);
   if (!L) return result;
   const int32_t unit = L->id.unit;
 

@@ -569,183 +569,186 @@ status_t position_at_connection(const OpenRequest& r, LUB* L) {
   }
 }
 
-}  // namespace
-
-status_t connect_unit(OpenRequest* req, LUB* L) {
-  OpenRequest r = *req;
-  const bool cmp = compat(L);
-  const bool classic = (L->conn.options & OPT_CLASSIC) != 0;
-
-  // 1. Under the compatibility option an explicit OPEN without FILE= and
-  //    STATUS= opens a scratch file.
-  if (cmp && !r.implicit && !r.file && r.status == 0) r.status = STAT_SCRATCH;
-
-  // 2. The file name.
-  char name[kFileNameBuffer];
-  bool must_open = true;
+// What the steps of a connection share: the request, the unit, the file
+// name and how far the connection has come, so that a failure undoes what
+// was done.
+struct Connecting {
+  OpenRequest r;
+  LUB* L;
+  bool cmp;
+  bool classic;
+  char name[kFileNameBuffer] = {};
+  bool must_open = true;  // the name is opened (else a standard handle is used)
   uint32_t std_h = plat::kNoHandle;
-  status_t s = resolve_file_name(L, static_cast<uint32_t>(r.status), r.file,
-                                 static_cast<size_t>(r.file_len), r.defaultfile,
-                                 static_cast<size_t>(r.defaultfile_len), name, &must_open, &std_h);
-  if (s) return s;
-  const bool scratch_created = r.status == STAT_SCRATCH;
-  auto store_name = [&](const char* text) -> bool {
-    size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(std::malloc(n + 1));
-    if (!copy) return false;
-    std::memcpy(copy, text, n + 1);
-    if (L->id.name_length != 0) std::free(L->id.file_name);
-    L->id.file_name = copy;
-    L->id.name_length = static_cast<int16_t>(n);
-    return true;
-  };
-  if (!store_name(name)) {
-    if (scratch_created) plat::delete_file(name);
-    return kNoMemory;
-  }
-  if (L->pos.record_number == 0) L->pos.record_number = 1;
-  if (!must_open) L->conn.handle = std_h;
-  bool opened = false;
-  bool scratch_named = scratch_created;
-  auto fail = [&](status_t st) {
-    undo_connection(L, opened, scratch_named);
-    return st;
-  };
+  bool opened = false;         // the handle is the connection's own
+  bool scratch_named = false;  // the scratch file made for it still has its name
+  // The creation values of the open.
+  uint32_t access = 0;
+  uint32_t share = 0;
+  uint32_t creation = 0;
+  uint32_t attributes = 0;
+  int32_t dev = kDevNone;
+  const char* open_path = nullptr;
+};
 
-  // 3. The unit's settings from the request.
-  s = apply_open_request(&r, L);
-  if (s) return fail(s);
+// The unit's file name becomes a heap copy of text.
+bool store_name(LUB* L, const char* text) {
+  size_t n = std::strlen(text);
+  char* copy = static_cast<char*>(std::malloc(n + 1));
+  if (!copy) return false;
+  std::memcpy(copy, text, n + 1);
+  if (L->id.name_length != 0) std::free(L->id.file_name);
+  L->id.file_name = copy;
+  L->id.name_length = static_cast<int16_t>(n);
+  return true;
+}
 
-  // 4. Creation values.
-  uint32_t access = plat::ACCESS_READ | plat::ACCESS_WRITE;
-  if (L->conn.flags & CN_READ_ONLY) access = plat::ACCESS_READ;
-  if (L->conn.flags & CN_WRITE_ONLY) access = plat::ACCESS_WRITE;
-  uint32_t share = plat::SHARE_READ;
-  if (r.shared || cmp) {
-    share |= plat::SHARE_WRITE;
+status_t fail(Connecting& c, status_t s) {
+  undo_connection(c.L, c.opened, c.scratch_named);
+  return s;
+}
+
+// 4. Creation values.
+void set_creation_values(Connecting& c) {
+  LUB* L = c.L;
+  const OpenRequest& r = c.r;
+  c.access = plat::ACCESS_READ | plat::ACCESS_WRITE;
+  if (L->conn.flags & CN_READ_ONLY) c.access = plat::ACCESS_READ;
+  if (L->conn.flags & CN_WRITE_ONLY) c.access = plat::ACCESS_WRITE;
+  c.share = plat::SHARE_READ;
+  if (r.shared || c.cmp) {
+    c.share |= plat::SHARE_WRITE;
     L->conn.flags |= CN_SHARED;
   }
-  if (r.share == SHR_DENYRD) share &= ~plat::SHARE_READ;
+  if (r.share == SHR_DENYRD) c.share &= ~plat::SHARE_READ;
   if (r.share == SHR_DENYWR) {
-    share &= ~plat::SHARE_WRITE;
+    c.share &= ~plat::SHARE_WRITE;
     L->conn.flags &= ~CN_SHARED;
   }
   if (r.share == SHR_DENYRW) {
-    share = 0;
+    c.share = 0;
     L->conn.flags &= ~CN_SHARED;
   }
-  uint32_t creation;
   switch (r.status) {
-    case STAT_OLD: creation = plat::OPEN_EXISTING; break;
-    case STAT_NEW: creation = plat::CREATE_NEW; break;
-    case STAT_SCRATCH: creation = plat::CREATE_ALWAYS; break;
-    case STAT_REPLACE: creation = plat::OPEN_ALWAYS; break;
+    case STAT_OLD: c.creation = plat::OPEN_EXISTING; break;
+    case STAT_NEW: c.creation = plat::CREATE_NEW; break;
+    case STAT_SCRATCH: c.creation = plat::CREATE_ALWAYS; break;
+    case STAT_REPLACE: c.creation = plat::OPEN_ALWAYS; break;
     default:
-      creation = plat::OPEN_ALWAYS;
-      if ((L->conn.flags & CN_READ_ONLY) && !(cmp && !r.readonly)) creation = plat::OPEN_EXISTING;
+      c.creation = plat::OPEN_ALWAYS;
+      if ((L->conn.flags & CN_READ_ONLY) && !(c.cmp && !r.readonly))
+        c.creation = plat::OPEN_EXISTING;
       break;
   }
-  if (creation == plat::OPEN_EXISTING) L->conn.flags |= CN_STATUS_OLD;
-  uint32_t attributes = kAttrNormal;
-  if (L->conn.flags & CN_SCRATCH) attributes |= kAttrHidden | kFlagDeleteOnClose;
+  if (c.creation == plat::OPEN_EXISTING) L->conn.flags |= CN_STATUS_OLD;
+  c.attributes = kAttrNormal;
+  if (L->conn.flags & CN_SCRATCH) c.attributes |= kAttrHidden | kFlagDeleteOnClose;
   if ((L->conn.flags & CN_DIRECT) || L->conn.organization == ORG_RELATIVE)
-    attributes |= kFlagRandomAccess;
+    c.attributes |= kFlagRandomAccess;
+}
 
-  // 5. Devices.
+// 5. Devices.
+status_t settle_device(Connecting& c) {
+  LUB* L = c.L;
+  char* name = c.name;
   if (same_text_nocase(name, std::strlen(name), "USER")) {
     std::strcpy(name, "CON");
-    if (!store_name(name)) return fail(kNoMemory);
+    if (!store_name(L, name)) return kNoMemory;
   }
   char probe[kFileNameBuffer];
   std::strcpy(probe, name);
-  int32_t dev = r.status == STAT_SCRATCH ? kDevNone : device_code_of(probe);
-  const char* open_path = name;
-  if (dev != kDevNone) {
-    if (L->conn.file_kind == FK_FMT_SEQ) L->conn.file_kind = FK_TERMINAL;
-    if (cmp) {
-      if (L->conn.file_kind == FK_TERMINAL || L->conn.file_kind == FK_BIN_SEQ) {
-        creation = plat::OPEN_EXISTING;
-        L->conn.flags |= CN_STATUS_OLD;
-      } else {
-        return fail(kTerminalMismatch);
-      }
-    }
-    if (dev == kDevWindow) dev = kDevConout;
-    if (dev == kDevSerial && std::strcmp(name, "COM1") != 0) {
-      std::strcpy(name, "COM1");
-      if (!store_name(name)) return fail(kNoMemory);
-    }
-    for (const Device& d : kDevices)
-      if (same_text_nocase(probe, std::strlen(probe), d.name)) open_path = d.path;
-  }
-
-  // 6-8. The handle.
-  if (must_open) {
-    const bool user = r.useropen != nullptr;
-    auto open_once = [&](uint32_t acc) -> plat::handle_t {
-      if (!user) return plat::open_file(open_path, acc, share, creation);
-      L->conn.flags |= CN_USEROPEN_ACTIVE;
-      uint32_t a = ((acc & plat::ACCESS_READ) ? kGenericRead : 0) |
-                   ((acc & plat::ACCESS_WRITE) ? kGenericWrite : 0);
-      uint32_t sh = share, zero = 0, cr = creation, at = attributes;
-      int32_t unit = L->id.unit;
-      int32_t fd = r.useropen(name, &a, &sh, &zero, &cr, &at, &zero, &unit,
-                              static_cast<zr_word>(std::strlen(name)));
-      if (fd < 0) {
-        plat::note_errno_error();
-        return plat::kInvalidHandle;
-      }
-      return plat::handle_from_fd(fd);
-    };
-    plat::handle_t h = open_once(access);
-    if (h == plat::kInvalidHandle) {
-      // A file that may not be written is opened for reading instead,
-      // unless the program asked for a particular access.
-      const int32_t act = r.action ? r.action : r.mode;
-      const bool asked = classic || (L->conn.flags & (CN_READ_ONLY | CN_WRITE_ONLY)) ||
-                         act == ACTION_READ || act == ACTION_WRITE ||
-                         (cmp && act == ACTION_READWRITE);
-      const uint32_t err = plat::last_error();
-      if (!asked && (err == plat::ERR_ACCESS_DENIED || err == plat::ERR_WRITE_PROTECT || cmp)) {
-        h = open_once(plat::ACCESS_READ);
-        if (h != plat::kInvalidHandle) {
-          L->conn.flags |= CN_READ_ONLY | CN_READONLY_GIVEN;
-        } else if (cmp) {
-          h = open_once(plat::ACCESS_WRITE);
-          if (h != plat::kInvalidHandle) L->conn.flags |= CN_WRITE_ONLY;
-        }
-        if (h == plat::kInvalidHandle) plat::set_last_error(err);
-      }
-    }
-    if (h == plat::kInvalidHandle || h == plat::kNoHandle) {
-      L->conn.last_sys_error = plat::last_error();
-      return fail(open_failure_status(L, L->conn.last_sys_error));
-    }
-    L->conn.handle = h;
-    opened = true;
-    // A scratch file lives only as long as its handle: without its name no
-    // end of the process, however abrupt, can leave it behind. The unit keeps
-    // the name for INQUIRE and its messages.
-    if (scratch_named) {
-      plat::delete_file(L->id.file_name);
-      scratch_named = false;
+  c.dev = c.r.status == STAT_SCRATCH ? kDevNone : device_code_of(probe);
+  c.open_path = name;
+  if (c.dev == kDevNone) return kOk;
+  if (L->conn.file_kind == FK_FMT_SEQ) L->conn.file_kind = FK_TERMINAL;
+  if (c.cmp) {
+    if (L->conn.file_kind == FK_TERMINAL || L->conn.file_kind == FK_BIN_SEQ) {
+      c.creation = plat::OPEN_EXISTING;
+      L->conn.flags |= CN_STATUS_OLD;
+    } else {
+      return kTerminalMismatch;
     }
   }
+  if (c.dev == kDevWindow) c.dev = kDevConout;
+  if (c.dev == kDevSerial && std::strcmp(name, "COM1") != 0) {
+    std::strcpy(name, "COM1");
+    if (!store_name(L, name)) return kNoMemory;
+  }
+  for (const Device& d : kDevices)
+    if (same_text_nocase(probe, std::strlen(probe), d.name)) c.open_path = d.path;
+  return kOk;
+}
 
-  // 9. Disk file or not.
-  const uint32_t type = plat::file_type(L->conn.handle);
-  if (type == plat::TYPE_DISK) L->conn.flags |= CN_DISK_FILE;
-  else L->conn.flags &= ~CN_DISK_FILE;
+// One open of the file with the given access, through the USEROPEN
+// function when the request has one.
+plat::handle_t open_once(Connecting& c, uint32_t acc) {
+  LUB* L = c.L;
+  if (!c.r.useropen) return plat::open_file(c.open_path, acc, c.share, c.creation);
+  L->conn.flags |= CN_USEROPEN_ACTIVE;
+  uint32_t a = ((acc & plat::ACCESS_READ) ? kGenericRead : 0) |
+               ((acc & plat::ACCESS_WRITE) ? kGenericWrite : 0);
+  uint32_t sh = c.share, zero = 0, cr = c.creation, at = c.attributes;
+  int32_t unit = L->id.unit;
+  int32_t fd = c.r.useropen(c.name, &a, &sh, &zero, &cr, &at, &zero, &unit,
+                            static_cast<zr_word>(std::strlen(c.name)));
+  if (fd < 0) {
+    plat::note_errno_error();
+    return plat::kInvalidHandle;
+  }
+  return plat::handle_from_fd(fd);
+}
 
-  // 10. Carriage control left open by the request.
+// 6-8. The handle.
+status_t open_handle(Connecting& c) {
+  LUB* L = c.L;
+  plat::handle_t h = open_once(c, c.access);
+  if (h == plat::kInvalidHandle) {
+    // A file that may not be written is opened for reading instead,
+    // unless the program asked for a particular access.
+    const int32_t act = c.r.action ? c.r.action : c.r.mode;
+    const bool asked = c.classic || (L->conn.flags & (CN_READ_ONLY | CN_WRITE_ONLY)) ||
+                       act == ACTION_READ || act == ACTION_WRITE ||
+                       (c.cmp && act == ACTION_READWRITE);
+    const uint32_t err = plat::last_error();
+    if (!asked && (err == plat::ERR_ACCESS_DENIED || err == plat::ERR_WRITE_PROTECT || c.cmp)) {
+      h = open_once(c, plat::ACCESS_READ);
+      if (h != plat::kInvalidHandle) {
+        L->conn.flags |= CN_READ_ONLY | CN_READONLY_GIVEN;
+      } else if (c.cmp) {
+        h = open_once(c, plat::ACCESS_WRITE);
+        if (h != plat::kInvalidHandle) L->conn.flags |= CN_WRITE_ONLY;
+      }
+      if (h == plat::kInvalidHandle) plat::set_last_error(err);
+    }
+  }
+  if (h == plat::kInvalidHandle || h == plat::kNoHandle) {
+    L->conn.last_sys_error = plat::last_error();
+    return open_failure_status(L, L->conn.last_sys_error);
+  }
+  L->conn.handle = h;
+  c.opened = true;
+  // A scratch file lives only as long as its handle: without its name no
+  // end of the process, however abrupt, can leave it behind. The unit keeps
+  // the name for INQUIRE and its messages.
+  if (c.scratch_named) {
+    plat::delete_file(L->id.file_name);
+    c.scratch_named = false;
+  }
+  return kOk;
+}
+
+// 10. Carriage control left open by the request; 11. the record length
+// with terminator and carriage-control room.
+void settle_carriage_control(const Connecting& c, uint32_t type) {
+  LUB* L = c.L;
   const bool formatted = (L->conn.flags & CN_FORMATTED) != 0;
   const bool direct = (L->conn.flags & CN_DIRECT) != 0;
   if (L->conn.carriage_control == CC_UNDECIDED) {
     if (L->conn.record_type == RT_FIXED) {
-      L->conn.carriage_control = (cmp && formatted && direct) ? CC_LIST : CC_NONE;
-    } else if (!cmp) {
-      L->conn.carriage_control = (formatted && type == plat::TYPE_CHAR && classic) ? CC_FORTRAN
-                                                                                   : CC_LIST;
+      L->conn.carriage_control = (c.cmp && formatted && direct) ? CC_LIST : CC_NONE;
+    } else if (!c.cmp) {
+      L->conn.carriage_control = (formatted && type == plat::TYPE_CHAR && c.classic) ? CC_FORTRAN
+                                                                                     : CC_LIST;
     } else {
       L->conn.carriage_control = (L->conn.file_kind == FK_TERMINAL ||
                                   (formatted && type == plat::TYPE_CHAR))
@@ -753,93 +756,138 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
                                      : CC_LIST;
     }
   }
-
-  // 11. Record length with terminator and carriage-control room.
   if (L->conn.carriage_control != CC_NONE && L->conn.record_type != RT_FIXED)
     L->conn.record_length += 1;
   if (L->conn.carriage_control == CC_FORTRAN && L->conn.record_type != RT_FIXED)
     L->conn.record_length += 5;
-  if (classic && direct && L->conn.organization == ORG_RELATIVE) L->conn.record_length += 1;
-  if (cmp && formatted && direct) L->conn.record_length += 2;
+  if (c.classic && direct && L->conn.organization == ORG_RELATIVE) L->conn.record_length += 1;
+  if (c.cmp && formatted && direct) L->conn.record_length += 2;
+}
 
-  // 12. The registry; direct access needs a disk file.
-  if (formatted) {
-    s = register_unit(L);
-    if (s) return fail(s);
-    write_held_record(entry_of(L));
-  }
-  if (direct && !(L->conn.flags & CN_DISK_FILE)) return fail(kInconsistentOrganization);
-
-  // The byte order of length words must be settled before an end-of-file
-  // mark at the end of the file can be recognised.
-  if (!formatted) {
-    s = apply_convert(&r, L);
-    if (s) return fail(s);
-  }
-
-  // 13. Truncation and POSITION= for files opened by name.
-  if (must_open) {
-    if (r.status == STAT_REPLACE) {
+// 13. Truncation and POSITION= for files opened by name; 14. ACCESS='APPEND'
+// moves to the end, other disk files are cut after their next write.
+status_t position_unit(const Connecting& c) {
+  LUB* L = c.L;
+  if (c.must_open) {
+    if (c.r.status == STAT_REPLACE) {
       if (plat::seek_file(L->conn.handle, 0, 0) < 0 || !plat::truncate_file(L->conn.handle)) {
         L->conn.last_sys_error = plat::last_error();
-        return fail(kWriteError);
+        return kWriteError;
       }
       L->pos.flags &= ~PS_TRUNCATE_AFTER_WRITE;
     }
-    s = position_at_connection(r, L);
-    if (s) return fail(s);
+    if (status_t s = position_at_connection(c.r, L)) return s;
   }
-
-  // 14. ACCESS='APPEND' moves to the end; other disk files are cut after
-  //     their next write.
   if (L->conn.flags & CN_APPEND) {
     if (L->conn.flags & CN_DISK_FILE) {
       if (plat::seek_file(L->conn.handle, 0, 2) < 0) {
         L->conn.last_sys_error = plat::last_error();
-        return fail(kNoSeek);
+        return kNoSeek;
       }
       L->pos.record_number = kEndOfFileRecord;
       L->pos.flags &= ~PS_AS_OPENED;
     }
-  } else if ((L->conn.flags & CN_DISK_FILE) && !(cmp && direct)) {
+  } else if ((L->conn.flags & CN_DISK_FILE) && !(c.cmp && (L->conn.flags & CN_DIRECT))) {
     L->pos.flags |= PS_TRUNCATE_AFTER_WRITE;
   }
+  return kOk;
+}
 
-  // 15. List-directed line width.
-  if (r.recl != 0) {
+// 15. List-directed line width.
+void set_list_width(const Connecting& c) {
+  LUB* L = c.L;
+  if (c.r.recl != 0) {
     L->conn.ld_width = static_cast<uint16_t>(L->conn.record_length);
   } else if (L->conn.carriage_control == CC_FORTRAN) {
-    L->conn.ld_width = static_cast<uint16_t>((cmp ? 80 : 81) +
+    L->conn.ld_width = static_cast<uint16_t>((c.cmp ? 80 : 81) +
                                              (L->conn.record_type != RT_FIXED ? 4 : 0));
   } else {
-    L->conn.ld_width = cmp ? 79 : 80;
+    L->conn.ld_width = c.cmp ? 79 : 80;
   }
+}
 
-  // 16. Buffers.
+// 16. Buffers.
+status_t allocate_buffers(const Connecting& c) {
+  LUB* L = c.L;
+  const OpenRequest& r = c.r;
   uint64_t count = r.buffercount > 0 ? static_cast<uint64_t>(r.buffercount) : 1;
   uint64_t block = r.blocksize > 0 ? static_cast<uint64_t>(r.blocksize) : 0;
-  if (cmp && block > 0x7FFFFE00u) block = 0x7FFFFE00u;
-  if (block == 0) block = cmp ? 1024 : 8192;
+  if (c.cmp && block > 0x7FFFFE00u) block = 0x7FFFFE00u;
+  if (block == 0) block = c.cmp ? 1024 : 8192;
   else block = (block + 511) / 512 * 512;
   uint64_t capacity = block * count;
   if (capacity < L->conn.record_length) capacity = L->conn.record_length;
-  if (capacity > 0x7FFFFFFFu) return fail(kNoMemory);
+  if (capacity > 0x7FFFFFFFu) return kNoMemory;
   L->conn.block_size = static_cast<uint32_t>(block);
-  if (formatted) {
-    auto* fs = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
-    if (!fs) return fail(kNoMemory);
-    fs->lub = L;
+  if (L->conn.flags & CN_FORMATTED) {
+    FormatState* fs = new_format_state(std::malloc(sizeof(FormatState)), L);
+    if (!fs) return kNoMemory;
     L->format_block = L->format_state = fs;
   }
   // One byte more than the capacity so that a full record can always be
   // ended with a NUL by readers that want one.
   char* buf = static_cast<char*>(std::malloc(static_cast<size_t>(capacity) + 1));
-  if (!buf) return fail(kNoMemory);
+  if (!buf) return kNoMemory;
   L->buf.take_allocation(buf, static_cast<uint32_t>(capacity), L->conn.record_length);
-  L->conn.device = dev;
+  L->conn.device = c.dev;
+  return kOk;
+}
+
+}  // namespace
+
+status_t connect_unit(OpenRequest* req, LUB* L) {
+  Connecting c{*req, L, compat(L), (L->conn.options & OPT_CLASSIC) != 0};
+  OpenRequest& r = c.r;
+
+  // 1. Under the compatibility option an explicit OPEN without FILE= and
+  //    STATUS= opens a scratch file.
+  if (c.cmp && !r.implicit && !r.file && r.status == 0) r.status = STAT_SCRATCH;
+
+  // 2. The file name.
+  status_t s = resolve_file_name(
+      L, static_cast<uint32_t>(r.status), r.file, static_cast<size_t>(r.file_len), r.defaultfile,
+      static_cast<size_t>(r.defaultfile_len), c.name, &c.must_open, &c.std_h);
+  if (s) return s;
+  const bool scratch_created = r.status == STAT_SCRATCH;
+  if (!store_name(L, c.name)) {
+    if (scratch_created) plat::delete_file(c.name);
+    return kNoMemory;
+  }
+  if (L->pos.record_number == 0) L->pos.record_number = 1;
+  if (!c.must_open) L->conn.handle = c.std_h;
+  c.scratch_named = scratch_created;
+
+  // 3. The unit's settings from the request.
+  if ((s = apply_open_request(&r, L))) return fail(c, s);
+  set_creation_values(c);
+  if ((s = settle_device(c))) return fail(c, s);
+  if (c.must_open && (s = open_handle(c))) return fail(c, s);
+
+  // 9. Disk file or not.
+  const uint32_t type = plat::file_type(L->conn.handle);
+  if (type == plat::TYPE_DISK) L->conn.flags |= CN_DISK_FILE;
+  else L->conn.flags &= ~CN_DISK_FILE;
+  settle_carriage_control(c, type);
+
+  // 12. The registry; direct access needs a disk file.
+  const bool formatted = (L->conn.flags & CN_FORMATTED) != 0;
+  if (formatted) {
+    if ((s = register_unit(L))) return fail(c, s);
+    write_held_record(entry_of(L));
+  }
+  if ((L->conn.flags & CN_DIRECT) && !(L->conn.flags & CN_DISK_FILE))
+    return fail(c, kInconsistentOrganization);
+
+  // The byte order of length words must be settled before an end-of-file
+  // mark at the end of the file can be recognised.
+  if (!formatted && (s = apply_convert(&r, L))) return fail(c, s);
+  if ((s = position_unit(c))) return fail(c, s);
+  set_list_width(c);
+  if ((s = allocate_buffers(c))) return fail(c, s);
 
   // 17. A blocked-form file opened at its start; connected.
-  if (L->conn.file_kind == FK_COMPAT_SEQ && must_open && plat::seek_file(L->conn.handle, 0, 1) == 0)
+  if (L->conn.file_kind == FK_COMPAT_SEQ && c.must_open &&
+      plat::seek_file(L->conn.handle, 0, 1) == 0)
     L->pos.flags |= PS_BLOCKED_START;
   L->conn.flags |= CN_CONNECTED;
   note_unit_connected();

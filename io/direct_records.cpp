@@ -50,26 +50,11 @@ bool written_through(const LUB* L) {
 }  // namespace
 
 bool has_leading_blank(const LUB* L) {
-  return (L->conn.options & OPT_CLASSIC) && (L->conn.flags & CN_DIRECT) &&
-         L->conn.organization == ORG_RELATIVE;
+  return (L->conn.options & OPT_CLASSIC) && (L->conn.flags & CN_DIRECT) && L->conn.organization == ORG_RELATIVE;
 }
 
 status_t check_record_number(const LUB* L, int64_t r) {
-  if (r < 1 || (L->conn.max_record != 0 && int64_t(L->conn.max_record) < r))
-    return kRecordOutOfRange;
-  return kOk;
-}
-
-status_t check_direct_connection(const LUB* L, bool formatted, status_t* iostat) {
-  *iostat = kMixedAccess;
-  if (L->conn.flags & CN_KEYED) return kDirectToKeyed;
-  if (!(L->conn.flags & CN_DIRECT)) {
-    *iostat = kDirectNotAllowed;
-    return kDirectNotAllowed;
-  }
-  if (formatted && !is_formatted(L)) return kFormattedToUnformatted;
-  if (!formatted && is_formatted(L)) return kUnformattedToFormatted;
-  *iostat = kOk;
+  if (r < 1 || (L->conn.max_record != 0 && int64_t(L->conn.max_record) < r)) return kRecordOutOfRange;
   return kOk;
 }
 
@@ -130,8 +115,8 @@ status_t put_record_image(LUB* L, const void* data) {
   const int64_t offset = record_offset(L, L->pos.record_number);
   if (status_t s = lock_record(L, offset, true)) return s;
   status_t s = kOk;
-  if (plat::seek_file(L->conn.handle, offset, 0) < 0 ||
-      !file_write(L->conn.handle, data, L->conn.record_length) || !written_through(L))
+  if (plat::seek_file(L->conn.handle, offset, 0) < 0 || !file_write(L->conn.handle, data, L->conn.record_length) ||
+      !written_through(L))
     s = write_failed(L);
   unlock_record(L, offset);
   return s;

@@ -29,13 +29,6 @@ inline int64_t record_offset(const LUB* L, int64_t n) {
   return (n - 1) * int64_t(L->conn.record_length);
 }
 
-// The connection checks of a direct READ or WRITE on a connected unit:
-// keyed access (message 258), a unit not connected for direct access (554),
-// the other form (message 256 for an unformatted statement on a formatted
-// unit, 257 the other way round; both with IOSTAT 31). *iostat receives
-// the IOSTAT status. Returns 0 when the unit may be used.
-status_t check_direct_connection(const LUB* L, bool formatted, status_t* iostat);
-
 // The direct record read of record L->pos.record_number. With item non-null
 // (an unformatted unit without leading blanks and an item of exactly L
 // bytes) the record goes straight into the item's storage; otherwise into

@@ -6,18 +6,13 @@
 #include "core/diagnostics.h"
 #include "core/statement.h"
 #include "io/direct_records.h"
-#include "io/open.h"
-#include "io/open_request.h"
+#include "io/statement_start.h"
 #include "platform/locks.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
 
 namespace zr {
 namespace {
-
-// Control-flag bit 4: DELETE names no record (the current record of a
-// sequential or keyed file).
-constexpr uint32_t kDeleteCurrent = CF_DELETE_CURRENT;
 
 int32_t refuse(LUB* L, status_t s) { return report_unit_failure(ACT_RELEASE, s, s, L); }
 
@@ -36,14 +31,8 @@ using namespace zr;
 
 ZR_API int32_t for_delete(zr_word* block, zr_word unit, uint32_t flags, int32_t rec) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_DELETE, &result);
+  LUB* L = start_statement(Stmt::Delete, {block, unit, flags, nullptr, nullptr, rec}, &result);
   if (!L) return result;
-  if (L->conn.flags & CN_READ_ONLY) return refuse(L, kReadOnlyUnit);
-  if (flags & kDeleteCurrent) return refuse(L, kDeleteError);
-  if (L->conn.organization != ORG_RELATIVE) return refuse(L, kDeleteError);
-  if (!(L->conn.flags & CN_DIRECT) || !(L->conn.flags & CN_CONNECTED))
-    return refuse(L, kNotDirectUnit);
-  if (status_t s = check_record_number(L, rec)) return refuse(L, s);
 
   // The record is overwritten with blanks or zero bytes; under the classic
   // defaults its first byte marks it as removed, so that a direct READ of
@@ -59,16 +48,8 @@ ZR_API int32_t for_delete(zr_word* block, zr_word unit, uint32_t flags, int32_t 
 
 ZR_API int32_t for_find(zr_word* block, zr_word unit, uint32_t flags, int32_t rec) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_FIND, &result);
+  LUB* L = start_statement(Stmt::Find, {block, unit, flags, nullptr, nullptr, rec}, &result);
   if (!L) return result;
-  if (!(L->conn.flags & CN_DIRECT)) return refuse(L, kNotDirectUnit);
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    // A unit that DEFINE FILE prepared.
-    record_connection_options(L, flags, true);
-    if (status_t s = implicit_open(L, ACC_DIRECT, STAT_UNKNOWN, FORM_UNFORMATTED))
-      return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (status_t s = check_record_number(L, rec)) return refuse(L, s);
   if (plat::seek_file(L->conn.handle, record_offset(L, rec), 0) < 0) {
     L->conn.last_sys_error = plat::last_error();
     return refuse(L, kFindError);
@@ -80,12 +61,11 @@ ZR_API int32_t for_find(zr_word* block, zr_word unit, uint32_t flags, int32_t re
 
 ZR_API int32_t for_unlock(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_UNLOCK, &result);
+  LUB* L = start_statement(Stmt::Unlock, {block, unit, flags}, &result);
   if (!L) return result;
   // Statements lock a record only while they move it, so nothing is
   // normally left; a lock that is left goes.
-  if ((L->conn.flags & CN_CONNECTED) && (L->conn.flags & CN_DISK_FILE))
-    plat::unlock_all_ranges(L->conn.handle);
+  if ((L->conn.flags & CN_CONNECTED) && (L->conn.flags & CN_DISK_FILE)) plat::unlock_all_ranges(L->conn.handle);
   end_statement(L);
   return 0;
 }
@@ -93,7 +73,7 @@ ZR_API int32_t for_unlock(zr_word* block, zr_word unit, uint32_t flags) {
 ZR_API int32_t for_define_file(zr_word* block, zr_word unit, uint32_t flags, int32_t max_record,
                                int32_t length, void* variable, int32_t variable_type) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_DEFINE_FILE, &result);
+  LUB* L = start_statement(Stmt::DefineFile, {block, unit, flags}, &result);
   if (!L) return result;
   if (flags & CF_CLASSIC) L->conn.options |= OPT_CLASSIC;
   else L->conn.options &= ~OPT_CLASSIC;

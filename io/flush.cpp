@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 #include "io/record_output.h"
 #include "core/statement.h"
+#include "io/statement_start.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
 
@@ -13,7 +14,7 @@ ZR_API int32_t for_flush(zr_word* block, zr_word unit, uint32_t flags) {
   // Holding the unit for FLUSH writes out a record held open on its file
   // (a non-advancing WRITE's) as far as it goes, as a prompt goes out; the
   // next WRITE starts a new record.
-  LUB* L = begin_statement(block, unit, flags, SK_FLUSH, &result);
+  LUB* L = start_statement(Stmt::Flush, {block, unit, flags}, &result);
   if (!L) return result;
   // FLUSH of a unit that is not connected does nothing.
   if ((L->conn.flags & CN_CONNECTED) && !plat::flush_writes(L->conn.handle)) {

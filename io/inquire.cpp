@@ -13,6 +13,7 @@
 #include "io/connect.h"
 #include "io/open_request.h"
 #include "io/stream_position.h"
+#include "io/statement_start.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
 
@@ -218,8 +219,7 @@ const char* convert_text(const LUB* L) {
 const char* position_text(const LUB* L) {
   if (access_code(L) != ACC_SEQUENTIAL && access_code(L) != ACC_STREAM) return kUndefined;
   if (L->pos.flags & PS_AS_OPENED) return keyword_text(Specifier::Position, POS_ASIS);
-  if (L->pos.record_number == kEndOfFileRecord)
-    return keyword_text(Specifier::Position, POS_APPEND);
+  if (L->pos.record_number == kEndOfFileRecord) return keyword_text(Specifier::Position, POS_APPEND);
   if (L->pos.record_number == 0 || L->pos.record_number == 1)
     return keyword_text(Specifier::Position, POS_REWIND);
   return kUndefined;
@@ -244,8 +244,8 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_BLANK:
       if (!conn || !(L->conn.flags & CN_FORMATTED)) a = u;
       else
-        a = keyword_text(Specifier::Blank, (L->modes.flags & MD_BLANK_NULL) ? int32_t{BLANK_NULL}
-                                                                            : int32_t{BLANK_ZERO});
+        a = keyword_text(Specifier::Blank,
+                         (L->modes.flags & MD_BLANK_NULL) ? int32_t{BLANK_NULL} : int32_t{BLANK_ZERO});
       break;
     case Q_CARRIAGECONTROL:
       if (c.where == Where::NoUnit) a = statement_compat(c) ? kUndefined : kUnknown;
@@ -254,15 +254,13 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_ORGANIZATION:
       if (conn) {
         if (L->conn.organization > ORG_INDEXED) return kInvalidArgument;
-        if (L->conn.organization != 0)
-          a = keyword_text(Specifier::Organization, L->conn.organization);
+        if (L->conn.organization != 0) a = keyword_text(Specifier::Organization, L->conn.organization);
       }
       break;
     case Q_RECORDTYPE:
       if (conn) {
         if (L->conn.record_type > RT_STREAM_CR) return kInvalidArgument;
-        const int32_t rt = L->conn.record_type == RT_VARIABLE4 ? int32_t{RT_VARIABLE}
-                                                               : L->conn.record_type;
+        const int32_t rt = L->conn.record_type == RT_VARIABLE4 ? int32_t{RT_VARIABLE} : L->conn.record_type;
         if (rt != RT_UNDECIDED) a = keyword_text(Specifier::RecordType, rt);
       }
       break;
@@ -271,8 +269,7 @@ status_t text_answer(int code, const Context& c, const char** out) {
         a = kNo;
       } else if (conn) {
         const bool compat_formatted_direct = (L->conn.options & OPT_COMPAT) &&
-                                             (L->conn.flags & CN_FORMATTED) &&
-                                             (L->conn.flags & CN_DIRECT);
+                                             (L->conn.flags & CN_FORMATTED) && (L->conn.flags & CN_DIRECT);
         a = yes_no(access_code(L) == ACC_SEQUENTIAL || compat_formatted_direct);
       }
       break;
@@ -337,10 +334,8 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_ENCODING:
       a = conn ? kUndefined : kUnknown;
       if (conn && (L->conn.flags & CN_FORMATTED)) {
-        if (code == Q_DECIMAL)
-          a = mode_text(Specifier::Decimal, L->modes.decimal_mode, DECIMAL_POINT);
-        if (code == Q_ROUND)
-          a = mode_text(Specifier::Round, L->modes.round_mode, ROUND_PROCESSOR_MODE);
+        if (code == Q_DECIMAL) a = mode_text(Specifier::Decimal, L->modes.decimal_mode, DECIMAL_POINT);
+        if (code == Q_ROUND) a = mode_text(Specifier::Round, L->modes.round_mode, ROUND_PROCESSOR_MODE);
         if (code == Q_SIGN) a = mode_text(Specifier::Sign, L->modes.sign_mode, SIGN_PROCESSOR);
         if (code == Q_ENCODING) a = mode_text(Specifier::Encoding, L->conn.encoding, ENC_DEFAULT);
       }
@@ -484,8 +479,7 @@ LUB* find_connected(const char* name) {
     // A unit held by an unfinished statement is passed over.
     if (s != kOk && cursor != kWalkStart) continue;
     if (cursor == kWalkStart || !L) return nullptr;
-    if ((L->conn.flags & CN_CONNECTED) && L->id.file_name &&
-        std::strcmp(L->id.file_name, name) == 0)
+    if ((L->conn.flags & CN_CONNECTED) && L->id.file_name && std::strcmp(L->id.file_name, name) == 0)
       return L;
     release_lub(L->id.unit);
   }
@@ -540,14 +534,14 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
         given[n] = '\0';
         T.id.unit = u;
         T.id.file_name = given;
-        if (flags & CF_ERR_RETURN) T.flags1 |= F1_ERR_RETURN;
+        if (flags & CF_ERR_RETURN) T.control.err_return = true;
         return report_unit_failure(ACT_NONE, s, s, &T);
       }
       c.resolved = resolved;
       if (q.beyond_existence) L = find_connected(resolved);
       if (L) {
         L->stmt_kind = SK_INQUIRE;
-        if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;
+        if (flags & CF_ERR_RETURN) L->control.err_return = true;
         c.where = Where::Connected;
         c.exist = true;
       } else {
@@ -557,7 +551,7 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
   } else if (is_unit_word(unit) &&
              ((u >= kMinUnit && u <= kMaxUnit) || (is_new_unit(u) && find_lub(u) != nullptr))) {
     int32_t result = 0;
-    L = begin_statement(block, u, flags, SK_INQUIRE, &result);
+    L = start_statement(Stmt::Inquire, {block, unit, flags}, &result);
     if (!L) return result;
     c.where = (L->conn.flags & CN_CONNECTED) ? Where::Connected : Where::NotConnected;
     c.exist = true;

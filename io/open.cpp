@@ -12,6 +12,7 @@
 #include "io/close.h"
 #include "io/connect.h"
 #include "io/open_request.h"
+#include "io/statement_start.h"
 #include "platform/file_identity.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
@@ -384,7 +385,7 @@ namespace {
 // OPEN of the unit the statement names.
 int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc, zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_OPEN, &result);
+  LUB* L = start_statement(Stmt::Open, {block, unit, flags}, &result);
   if (!L) return result;
 
   // The options of a connected unit stay as its connection made them (a
@@ -416,7 +417,7 @@ int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc
     L->id.unit = static_cast<int32_t>(unit);
     L->stmt_block = block;
     L->stmt_kind = SK_OPEN;
-    if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;
+    L->control = statement_returns(flags);
     record_connection_options(L, flags, true);
   }
 
@@ -442,7 +443,7 @@ int32_t open_new_unit(zr_word* block, uint32_t flags, const char* desc, zr_word*
     return static_cast<int32_t>(error_number(s));
   }
   LUB* L = reinterpret_cast<LUB*>(slot);
-  if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;
+  L->control.err_return = (flags & CF_ERR_RETURN) != 0;
   record_connection_options(L, flags, true);
   s = connect_unit(&req, L);
   if (s) {

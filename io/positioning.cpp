@@ -6,10 +6,10 @@
 #include "core/diagnostics.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
+#include "io/statement_start.h"
 #include "io/unformatted_records.h"
 #include "platform/platform.h"
 #include "zetrun/io.h"
@@ -98,7 +98,7 @@ using namespace zr;
 
 ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_REWIND, &result);
+  LUB* L = start_statement(Stmt::Rewind, {block, unit, flags}, &result);
   if (!L) return result;
   if (!(L->conn.flags & CN_CONNECTED)) {
     end_positioning(L);
@@ -129,13 +129,8 @@ ZR_API int32_t for_rewind(zr_word* block, zr_word unit, uint32_t flags) {
 
 ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_ENDFILE, &result);
+  LUB* L = start_statement(Stmt::Endfile, {block, unit, flags}, &result);
   if (!L) return result;
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, flags, true);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_UNFORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
 
   const bool formatted = (L->conn.flags & CN_FORMATTED) != 0;
   const uint8_t rt = L->conn.record_type;
@@ -176,7 +171,7 @@ ZR_API int32_t for_endfile(zr_word* block, zr_word unit, uint32_t flags) {
 
 ZR_API int32_t for_eof(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_EOF, &result);
+  LUB* L = start_statement(Stmt::Eof, {block, unit, flags}, &result);
   if (!L) return result;
   if (!(L->conn.flags & CN_CONNECTED))
     return report_unit_failure(ACT_RELEASE, kUnknownUnit, kUnknownUnit, L);

@@ -82,7 +82,7 @@ bool ready(LUB* L, bool output) {
   if (s == kOk) return true;
   // The unit goes back to its unconnected state; these routines report
   // through their result, so the failure is returned, not shown.
-  L->flags1 |= F1_ERR_RETURN;
+  L->control.err_return = true;
   report_unit_failure(ACT_RESET, s, s, L);
   failed(static_cast<int32_t>(s));
   return false;
@@ -111,7 +111,8 @@ int64_t unread_input(const LUB* L) {
 // end (as a prompt goes out); the next byte starts a new record.
 status_t write_open_record(LUB* L) {
   L->pos.flags |= PS_PENDING_PROMPT;
-  if (L->conn.carriage_control == CC_FORTRAN && L->buf.start && L->buf.capacity > kFortranReserve) {
+  if (L->conn.carriage_control == CC_FORTRAN && L->buf.start &&
+      L->buf.capacity > kFortranReserve) {
     // The control character changes to its "no line end after" form, as
     // for any prompt written out: a blank becomes "$", "+" the zero byte.
     char& cc = L->buf.start[kFortranReserve];

@@ -5,9 +5,8 @@
 // record after the one in progress.
 #include "core/diagnostics.h"
 #include "core/statement.h"
+#include "io/statement_start.h"
 #include "io/direct_records.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "io/record_output.h"
 #include "io/statement_modes.h"
 #include "transfer/formatted_transfer.h"
@@ -36,7 +35,7 @@ bool nothing_placed(const LUB* L) {
 }
 
 int32_t end_write(LUB* L) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   // "$" has no meaning for a record of fixed length.
   L->pos.flags &= ~PS_PENDING_PROMPT;
   if (!(st.last_item_empty && (st.strict || st.record_from_slash) && nothing_placed(L))) {
@@ -46,7 +45,7 @@ int32_t end_write(LUB* L) {
   L->pos.flags &= ~PS_AS_OPENED;
   release_format(L);
   if (status_t s = update_associated_variable(L, L->pos.record_number)) return fail_statement(L, s);
-  if (st.deferred != kOk) return fail_statement(L, st.deferred);
+  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
   end_statement(L);
   return 0;
 }
@@ -73,30 +72,12 @@ int32_t run_read(LUB* L, const char* desc, zr_word* addr) {
 }
 
 // The start shared by READ and WRITE: the unit connected for formatted
-// direct transfers, its checks and the record number.
+// direct transfers, checked, at the record.
 LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
                   int32_t* result) {
-  LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ, result);
-  if (L == nullptr) return nullptr;
-  record_formatted_sequential_bits(L, flags);
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, flags, false);
-    if (status_t s = implicit_open(L, ACC_DIRECT, output ? STAT_UNKNOWN : STAT_OLD,
-                                   FORM_FORMATTED)) {
-      *result = report_unit_failure(ACT_RESET, s, s, L);
-      return nullptr;
-    }
-  }
-  L->pos.record_number = rec;
-  status_t s = kOk, iostat = kOk;
-  if (output && (L->conn.flags & CN_READ_ONLY)) s = iostat = kReadOnlyUnit;
-  else s = check_direct_connection(L, true, &iostat);
-  if (s == kOk) s = iostat = check_record_number(L, rec);
-  if (s != kOk) {
-    *result = report_unit_failure(ACT_RELEASE, s, iostat, L);
-    return nullptr;
-  }
-  L->pos.partial_input = 0;
+  LUB* L = start_statement(output ? Stmt::WriteDirFmt : Stmt::ReadDirFmt,
+                           {block, unit, flags, nullptr, nullptr, rec}, result);
+  if (L != nullptr) L->pos.partial_input = 0;
   return L;
 }
 
@@ -108,7 +89,7 @@ int32_t start_write(LUB* L, uint32_t flags, const void* format, const zr_word* v
     return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   st.strict = L->conn.options & OPT_STD_SEMANTICS;
   st.record_move = next_output_record;
   start_direct_output(L);
@@ -148,7 +129,7 @@ ZR_API int32_t for_read_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, co
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = formatted_statement(fs);
   st.strict = L->conn.options & OPT_STD_SEMANTICS;
   st.pad = L->modes.flags & MD_PAD;
   st.record_move = next_input_record;
@@ -168,19 +149,12 @@ ZR_API int32_t for_read_dir_fmt_xmit(zr_word* block, const char* desc, zr_word* 
 ZR_API int32_t for_rewrite_fmt(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                                zr_word* addr, const void* format, const zr_word* vars) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_REWRITE, &result);
+  LUB* L = start_statement(Stmt::RewriteFmt, {block, unit, flags}, &result);
   if (L == nullptr) return result;
-  record_formatted_sequential_bits(L, flags);
-  auto refuse = [L](status_t m, status_t r) { return report_unit_failure(ACT_RELEASE, m, r, L); };
-  if (!(L->conn.flags & CN_CONNECTED)) return refuse(kNoCurrentRecord, kNoCurrentRecord);
-  if (L->conn.flags & CN_READ_ONLY) return refuse(kReadOnlyUnit, kReadOnlyUnit);
-  if (!(L->conn.flags & (CN_DIRECT | CN_KEYED))) return refuse(kMixedAccess, kMixedAccess);
-  if (!(L->conn.flags & CN_FORMATTED)) return refuse(kFormattedToUnformatted, kMixedAccess);
-  // Keyed files have no record layer here; their records cannot be reached.
-  if (L->conn.flags & CN_KEYED) return refuse(kDirectToKeyed, kMixedAccess);
   // The record rewritten is the one the last statement transferred.
   if (L->pos.record_number > 1) --L->pos.record_number;
-  else if (L->pos.record_number < 1) return refuse(kRecordOutOfRange, kRecordOutOfRange);
+  else if (L->pos.record_number < 1)
+    return report_unit_failure(ACT_RELEASE, kRecordOutOfRange, kRecordOutOfRange, L);
   L->pos.partial_input = 0;
   return start_write(L, flags, format, vars, desc, addr);
 }

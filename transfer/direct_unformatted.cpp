@@ -8,9 +8,8 @@
 #include "core/diagnostics.h"
 #include "core/item_descriptor.h"
 #include "core/statement.h"
+#include "io/statement_start.h"
 #include "io/direct_records.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/record_output.h"
 #include "io/statement_modes.h"
@@ -232,30 +231,11 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
 }
 
 // The start shared by READ and WRITE: the unit connected for direct
-// unformatted transfers, its checks, and the record number.
+// unformatted transfers, checked, at the record.
 LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
                   int32_t* result) {
-  LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ, result);
-  if (!L) return nullptr;
-  L->unf_flags = 0;
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, flags, true);
-    status_t s = implicit_open(L, ACC_DIRECT, output ? STAT_UNKNOWN : STAT_OLD, FORM_UNFORMATTED);
-    if (s != kOk) {
-      *result = report_unit_failure(ACT_RESET, s, s, L);
-      return nullptr;
-    }
-  }
-  L->pos.record_number = rec;
-  status_t s = kOk, iostat = kOk;
-  if (output && (L->conn.flags & CN_READ_ONLY)) s = iostat = kReadOnlyUnit;
-  else s = check_direct_connection(L, false, &iostat);
-  if (s == kOk) s = iostat = check_record_number(L, rec);
-  if (s != kOk) {
-    *result = fail(L, s, iostat);
-    return nullptr;
-  }
-  return L;
+  return start_statement(output ? Stmt::WriteDirUnf : Stmt::ReadDirUnf,
+                         {block, unit, flags, nullptr, nullptr, rec}, result);
 }
 
 }  // namespace
@@ -307,15 +287,8 @@ ZR_API int32_t for_read_dir_xmit(zr_word* block, const char* desc, zr_word* addr
 ZR_API int32_t for_rewrite(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                            zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, flags, SK_REWRITE, &result);
+  LUB* L = start_statement(Stmt::RewriteUnf, {block, unit, flags}, &result);
   if (!L) return result;
-  L->unf_flags = 0;
-  if (!(L->conn.flags & CN_CONNECTED)) return fail(L, kNoCurrentRecord);
-  if (L->conn.flags & CN_READ_ONLY) return fail(L, kReadOnlyUnit);
-  if (!(L->conn.flags & (CN_DIRECT | CN_KEYED))) return fail(L, kMixedAccess);
-  if (L->conn.flags & CN_FORMATTED) return fail(L, kUnformattedToFormatted, kMixedAccess);
-  // Keyed files have no record layer here; their records cannot be reached.
-  if (L->conn.flags & CN_KEYED) return fail(L, kDirectToKeyed, kMixedAccess);
   // The record rewritten is the one the last statement transferred.
   if (L->pos.record_number > 1) --L->pos.record_number;
   else if (L->pos.record_number < 1) return fail(L, kRecordOutOfRange);

@@ -99,7 +99,7 @@ char* data_end(const LUB* L) { return L->buf.end; }
 
 void begin_format(LUB* L, const uint8_t* compiled) {
   FormatState* fs = L->format_state;
-  std::memset(fs, 0, sizeof *fs);
+  *fs = FormatState{};
   fs->lub = L;
   fs->format_start = compiled;
   fs->current = compiled;

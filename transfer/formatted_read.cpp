@@ -4,6 +4,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "io/stream_position.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"
@@ -12,7 +13,7 @@ namespace zr::fmt {
 namespace {
 
 int32_t end_read(LUB* L) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   release_format(L);
   store_size(L);
   // A non-advancing READ keeps the rest of its record for the next one,
@@ -38,31 +39,14 @@ using namespace zr::fmt;
 ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, const void* format,
                                 const zr_word* vars, const char* desc, zr_word* addr) {
   int32_t result;
-  LUB* L = begin_statement(block, unit, flags, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadSeqFmt, {block, unit, flags, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  record_formatted_sequential_bits(L, flags);
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, flags, false);
-    if (status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED))
-      return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->conn.flags & CN_DIRECT)
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->conn.flags & CN_FORMATTED))
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (status_t s = take_statement_modes(L, flags, SU_READ | SU_FORMATTED, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
-  if (flags & CF_POS) {
-    if (status_t s = take_stream_pos(L, false, &desc, &addr))
-      return report_unit_failure(ACT_RELEASE, s, s, L);
-  }
-
   const bool partial = L->pos.partial_input && (L->pos.flags & PS_RECORD_HELD);
   L->pos.partial_input = 0;
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = formatted_statement(fs);
   st.strict = L->conn.options & OPT_STD_SEMANTICS;
   st.pad = L->modes.flags & MD_PAD;
   fs->excess_mode = true;

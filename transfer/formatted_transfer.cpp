@@ -137,8 +137,7 @@ status_t make_room(LUB* L, int32_t n) {
 // I0, F0.d, G0 and their kin: the value decides the width. The text is
 // made aside, so that the field overwrites no more of the record (after a
 // TL) than its own width. Out of line: the usual field stays short.
-[[gnu::noinline]] status_t output_minimal(LUB* L, FormattedStatement& st, const EditDescriptor& ed,
-                                          const EditItem& it) {
+[[gnu::noinline]] status_t output_minimal(LUB* L, const EditDescriptor& ed, const EditItem& it) {
   const int32_t bound = minimal_field_bound(ed, it);
   char small[512];
   char* scratch = bound <= int32_t(sizeof small) ? small
@@ -155,17 +154,17 @@ status_t make_room(LUB* L, int32_t n) {
   }
   if (scratch != small) std::free(scratch);
   if (s == kOutputConversion) {
-    if (st.deferred == kOk) st.deferred = s;
+    defer_failure(L->control, s);
     return kOk;
   }
   return s;
 }
 
 // Inlined into the transfer loop, as the hot path wants.
-[[gnu::always_inline]] inline status_t output_field(LUB* L, FormattedStatement& st,
-                                                    const EditDescriptor& ed, const EditItem& it) {
+[[gnu::always_inline]] inline status_t output_field(LUB* L, const EditDescriptor& ed,
+                                                    const EditItem& it) {
   int32_t w = ed.w > 0 ? ed.w : 0;
-  if (w == 0 && minimal_width(ed, it.type)) return output_minimal(L, st, ed, it);
+  if (w == 0 && minimal_width(ed, it.type)) return output_minimal(L, ed, it);
   if (status_t s = make_room(L, w)) return s;
   status_t s = item_output_editing(L, ed, it, L->buf.current);
   L->buf.skip(w);
@@ -173,7 +172,7 @@ status_t make_room(LUB* L, int32_t n) {
   if (s == kOutputConversion) {
     // The field holds what the conversion left; the statement goes on and
     // reports the error at its end.
-    if (st.deferred == kOk) st.deferred = s;
+    defer_failure(L->control, s);
     return kOk;
   }
   return s;
@@ -361,7 +360,7 @@ status_t edit_continuation_scalar(LUB* L, FormattedStatement& st, Call& c,
   st.walk.next = p + st.item.elem_len;
   st.last_item_empty = false;
   const EditItem it{p, st.prepared_type, int32_t(st.item.elem_len)};
-  return st.input ? input_field(L, st, ed, it) : output_field(L, st, ed, it);
+  return st.input ? input_field(L, st, ed, it) : output_field(L, ed, it);
 }
 
 // 2. The next entry of the format. What the items hold next tells the
@@ -453,7 +452,7 @@ status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
   // type were settled at its first element.
   if (st.prepared) it.type = st.prepared_type;
   else if (status_t s = prepare(L, st, ed, it)) return s;
-  status_t s = st.input ? input_field(L, st, ed, it) : output_field(L, st, ed, it);
+  status_t s = st.input ? input_field(L, st, ed, it) : output_field(L, ed, it);
   if (s != kOk) return s;
   if (st.split_parts) return kOk;
   // The same steps as going round the loop, without the dispatch.
@@ -469,7 +468,7 @@ status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
       L->buf.skip(w);
       raise_high_water(L);
       if (s == kOutputConversion) {
-        if (st.deferred == kOk) st.deferred = s;
+        defer_failure(L->control, s);
       } else if (s != kOk) {
         return s;
       }
@@ -479,7 +478,7 @@ status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
   while (ed.repeat > 1 && st.walk.remaining > 0) {
     --ed.repeat;
     it.addr = next_element(&st.walk);
-    s = st.input ? input_field(L, st, ed, it) : output_field(L, st, ed, it);
+    s = st.input ? input_field(L, st, ed, it) : output_field(L, ed, it);
     if (s != kOk) return s;
   }
   return kOk;
@@ -521,7 +520,7 @@ status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word
   if (fs == nullptr) return kInternalError;
   begin_format(L, nullptr);
   fs->flags |= L->modes.edit_modes & FS_EDIT_MODES;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = fs->statement.emplace<FormattedStatement>();
   st.input = input;
   fs->var_table = vars;
   if (format == nullptr) return kInvalidArgument;
@@ -541,13 +540,13 @@ status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word
 void release_format(LUB* L) {
   FormatState* fs = L->format_state;
   if (fs == nullptr || !(fs->flags & FS_RUNTIME_FORMAT)) return;
-  free_compiled_format(fs->fmt.compiled);
-  fs->fmt.compiled = nullptr;
+  free_compiled_format(formatted_statement(fs).compiled);
+  formatted_statement(fs).compiled = nullptr;
   fs->flags &= ~FS_RUNTIME_FORMAT;
 }
 
 status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word** addr) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   Item it;
   ArrayRecord a;
   if (flags & CF_ADVANCE) {
@@ -572,7 +571,7 @@ status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word
 
 status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
   FormatState* fs = L->format_state;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = formatted_statement(fs);
   Call c{desc, addr};
   *ended = false;
   const EditDescriptor* held = peek_descriptor(fs);
@@ -635,13 +634,13 @@ status_t read_input_record(LUB* L) {
 }
 
 void store_size(LUB* L) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   if (st.size_var) store_integer(st.size_var, st.size_type, st.size_count);
 }
 
 int32_t fail_statement(LUB* L, status_t m, status_t r) {
   if (L->format_state == nullptr) return report_unit_failure(ACT_RELEASE, m, r, L);
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   release_format(L);
   if (st.input) store_size(L);
   if (st.internal) finish_internal_file(L);

@@ -2,10 +2,12 @@
 #include "core/diagnostics.h"
 #include "core/file_registry.h"
 #include "core/statement.h"
+#include "core/file_registry.h"
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/record_output.h"
 #include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "io/stream_position.h"
 #include "transfer/formatted_transfer.h"
 #include "zetrun/transfer.h"
@@ -25,7 +27,7 @@ bool nothing_placed(const LUB* L) {
 }
 
 int32_t end_write(LUB* L) {
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   status_t s = kOk;
   if (st.nonadvancing || st.dollar) {
     L->pos.flags |= PS_PENDING_PROMPT;
@@ -38,7 +40,7 @@ int32_t end_write(LUB* L) {
   }
   if (s != kOk) return fail_statement(L, s);
   release_format(L);
-  if (st.deferred != kOk) return fail_statement(L, st.deferred);
+  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
   end_statement(L);
   return 0;
 }
@@ -58,30 +60,11 @@ using namespace zr::fmt;
 ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, const void* format,
                                  const zr_word* vars, const char* desc, zr_word* addr) {
   int32_t result;
-  LUB* L = begin_statement(block, unit, flags, SK_WRITE_SEQ, &result);
+  LUB* L = start_statement(Stmt::WriteSeqFmt, {block, unit, flags, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  record_formatted_sequential_bits(L, flags);
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, flags, false);
-    if (status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED))
-      return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->conn.flags & CN_READ_ONLY)
-    return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->conn.flags & CN_DIRECT)
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->conn.flags & CN_FORMATTED))
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_FORMATTED, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
-  if (flags & CF_POS) {
-    if (status_t s = take_stream_pos(L, true, &desc, &addr))
-      return report_unit_failure(ACT_RELEASE, s, s, L);
-  }
-
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
-  FormattedStatement& st = L->format_state->fmt;
+  FormattedStatement& st = formatted_statement(L->format_state);
   st.strict = L->conn.options & OPT_STD_SEMANTICS;
   L->pos.partial_input = 0;
   // A record held open by this unit's last statement continues; otherwise

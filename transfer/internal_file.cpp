@@ -8,6 +8,7 @@
 #include "core/item_descriptor.h"
 #include "core/statement.h"
 #include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "transfer/formatted_transfer.h"
 #include "transfer/item_editing.h"
 #include "zetrun/transfer.h"
@@ -15,11 +16,7 @@
 namespace zr::fmt {
 namespace {
 
-// Names the messages give the internal unit's file.
-constexpr const char* kStartingWrite = "Internal Formatted Write or ENCODE";
-constexpr const char* kStartingRead = "Internal Formatted Read or DECODE";
-
-FormattedStatement& state(LUB* L) { return L->format_state->fmt; }
+FormattedStatement& state(LUB* L) { return formatted_statement(L->format_state); }
 
 void start_record(LUB* L, zr_word i) {
   FormattedStatement& st = state(L);
@@ -132,10 +129,9 @@ status_t open_internal_file(LUB* L, const char** desc, zr_word** addr, bool* enc
 }
 
 int32_t end_internal(LUB* L) {
-  FormattedStatement& st = state(L);
   release_format(L);
   finish_internal_file(L);
-  if (st.deferred != kOk) return fail_statement(L, st.deferred);
+  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
   end_statement(L);
   return 0;
 }
@@ -149,13 +145,9 @@ int32_t run_internal(LUB* L, const char* desc, zr_word* addr) {
 int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, const zr_word* vars,
                            const char* desc, zr_word* addr, bool input) {
   int32_t result;
-  LUB* L = begin_statement(block, kAnonymousUnit, flags, input ? SK_READ : SK_WRITE, &result);
+  LUB* L = start_statement(input ? Stmt::ReadIntFmt : Stmt::WriteIntFmt,
+                           {block, kAnonymousUnit, flags}, &result);
   if (L == nullptr) return result;
-  L->id.file_name = const_cast<char*>(input ? kStartingRead : kStartingWrite);
-  // The internal unit lives for this statement only: the statement's
-  // options are its connection.
-  record_connection_options(L, flags, false);
-  record_formatted_sequential_bits(L, flags);
   // Blanks are zeros under the classic defaults, and the standard
   // semantics pad short records; the statement's BLANK= and PAD= say
   // otherwise.
@@ -167,7 +159,7 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, input))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
-  FormattedStatement& st = fs->fmt;
+  FormattedStatement& st = formatted_statement(fs);
   st.internal = true;
   st.strict = flags & CF_STD_SEMANTICS;
   bool encode;

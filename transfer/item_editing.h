@@ -20,7 +20,7 @@ struct EditItem {
 
 // Fills in the w, d, e of a descriptor given without width, by item type,
 // and checks that the descriptor suits the item. Under the reinterpretation
-// option (F2_REINTERPRET) a mismatched numeric item is retyped instead.
+// option (the statement's control) a mismatched numeric item is retyped instead.
 // Returns 0, kTypeMismatch, or kFormatSyntax for a width of zero on input.
 status_t prepare_descriptor(LUB* L, EditDescriptor& ed, EditItem& item, bool input);
 

@@ -13,6 +13,7 @@
 #include "io/open.h"
 #include "io/open_request.h"
 #include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "io/stream_position.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
@@ -28,16 +29,17 @@ using fmt::EditItem;
 using list::ListInput;
 using list::Target;
 
-constexpr char kInternalReadName[] = "Internal List-Directed Read";
-
-// The statement's input state hangs from the first statement word of the
-// unit's format state.
+// The statement's input state is the unit's format state's statement
+// state while the statement runs.
 ListInput* input_of(LUB* L) {
-  return L->format_state ? reinterpret_cast<ListInput*>(L->format_state->statement[0]) : nullptr;
+  const auto* st = L->format_state ? std::get_if<ListInputStatement>(&L->format_state->statement)
+                                   : nullptr;
+  return st ? st->in : nullptr;
 }
 
 void set_input_of(LUB* L, ListInput* in) {
-  L->format_state->statement[0] = reinterpret_cast<uintptr_t>(in);
+  if (in) L->format_state->statement.emplace<ListInputStatement>(in);
+  else L->format_state->statement.emplace<std::monostate>();
 }
 
 // Converts text[0..n) into item under edit code `code`; the list-directed
@@ -181,24 +183,8 @@ using namespace zr;
 ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                 zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadSeqList, {block, unit, control, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, control, false);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->conn.flags & CN_KEYED)
-    return report_unit_failure(ACT_RELEASE, kDirectToKeyed, kMixedAccess, L);
-  if (!(L->conn.flags & CN_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (status_t s = take_statement_modes(L, control, SU_READ | SU_LIST, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
-  if (control & CF_POS) {
-    if (status_t s = take_stream_pos(L, false, &desc, &addr))
-      return report_unit_failure(ACT_RELEASE, s, s, L);
-  }
-
   ListInput* in = list::new_list_input(L, (L->conn.options & OPT_STD_SEMANTICS) != 0);
   if (in == nullptr) return report_unit_failure(ACT_RELEASE, kNoMemory, kNoMemory, L);
   set_input_of(L, in);
@@ -218,10 +204,8 @@ ZR_API int32_t for_read_seq_lis_xmit(zr_word* block, const char* desc, zr_word* 
 
 ZR_API int32_t for_read_int_lis(zr_word* block, uint32_t control, const char* desc, zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadIntList, {block, kAnonymousUnit, control}, &result);
   if (L == nullptr) return result;
-  L->id.file_name = const_cast<char*>(kInternalReadName);
-  record_connection_options(L, control, false);
   if (status_t s = take_statement_modes(L, control, SU_READ | SU_LIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
 

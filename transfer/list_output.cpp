@@ -7,17 +7,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "core/diagnostics.h"
 #include "core/format_state.h"
 #include "core/item_descriptor.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "io/record_output.h"
 #include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "io/stream_position.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
@@ -36,8 +34,6 @@ using list::InternalFile;
 // IOSTAT value of an overflowing record. Never leaves this module.
 constexpr status_t kComplexTooWide = 0xC000FFFEu;
 
-constexpr char kInternalWriteName[] = "Internal List-Directed Write";
-
 // Flags of the list output state.
 constexpr uint32_t LO_BLANK_DUE =
     0x100000;  // a character value at the line start gets a blank first
@@ -46,28 +42,11 @@ constexpr uint32_t LO_AFTER_COMPLEX = 0x2000;  // the last value was complex
 // Complex parts are edited into scratch fields of this size.
 constexpr int kComplexScratch = 64;
 
-// The statement's state, kept in the statement words of the unit's format
-// state from the statement's first call to its end.
-struct ListOutput {
-  status_t deferred;  // output conversion error or failed record write, reported at the end
-  uint32_t flags;
-  int32_t columns;    // remaining columns of the line
-  int32_t width;      // line width
-  int previous_type;  // type of the value last placed on the line, 0 at a line start
-  bool empty_array;   // the last item was an array of no elements
-  bool fortran;       // FORTRAN carriage control: the first blank is the control character
-  bool second_table;
-  bool delimit;            // character values are delimited
-  uint32_t modes;          // the connection's decimal and rounding modes (FS_EDIT_MODES)
-  InternalFile* internal;  // the internal file, or null
-  zr_word record;          // internal file: index of the current record
-  char* quoted;            // scratch of delimited values, record_length bytes, or null
-};
-static_assert(sizeof(ListOutput) <= sizeof(FormatState::statement));
+// The statement's state (core/format_state.h), made by its start and kept
+// in the unit's format state until its end.
+using ListOutput = ListOutputStatement;
 
-ListOutput* state_of(LUB* L) {
-  return std::launder(reinterpret_cast<ListOutput*>(L->format_state->statement));
-}
+ListOutput* state_of(LUB* L) { return std::get_if<ListOutput>(&L->format_state->statement); }
 
 int32_t remaining_columns(const LUB* L, const ListOutput* st) {
   return st->width - static_cast<int32_t>(L->buf.offset()) - (st->fortran ? 1 : 0);
@@ -110,7 +89,7 @@ status_t new_line(LUB* L, ListOutput* st) {
     if (s != kOk) {
       // The line is lost; the (first) failure is reported when the
       // statement ends and the following values go to a fresh line.
-      if (st->deferred == kOk) st->deferred = s;
+      defer_failure(L->control, s);
       L->buf.erase_record();
     } else {
       L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
@@ -168,9 +147,9 @@ EditDescriptor descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t modes) 
 
 // Keeps an output conversion error for the end of the statement; any other
 // editing failure ends the transfer.
-status_t note_editing(ListOutput* st, status_t s) {
+status_t note_editing(LUB* L, status_t s) {
   if (s == kOutputConversion) {
-    if (st->deferred == kOk) st->deferred = s;
+    defer_failure(L->control, s);
     return kOk;
   }
   return s;
@@ -187,8 +166,7 @@ status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* v
   if (s != kOk) return s;
   EditDescriptor ed = descriptor(L, e, e->w, FS_NO_G_ZERO_RULE);
   if (fmt::is_integer_type(type) || fmt::is_logical_type(type)) ed.d = 1;
-  s = note_editing(st,
-                   fmt::item_output_editing(L, ed, EditItem{value, type, size}, L->buf.current));
+  s = note_editing(L, fmt::item_output_editing(L, ed, EditItem{value, type, size}, L->buf.current));
   if (s != kOk) return s;
   L->buf.skip(e->w);
   st->columns -= e->w;
@@ -198,12 +176,12 @@ status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* v
 }
 
 // One part of a complex value in minimal width; returns its length.
-status_t edit_part(LUB* L, ListOutput* st, const ListEdit* e, int type, void* part, int32_t size,
-                   char* scratch, int32_t* length) {
+status_t edit_part(LUB* L, const ListEdit* e, int type, void* part, int32_t size, char* scratch,
+                   int32_t* length) {
   std::memset(scratch, ' ', kComplexScratch);
   int32_t w = e->w < kComplexScratch ? e->w : kComplexScratch;
   const EditDescriptor ed = descriptor(L, e, w, FS_NO_G_ZERO_RULE | FS_MINIMAL);
-  status_t s = note_editing(st,
+  status_t s = note_editing(L,
                             fmt::item_output_editing(L, ed, EditItem{part, type, size}, scratch));
   if (s != kOk) return s;
   const void* blank = std::memchr(scratch, ' ', kComplexScratch);
@@ -216,8 +194,8 @@ status_t put_complex(LUB* L, ListOutput* st, const ListEdit* e, int type, char* 
                      int32_t part) {
   char re[kComplexScratch], im[kComplexScratch];
   int32_t r, i;
-  status_t s = edit_part(L, st, e, type, value, part, re, &r);
-  if (s == kOk) s = edit_part(L, st, e, type, value + part, part, im, &i);
+  status_t s = edit_part(L, e, type, value, part, re, &r);
+  if (s == kOk) s = edit_part(L, e, type, value + part, part, im, &i);
   if (s != kOk) return s;
 
   // Under the second table the value fills 2w + 2 columns.
@@ -391,7 +369,7 @@ int32_t finish(LUB* L, ListOutput* st) {
     }
   }
   release_state(st);
-  if (st->deferred) return report_unit_failure(ACT_RELEASE, st->deferred, st->deferred, L);
+  if (status_t d = L->control.deferred) return report_unit_failure(ACT_RELEASE, d, d, L);
   L->pos.flags &= ~PS_EOF_CONDITION;
   end_statement(L);
   return 0;
@@ -445,7 +423,7 @@ int32_t transfer(LUB* L, const char* desc, zr_word* addr) {
 
 // Clears the statement's state; the line starts with blank due.
 ListOutput* begin_state(LUB* L) {
-  ListOutput* st = new (L->format_state->statement) ListOutput{};
+  ListOutput* st = &L->format_state->statement.emplace<ListOutput>();
   st->flags = LO_BLANK_DUE;
   st->fortran = L->conn.carriage_control == CC_FORTRAN;
   st->second_table = fmt::uses_second_list_table(L);
@@ -463,28 +441,8 @@ using namespace zr;
 ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_WRITE_SEQ, &result);
+  LUB* L = start_statement(Stmt::WriteSeqList, {block, unit, control, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, control, false);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->conn.flags & CN_READ_ONLY)
-    return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->conn.flags & CN_KEYED)
-    return report_unit_failure(ACT_RELEASE, kMixedAccess, kMixedAccess, L);
-  if ((L->conn.flags & CN_DIRECT) && !(L->conn.options & OPT_COMPAT_RECORDS))
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->conn.flags & CN_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_LIST, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
-  if (control & CF_POS) {
-    if (status_t s = take_stream_pos(L, true, &desc, &addr))
-      return report_unit_failure(ACT_RELEASE, s, s, L);
-  }
-
   status_t s = start_output_record(L);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   ListOutput* st = begin_state(L);
@@ -502,10 +460,8 @@ ZR_API int32_t for_write_seq_lis_xmit(zr_word* block, const char* desc, zr_word*
 ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_WRITE, &result);
+  LUB* L = start_statement(Stmt::WriteIntList, {block, kAnonymousUnit, control}, &result);
   if (L == nullptr) return result;
-  L->id.file_name = const_cast<char*>(kInternalWriteName);
-  record_connection_options(L, control, false);
   if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_LIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
 

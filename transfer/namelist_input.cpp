@@ -14,10 +14,9 @@
 #include "core/item_descriptor.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "io/record_input.h"
 #include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -944,20 +943,8 @@ using namespace zr;
 ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                 zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadSeqNml, {block, unit, control, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, control, false);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->conn.flags & CN_DIRECT)
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->conn.flags & CN_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (status_t s = take_statement_modes(L, control, SU_READ | SU_NAMELIST, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
-
   return read_namelist(L, nullptr, control, desc, addr);
 }
 
@@ -967,11 +954,8 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
 // before the group's end is the end-of-file condition.
 ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* desc, zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
+  LUB* L = start_statement(Stmt::ReadIntNml, {block, kAnonymousUnit, control}, &result);
   if (L == nullptr) return result;
-  static constexpr char kInternalNamelistRead[] = "Internal Namelist Read";
-  L->id.file_name = const_cast<char*>(kInternalNamelistRead);
-  record_connection_options(L, control, false);
   list::InternalFile* f = nullptr;
   status_t s = take_statement_modes(L, control, SU_READ | SU_NAMELIST, &desc, &addr);
   if (s == kOk) s = list::open_internal_file(&desc, &addr, &f);

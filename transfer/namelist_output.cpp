@@ -15,10 +15,9 @@
 #include "core/item_descriptor.h"
 #include "core/statement.h"
 #include "core/unit_table.h"
-#include "io/open.h"
-#include "io/open_request.h"
 #include "io/record_output.h"
 #include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
 #include "transfer/list_internal_file.h"
@@ -54,7 +53,6 @@ struct NamelistOutput {
   char* limit;                   // the record's last usable byte + 1
   size_t line_room;              // columns of a record after its leading blanks
   size_t reserve;                // columns kept after a value for the comma behind it
-  status_t deferred;             // output conversion error, reported at the end
   list::InternalFile* internal;  // WRITE (internal-file, NML=group): its records
   zr_word record;                // the internal record being written
   char* path;                    // component path of a derived-type member
@@ -164,7 +162,7 @@ EditDescriptor descriptor(const ListEdit* e, int32_t w, uint32_t modes, bool int
 // editing failure ends it.
 status_t note_editing(NamelistOutput* o, status_t s) {
   if (s == kOutputConversion) {
-    o->deferred = s;
+    defer_failure(o->L->control, s);
     return kOk;
   }
   return s;
@@ -531,7 +529,7 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
   L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
   L->pos.flags &= ~PS_AS_OPENED;
 
-  if (o->deferred) return report_unit_failure(ACT_RELEASE, o->deferred, o->deferred, L);
+  if (status_t d = L->control.deferred) return report_unit_failure(ACT_RELEASE, d, d, L);
   L->pos.flags &= ~PS_EOF_CONDITION;
   end_statement(L);
   return 0;
@@ -551,11 +549,8 @@ using namespace zr;
 ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, kAnonymousUnit, control, SK_WRITE, &result);
+  LUB* L = start_statement(Stmt::WriteIntNml, {block, kAnonymousUnit, control}, &result);
   if (L == nullptr) return result;
-  static constexpr char kInternalNamelistWrite[] = "Internal Namelist Write";
-  L->id.file_name = const_cast<char*>(kInternalNamelistWrite);
-  record_connection_options(L, control, false);
   list::InternalFile* f = nullptr;
   status_t s = take_statement_modes(L, control, SU_WRITE | SU_NAMELIST, &desc, &addr);
   if (s == kOk) s = list::open_internal_file(&desc, &addr, &f);
@@ -584,22 +579,8 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
 ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_statement(block, unit, control, SK_WRITE, &result);
+  LUB* L = start_statement(Stmt::WriteSeqNml, {block, unit, control, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, control, false);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
-    if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
-  }
-  if (L->conn.flags & CN_READ_ONLY)
-    return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->conn.flags & CN_DIRECT)
-    return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->conn.flags & CN_FORMATTED) || L->format_state == nullptr)
-    return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
-  if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_NAMELIST, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
-
   L->format_state->flags = 0;
 
   NamelistOutput o{};

@@ -1,5 +1,4 @@
-// Runs of values converted for CONVERT=, and the connection check shared by
-// unformatted sequential READ and WRITE.
+// Runs of values converted for CONVERT=, for unformatted READ and WRITE.
 #include "transfer/unformatted_items.h"
 
 #include <algorithm>
@@ -61,31 +60,6 @@ void convert_run_input(const ItemConversion& c, char* p, zr_word count, uint32_t
   for (zr_word i = 0; i < count; ++i) {
     if (convert_item_input(c, p + i * piece, piece) != CONVERT_NORMAL) warn_conversion();
   }
-}
-
-status_t check_unformatted_sequential(const LUB* L, status_t* iostat) {
-  *iostat = kMixedAccess;
-  if ((L->conn.flags & CN_DIRECT) && !(L->conn.options & OPT_COMPAT_RECORDS))
-    return kSequentialToDirect;
-  if (L->conn.flags & CN_FORMATTED) return kUnformattedToFormatted;
-  return kOk;
-}
-
-LUB* begin_unformatted_sequential(zr_word* block, zr_word unit, uint32_t flags, int kind,
-                                  int32_t open_status, int32_t* result) {
-  *result = 0;
-  LUB* L = begin_statement(block, unit, flags, kind, result);
-  if (!L) return nullptr;
-  L->unf_flags = 0;
-  if (!(L->conn.flags & CN_CONNECTED)) {
-    record_connection_options(L, flags, true);
-    status_t s = implicit_open(L, ACC_SEQUENTIAL, open_status, FORM_UNFORMATTED);
-    if (s != kOk) {
-      *result = report_unit_failure(ACT_RESET, s, s, L);
-      return nullptr;
-    }
-  }
-  return L;
 }
 
 }  // namespace zr

@@ -86,16 +86,4 @@ void convert_run_output(const ItemConversion& c, const char* src, char* dest, zr
                         uint32_t piece);
 void convert_run_input(const ItemConversion& c, char* p, zr_word count, uint32_t piece);
 
-// The failure, if any, of an unformatted sequential statement on unit L:
-// a direct-access unit (unless the compatibility option allows it) gives
-// message 259 with IOSTAT 31, a formatted unit message 256 with IOSTAT 31.
-// *iostat receives the IOSTAT status.
-status_t check_unformatted_sequential(const LUB* L, status_t* iostat);
-
-// The start of an unformatted sequential statement: acquires the unit and,
-// when it is not connected, connects it with the given OPEN status. Returns
-// null with *result set to what the entry point returns when that fails.
-LUB* begin_unformatted_sequential(zr_word* block, zr_word unit, uint32_t flags, int kind,
-                                  int32_t open_status, int32_t* result);
-
 }  // namespace zr

@@ -6,8 +6,9 @@
 #include "core/statement.h"
 #include "io/open.h"
 #include "io/open_request.h"
-#include "io/statement_modes.h"
 #include "io/record_input.h"
+#include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "io/stream_position.h"
 #include "io/unformatted_records.h"
 #include "transfer/unformatted_items.h"
@@ -174,17 +175,9 @@ using namespace zr;
 ZR_API int32_t for_read_seq(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                             zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_unformatted_sequential(block, unit, flags, SK_READ, STAT_OLD, &result);
+  LUB* L = start_statement(Stmt::ReadSeqUnf, {block, unit, flags, &desc, &addr}, &result);
   if (!L) return result;
-  status_t iostat;
-  status_t s = check_unformatted_sequential(L, &iostat);
-  if (s != kOk) return fail(L, s, iostat);
-  s = take_statement_modes(L, flags, SU_READ | SU_UNFORMATTED, &desc, &addr);
-  if (s != kOk) return fail(L, s);
-  if (flags & CF_POS) {
-    if ((s = take_stream_pos(L, false, &desc, &addr)) != kOk) return fail(L, s);
-  }
-
+  status_t s;
   if (is_blocked_form(L)) {
     L->pos.block_byte = kNoBlockOpen;
     L->pos.block_left = 0;

@@ -8,8 +8,9 @@
 #include "core/statement.h"
 #include "io/open.h"
 #include "io/open_request.h"
-#include "io/statement_modes.h"
 #include "io/record_output.h"
+#include "io/statement_modes.h"
+#include "io/statement_start.h"
 #include "io/stream_position.h"
 #include "io/unformatted_records.h"
 #include "transfer/unformatted_items.h"
@@ -159,18 +160,8 @@ using namespace zr;
 ZR_API int32_t for_write_seq(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                              zr_word* addr) {
   int32_t result = 0;
-  LUB* L = begin_unformatted_sequential(block, unit, flags, SK_WRITE, STAT_UNKNOWN, &result);
+  LUB* L = start_statement(Stmt::WriteSeqUnf, {block, unit, flags, &desc, &addr}, &result);
   if (!L) return result;
-  if (L->conn.flags & CN_READ_ONLY) return fail(L, kReadOnlyUnit);
-  status_t iostat;
-  status_t s = check_unformatted_sequential(L, &iostat);
-  if (s != kOk) return fail(L, s, iostat);
-  s = take_statement_modes(L, flags, SU_WRITE | SU_UNFORMATTED, &desc, &addr);
-  if (s != kOk) return fail(L, s);
-  if (flags & CF_POS) {
-    if ((s = take_stream_pos(L, true, &desc, &addr)) != kOk) return fail(L, s);
-  }
-
   // Bytes read ahead are given back: the record goes where the unit stands.
   if (sync_position(L, 0) != kOk) return fail(L, kWriteError);
   start_unformatted_record(L);

@@ -3,7 +3,10 @@
 // twice.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "io/connect_keywords.h"
@@ -145,3 +148,27 @@ TEST_F(LifecycleEnd, StartUpOnceThenOne) {
 }
 
 }  // namespace
+
+// A statement that failed under IOSTAT= takes its IOSTAT= with it: a STOP
+// whose line then cannot be written on the same unit reports that.
+TEST_F(LifecycleEnd, StopAfterAFailedWriteWithIostatReportsItsOwnFailure) {
+  zt::ScopedEnv env("FORT0", nullptr);
+  zt::ScopedEnv name("FORT6", "/dev/full");
+  zt::ChildResult r = zt::run_in_child([] {
+    int32_t n = 5;
+    zt::Items it;
+    it.ref(zt::T_INT4, &n).end();
+    zt::FormatText f("(I4)");
+    zt::StmtBlock b;
+    const int32_t got = for_write_seq_fmt(b.get(), 6,
+                                          kCompat | ZR_CF_ERR_RETURN | ZR_CF_RUNTIME_FORMAT,
+                                          f.arg(), nullptr, it.desc(), it.addr());
+    std::printf("write %d\n", got);
+    std::fflush(stdout);
+    for_stop_core("done", 4, kCompat, 0, 0);
+  });
+  EXPECT_EQ(r.out, "write 38\n");
+  EXPECT_EQ(r.err, std::string("forrtl: ") + std::strerror(ENOSPC) +
+                       "\nforrtl: severe (38): error during write, unit 6, file /dev/full\n");
+  EXPECT_EQ(r.exit_code, 38);
+}

@@ -13,13 +13,11 @@ namespace {
 using zr::LUB;
 
 // The flag words of the block's parts.
-enum Word { W_STMT1, W_STMT2, W_CONN, W_OPTIONS, W_MODES, W_POS, W_ID };
-constexpr Word kWords[] = {W_STMT1, W_STMT2, W_CONN, W_OPTIONS, W_MODES, W_POS, W_ID};
+enum Word { W_CONN, W_OPTIONS, W_MODES, W_POS, W_ID };
+constexpr Word kWords[] = {W_CONN, W_OPTIONS, W_MODES, W_POS, W_ID};
 
 uint32_t& word_of(LUB* L, Word w) {
   switch (w) {
-    case W_STMT1: return L->flags1;
-    case W_STMT2: return L->flags2;
     case W_CONN: return L->conn.flags;
     case W_OPTIONS: return L->conn.options;
     case W_MODES: return L->modes.flags;
@@ -82,13 +80,22 @@ constexpr FlagBit kFlagBits[] = {
     {pending_prompt, W_POS, zr::PS_PENDING_PROMPT},
     {blocked_start, W_POS, zr::PS_BLOCKED_START},
     {blocked_record, W_POS, zr::PS_BLOCKED_RECORD},
-    {err_return, W_STMT1, zr::F1_ERR_RETURN},
-    {end_return, W_STMT1, zr::F1_END_RETURN},
-    {eor_return, W_STMT2, zr::F2_EOR_RETURN},
-    {quiet_conversion, W_STMT2, zr::F2_QUIET_CONVERSION},
-    {reinterpret, W_STMT2, zr::F2_REINTERPRET},
-    {stmt_bit22, W_STMT2, zr::F2_STMT_BIT14},
-    {stmt_bit23, W_STMT2, zr::F2_STMT_BIT15},
+};
+
+// The running statement's control, whose switches the probe names as flags.
+struct ControlSwitch {
+  Flag flag;
+  bool zr::StatementControl::*field;
+};
+
+constexpr ControlSwitch kControlSwitches[] = {
+    {err_return, &zr::StatementControl::err_return},
+    {end_return, &zr::StatementControl::end_return},
+    {eor_return, &zr::StatementControl::eor_return},
+    {quiet_conversion, &zr::StatementControl::quiet_conversion},
+    {reinterpret, &zr::StatementControl::reinterpret},
+    {stmt_bit22, &zr::StatementControl::bit22},
+    {stmt_bit23, &zr::StatementControl::bit23},
 };
 
 uint32_t named_bits(Word word) {
@@ -107,6 +114,8 @@ Flags flags(const zr::LUB* L) {
   Flags f = 0;
   for (const FlagBit& b : kFlagBits)
     if (word_of(L, b.word) & b.bit) f |= b.flag;
+  for (const ControlSwitch& c : kControlSwitches)
+    if (L->control.*c.field) f |= c.flag;
   for (Word w : kWords)
     if (word_of(L, w) & ~named_bits(w)) f |= other;
   return f;
@@ -117,11 +126,15 @@ bool has(const zr::LUB* L, Flags f) { return (flags(L) & f) == f; }
 void set(zr::LUB* L, Flags f) {
   for (const FlagBit& b : kFlagBits)
     if (f & b.flag) word_of(L, b.word) |= b.bit;
+  for (const ControlSwitch& c : kControlSwitches)
+    if (f & c.flag) L->control.*c.field = true;
 }
 
 void clear(zr::LUB* L, Flags f) {
   for (const FlagBit& b : kFlagBits)
     if (f & b.flag) word_of(L, b.word) &= ~b.bit;
+  for (const ControlSwitch& c : kControlSwitches)
+    if (f & c.flag) L->control.*c.field = false;
 }
 
 LooseUnit::LooseUnit() : L_(new LUB{}) {}
