@@ -240,6 +240,14 @@ bool ends_at_comma(uint8_t code, int type) {
 
 status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed, const EditItem& it) {
   const int32_t w = ed.w > 0 ? ed.w : 0;
+  // A field inside the record's data that reads as a plain number holds no
+  // separator and needs no padding: the steps below would change nothing.
+  if (L->record_excess == 0 && L->buffer_end - L->current >= w &&
+      item_input_plain(ed, L->current, it)) {
+    st.size_count += w;
+    L->current += w;
+    return kOk;
+  }
   const char* pos = L->current;
   int64_t have = data_left(L);
   int32_t take = have < w ? int32_t(have) : w;
@@ -364,6 +372,33 @@ status_t edit_continuation_scalar(LUB* L, FormattedStatement& st, Call& c,
   st.last_item_empty = false;
   const EditItem it{p, st.prepared_type, int32_t(st.item.elem_len)};
   return st.input ? input_field(L, st, ed, it) : output_field(L, st, ed, it);
+}
+
+// 1a. The first element of the next record in the same shape, when the
+// format is one repeated data descriptor: the format end stands pushed
+// back and the call carries one scalar alike the item before it, for which
+// the descriptor was kept. The format reverts and the kept descriptor is
+// pushed back with its whole repeat count, prepared for the element, as the
+// general walk would leave it before the element's field; the caller then
+// begins the next record. False, with nothing done, in any other state.
+bool reverts_to_kept(FormatState* fs, FormattedStatement& st, Call c) {
+  const EditDescriptor& k = st.kept;
+  if (st.second_part || st.walk.remaining > 0 || k.entry == nullptr) return false;
+  if (k.modes != (fs->flags & FS_EDITING_MODES) || k.scale != fs->scale) return false;
+  const int t = type_at(c.desc);
+  if (t != st.item.type || t != st.kept_type || int32_t(st.item.elem_len) != st.kept_length ||
+      c.desc[1] != st.arr.form || (st.arr.form != AF_ADDR && st.arr.form != AF_ADDR10) ||
+      type_at(c.desc + 2) != TC_END_CALL || type_info(t).cls != TypeClass::Data ||
+      is_complex_type(t))
+    return false;
+  int32_t repeat;
+  if (!revert_to_only_descriptor(fs, k.entry, &repeat)) return false;
+  EditDescriptor& ed = fs->held_descriptor;
+  ed = k;
+  ed.repeat = repeat;
+  st.prepared = true;
+  st.prepared_type = st.kept_prepared_type;
+  return true;
 }
 
 // 2. The next entry of the format. What the items hold next tells the
@@ -578,6 +613,9 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
   Call c{desc, addr};
   *ended = false;
   const EditDescriptor* held = peek_descriptor(fs);
+  if (held && held->code == EC_FORMAT_END && reverts_to_kept(fs, st, c)) {
+    if (status_t s = next_record(L, st)) return s;
+  }
   if (held && scalar_continuation(*held, st, c)) {
     if (status_t s = edit_continuation_scalar(L, st, c, *held)) return s;
     // The count goes on into the next call, as the walk below would leave it.

@@ -7,6 +7,7 @@
 #include "cvt/cvt_result.h"
 #include "cvt/int_text.h"
 #include "cvt/real_input.h"
+#include "cvt/real_input_fast.h"
 #include "cvt/real_output.h"
 #include "transfer/compiled_format.h"
 #include "transfer/format_interpreter.h"
@@ -459,6 +460,22 @@ status_t real_input(const EditDescriptor& ed, const char* field, const EditItem&
   return r == kRealOk ? kOk : kInputConversion;
 }
 
+// The real input editing of a field read in one pass: the field, the
+// descriptor and the item are those real_input would take, and the options
+// are the ones it would pass.
+bool real_field_plain(const EditDescriptor& ed, const char* field, const EditItem& it) {
+  const FloatFormat fp = type_info(it.type).fp;
+  if ((fp != FloatFormat::IeeeDouble && fp != FloatFormat::IeeeSingle) ||
+      (ed.modes & FS_LIST_DIRECTED))
+    return false;
+  uint64_t bits;
+  if (!real_input_fast(field, ed.w, ed.scale, ed.d, real_input_options(ed) | kRealAlwaysOptions,
+                       fp == FloatFormat::IeeeSingle ? kRealSingle : kRealDouble, bits))
+    return false;
+  store_real_bits(it, bits);
+  return true;
+}
+
 }  // namespace
 
 status_t prepare_descriptor(LUB* L, EditDescriptor& ed, EditItem& it, bool input) {
@@ -631,6 +648,14 @@ status_t item_output_editing(LUB* L, const EditDescriptor& ed, const EditItem& i
     case TypeCategory::None: break;
   }
   return kTypeMismatch;
+}
+
+bool item_input_plain(const EditDescriptor& ed, const char* field, const EditItem& it) {
+  // The codes that reach real_input for a real item (G0 is refused on
+  // input before any field is read).
+  const uint8_t c = ed.code;
+  if (c < EC_A || c > EC_ESWDE || !real_code(c) || !is_real_type(it.type)) return false;
+  return real_field_plain(ed, field, it);
 }
 
 status_t item_input_editing(LUB* L, const EditDescriptor& ed, const char* field,
