@@ -238,16 +238,10 @@ bool ends_at_comma(uint8_t code, int type) {
   return true;
 }
 
-status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed, const EditItem& it) {
+// Out of line: the plain field of input_field below stays short.
+[[gnu::noinline]] status_t input_field_edited(LUB* L, FormattedStatement& st,
+                                              const EditDescriptor& ed, const EditItem& it) {
   const int32_t w = ed.w > 0 ? ed.w : 0;
-  // A field inside the record's data that reads as a plain number holds no
-  // separator and needs no padding: the steps below would change nothing.
-  if (L->record_excess == 0 && L->buffer_end - L->current >= w &&
-      item_input_plain(ed, L->current, it)) {
-    st.size_count += w;
-    L->current += w;
-    return kOk;
-  }
   const char* pos = L->current;
   int64_t have = data_left(L);
   int32_t take = have < w ? int32_t(have) : w;
@@ -288,6 +282,20 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed, c
   if (padded && padded != small) std::free(padded);
   L->current += take + (comma ? 1 : 0);
   return s;
+}
+
+inline status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed,
+                            const EditItem& it) {
+  const int32_t w = ed.w;
+  // A field inside the record's data that reads as a plain number holds no
+  // separator and needs no padding: input_field_edited would change nothing.
+  if (w > 0 && L->record_excess == 0 && L->buffer_end - L->current >= w &&
+      item_input_plain(ed, L->current, it)) {
+    st.size_count += w;
+    L->current += w;
+    return kOk;
+  }
+  return input_field_edited(L, st, ed, it);
 }
 
 // A literal on input takes the next characters of the record into the
@@ -550,6 +558,39 @@ status_t carry_out(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
   }
 }
 
+// The general walk of transfer_items: descriptor after descriptor until
+// the call's items or the statement end. Out of line, so that the short
+// paths in front of it stay short.
+[[gnu::noinline]] status_t walk_format(LUB* L, FormattedStatement& st, Call c, bool* ended) {
+  FormatState* fs = L->format_state;
+  // The descriptor in hand: the one the last call pushed back, if any.
+  bool pushed_back;
+  EditDescriptor& ed = in_hand(fs, &pushed_back);
+  for (;;) {
+    if (!pushed_back) {
+      if (ed.repeat > 1 && ed.code != EC_FORMAT_END) {
+        --ed.repeat;
+      } else {
+        if (status_t s = fetch_descriptor(L, st, c, &ed)) return s;
+        // Stopped in front of an entry with variable expressions: the next
+        // call evaluates it with the values it then has.
+        if (ed.code == EC_INVALID) return kOk;
+      }
+    }
+    pushed_back = false;
+    Flow flow = Flow::Next;
+    if (status_t s = carry_out(L, st, c, ed, &flow)) return s;
+    if (flow == Flow::CallDone) {
+      push_back(fs, ed);
+      return kOk;
+    }
+    if (flow == Flow::StatementDone) {
+      *ended = true;
+      return kOk;
+    }
+  }
+}
+
 }  // namespace
 
 status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word* vars,
@@ -618,35 +659,10 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
   }
   if (held && scalar_continuation(*held, st, c)) {
     if (status_t s = edit_continuation_scalar(L, st, c, *held)) return s;
-    // The count goes on into the next call, as the walk below would leave it.
+    // The count goes on into the next call, as walk_format would leave it.
     if (repeat_held(fs)) return kOk;
   }
-  // The descriptor in hand: the one the last call pushed back, if any.
-  bool pushed_back;
-  EditDescriptor& ed = in_hand(fs, &pushed_back);
-  for (;;) {
-    if (!pushed_back) {
-      if (ed.repeat > 1 && ed.code != EC_FORMAT_END) {
-        --ed.repeat;
-      } else {
-        if (status_t s = fetch_descriptor(L, st, c, &ed)) return s;
-        // Stopped in front of an entry with variable expressions: the next
-        // call evaluates it with the values it then has.
-        if (ed.code == EC_INVALID) return kOk;
-      }
-    }
-    pushed_back = false;
-    Flow flow = Flow::Next;
-    if (status_t s = carry_out(L, st, c, ed, &flow)) return s;
-    if (flow == Flow::CallDone) {
-      push_back(fs, ed);
-      return kOk;
-    }
-    if (flow == Flow::StatementDone) {
-      *ended = true;
-      return kOk;
-    }
-  }
+  return walk_format(L, st, c, ended);
 }
 
 status_t write_output_record(LUB* L) {

@@ -468,11 +468,18 @@ bool real_field_plain(const EditDescriptor& ed, const char* field, const EditIte
   if ((fp != FloatFormat::IeeeDouble && fp != FloatFormat::IeeeSingle) ||
       (ed.modes & FS_LIST_DIRECTED))
     return false;
+  const bool single = fp == FloatFormat::IeeeSingle;
   uint64_t bits;
   if (!real_input_fast(field, ed.w, ed.scale, ed.d, real_input_options(ed) | kRealAlwaysOptions,
-                       fp == FloatFormat::IeeeSingle ? kRealSingle : kRealDouble, bits))
+                       single ? kRealSingle : kRealDouble, bits))
     return false;
-  store_real_bits(it, bits);
+  // As store_real_bits stores the two IEEE forms.
+  if (single) {
+    const uint32_t b32 = uint32_t(bits);
+    std::memcpy(it.addr, &b32, 4);
+  } else {
+    std::memcpy(it.addr, &bits, 8);
+  }
   return true;
 }
 
