@@ -431,6 +431,10 @@ int32_t real_input_options(const EditDescriptor& ed) {
   if (m & FS_BN) opt |= kRealSkipBlank;
   if ((m & FS_BZ) || c == EC_EWDE || c == EC_GWDE || c == EC_ENWDE || c == EC_ESWDE)
     opt |= kRealBlankIsZero;
+  // Most statements set none of the rest.
+  constexpr uint32_t kOtherModes = FS_NO_DQ_EXPONENT | FS_SIGN_ENDS | FS_OVERFLOW_ERROR |
+                                   FS_SCALE_WITH_EXPONENT | FS_UNDERFLOW_ERROR | kModeFlags;
+  if (!(m & kOtherModes)) return opt;
   if (m & FS_NO_DQ_EXPONENT) opt |= kRealOnlyLetterE;
   if (m & FS_SIGN_ENDS) opt |= kRealSignEndsNumber;
   if (m & FS_OVERFLOW_ERROR) opt |= kRealReportOverflow;
@@ -464,6 +468,7 @@ status_t real_input(const EditDescriptor& ed, const char* field, const EditItem&
 // descriptor and the item are those real_input would take, and the options
 // are the ones it would pass.
 bool real_field_plain(const EditDescriptor& ed, const char* field, const EditItem& it) {
+  // Only real and complex types have a floating format.
   const FloatFormat fp = type_info(it.type).fp;
   if ((fp != FloatFormat::IeeeDouble && fp != FloatFormat::IeeeSingle) ||
       (ed.modes & FS_LIST_DIRECTED))
@@ -659,9 +664,9 @@ status_t item_output_editing(LUB* L, const EditDescriptor& ed, const EditItem& i
 
 bool item_input_plain(const EditDescriptor& ed, const char* field, const EditItem& it) {
   // The codes that reach real_input for a real item (G0 is refused on
-  // input before any field is read).
+  // input before any field is read); real_field_plain checks the type.
   const uint8_t c = ed.code;
-  if (c < EC_A || c > EC_ESWDE || !real_code(c) || !is_real_type(it.type)) return false;
+  if (c < EC_A || c > EC_ESWDE || !real_code(c)) return false;
   return real_field_plain(ed, field, it);
 }
 
