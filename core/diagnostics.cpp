@@ -251,10 +251,10 @@ int32_t write_catalog_message(status_t s, int n, va_list inserts) {
 // The end-of-file condition that a taken END or EOR leaves for BACKSPACE:
 // set, except under classic defaults without first-word bit 26.
 void set_eof_condition(LUB* L) {
-  if ((L->flags1 & F1_CLASSIC) && !(L->flags1 & F1_BIT26)) {
-    L->flags1 &= ~F1_EOF_CONDITION;
+  if ((L->conn.options & OPT_CLASSIC) && !(L->pos.flags & PS_AFTER_ENDFILE)) {
+    L->pos.flags &= ~PS_EOF_CONDITION;
   } else {
-    L->flags1 |= F1_EOF_CONDITION;
+    L->pos.flags |= PS_EOF_CONDITION;
   }
 }
 
@@ -271,18 +271,18 @@ void end_console_line(LUB* L) {
   for (int32_t u : kConsoleUnits) {
     LUB* c = L;
     bool acquired = false;
-    if (u != L->unit) {
+    if (u != L->id.unit) {
       zr_word slot = u;
       if (acquire_lub_if_free(u, &slot, nullptr, 4) != 0) continue;
       c = reinterpret_cast<LUB*>(slot);
       acquired = true;
     }
     RegistryEntry* e = entry_of(c);
-    bool open_line = (c->flags1 & F1_CONNECTED) && e && line_end_owed(e) &&
-                     c->handle == plat::std_handle(1);
+    bool open_line = (c->conn.flags & CN_CONNECTED) && e && line_end_owed(e) &&
+                     c->conn.handle == plat::std_handle(1);
     if (open_line) {
       uint32_t put;
-      if (!plat::write_file(c->handle, "\n", 1, &put)) {
+      if (!plat::write_file(c->conn.handle, "\n", 1, &put)) {
         report_system_error("forrtl", plat::last_error());
       }
       e->cr_mark = 0;
@@ -301,23 +301,23 @@ void reset_and_release(LUB* L) {
   // count it for ever.
   if (entry_of(L)) unregister_unit(L);
   std::free(L->format_block);
-  std::free(L->buffer_start);
-  if (L->name_length != 0) std::free(L->file_name);
+  std::free(L->buf.start);
+  if (L->id.name_length != 0) std::free(L->id.file_name);
   // A standard handle stays open: the process still needs it.
-  if (L->handle != plat::kNoHandle && L->handle != plat::kInvalidHandle &&
-      !is_standard_handle(L->handle)) {
-    plat::close_file(L->handle);
+  if (L->conn.handle != plat::kNoHandle && L->conn.handle != plat::kInvalidHandle &&
+      !is_standard_handle(L->conn.handle)) {
+    plat::close_file(L->conn.handle);
   }
-  const void* holder = L->holder;
-  RegistryEntry* held_entry = L->held_entry;
-  LUB* next = L->next;
-  int32_t unit = L->unit;
+  const void* holder = L->id.holder;
+  RegistryEntry* held_entry = L->id.held_entry;
+  LUB* next = L->id.next;
+  int32_t unit = L->id.unit;
   zr_word* block = L->stmt_block;
   std::memset(static_cast<void*>(L), 0, sizeof *L);
-  L->holder = holder;
-  L->held_entry = held_entry;
-  L->next = next;
-  L->unit = unit;
+  L->id.holder = holder;
+  L->id.held_entry = held_entry;
+  L->id.next = next;
+  L->id.unit = unit;
   L->stmt_block = block;
   release_lub(unit);
 }
@@ -418,17 +418,17 @@ void set_errsns_record(int32_t first, uint32_t second) {
 int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
   // The name and unit are copied first: the action may free both.
   char name[512];
-  std::snprintf(name, sizeof name, "%s", L->file_name ? L->file_name : kUnknownFile);
-  int32_t unit = L->unit;
+  std::snprintf(name, sizeof name, "%s", L->id.file_name ? L->id.file_name : kUnknownFile);
+  int32_t unit = L->id.unit;
   record_io_message(m, unit, name);
 
-  if ((L->flags1 & F1_FORMATTED) && entry_of(L)) {
+  if ((L->conn.flags & CN_FORMATTED) && entry_of(L)) {
     entry_of(L)->pending_record = 0;
     entry_of(L)->reposition = 0;
   }
 
   g_errsns[0] = static_cast<int32_t>(r);
-  g_errsns[1] = static_cast<int32_t>(L->last_sys_error);
+  g_errsns[1] = static_cast<int32_t>(L->conn.last_sys_error);
   g_errsns[2] = 0;
   g_errsns[3] = unit;
   g_errsns[4] = 0;
@@ -437,7 +437,7 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
   bool message = false;
   if ((L->flags1 & F1_ERR_RETURN) ||
       ((L->flags2 & F2_QUIET_CONVERSION) && m == kOutputConversion)) {
-    L->last_sys_error = 0;
+    L->conn.last_sys_error = 0;
     if (one_of(m, kEofStatuses)) {
       result = static_cast<uint32_t>(ZR_IOSTAT_END);
       set_eof_condition(L);
@@ -448,18 +448,18 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
       result = r;
     }
   } else if ((L->flags1 & F1_END_RETURN) && one_of(m, kEndTakenStatuses)) {
-    L->last_sys_error = 0;
+    L->conn.last_sys_error = 0;
     set_eof_condition(L);
     result = static_cast<uint32_t>(ZR_IOSTAT_END);
   } else if ((L->flags2 & F2_EOR_RETURN) && one_of(m, kEorStatuses)) {
-    L->last_sys_error = 0;
+    L->conn.last_sys_error = 0;
     set_eof_condition(L);
     result = static_cast<uint32_t>(ZR_IOSTAT_EOR);
   } else {
     end_console_line(L);
-    if (L->last_sys_error != 0) {
-      report_system_error("forrtl", L->last_sys_error);
-      L->last_sys_error = 0;
+    if (L->conn.last_sys_error != 0) {
+      report_system_error("forrtl", L->conn.last_sys_error);
+      L->conn.last_sys_error = 0;
     }
     message = true;
     result = m;

@@ -30,9 +30,9 @@ uint32_t le_bytes(const unsigned char* p, size_t n) {
 
 // The console's input and output units share the entry of "CONOUT$".
 const char* registry_key(const LUB* L) {
-  const char* name = L->file_name;
-  if (L->file_kind == kFileKindTerminal && std::strcmp(name, "CON") == 0) return "CONOUT$";
-  if (std::strcmp(name, "CONIN$") == 0 && plat::file_type(L->handle) == plat::TYPE_CHAR)
+  const char* name = L->id.file_name;
+  if (L->conn.file_kind == kFileKindTerminal && std::strcmp(name, "CON") == 0) return "CONOUT$";
+  if (std::strcmp(name, "CONIN$") == 0 && plat::file_type(L->conn.handle) == plat::TYPE_CHAR)
     return "CONOUT$";
   return name;
 }
@@ -62,7 +62,7 @@ namespace {
 
 // Links L to the entry of its key under the chains' lock.
 status_t link_entry(LUB* L) {
-  if (L->file_name == nullptr) return kInvalidArgument;
+  if (L->id.file_name == nullptr) return kInvalidArgument;
   const char* key = registry_key(L);
   size_t len = std::strlen(key);
   uint32_t index = registry_chain_index(key, len);
@@ -75,7 +75,7 @@ status_t link_entry(LUB* L) {
     int c = std::strcmp(e->file_name, key);
     if (c == 0) {
       ++e->ref_count;
-      L->registry = e;
+      L->id.registry = e;
       return kOk;
     }
     if (c > 0) break;
@@ -98,7 +98,7 @@ status_t link_entry(LUB* L) {
   if (e != nullptr) e->previous = n;
   if (prev != nullptr) prev->next = n;
   else chain.head = n;
-  L->registry = n;
+  L->id.registry = n;
   return kOk;
 }
 
@@ -106,37 +106,37 @@ status_t link_entry(LUB* L) {
 
 status_t register_unit(LUB* L) {
   status_t s = link_entry(L);
-  if (s == kOk && L->holder == current_thread()) lock_entry_for(L);
+  if (s == kOk && L->id.holder == current_thread()) lock_entry_for(L);
   return s;
 }
 
 void lock_entry_for(LUB* L) {
-  if (L->registry == nullptr || L->held_entry != nullptr) return;
-  L->registry->lock.lock();
-  L->held_entry = L->registry;
+  if (L->id.registry == nullptr || L->id.held_entry != nullptr) return;
+  L->id.registry->lock.lock();
+  L->id.held_entry = L->id.registry;
 }
 
 bool try_lock_entry_for(LUB* L) {
-  if (L->registry == nullptr || L->held_entry != nullptr) return true;
-  if (!L->registry->lock.try_lock()) return false;
-  L->held_entry = L->registry;
+  if (L->id.registry == nullptr || L->id.held_entry != nullptr) return true;
+  if (!L->id.registry->lock.try_lock()) return false;
+  L->id.held_entry = L->id.registry;
   return true;
 }
 
 void unlock_entry_for(LUB* L) {
-  if (L->held_entry == nullptr) return;
-  L->held_entry->lock.unlock();
-  L->held_entry = nullptr;
+  if (L->id.held_entry == nullptr) return;
+  L->id.held_entry->lock.unlock();
+  L->id.held_entry = nullptr;
 }
 
 void unregister_unit(LUB* L) {
-  RegistryEntry* e = L->registry;
+  RegistryEntry* e = L->id.registry;
   if (e == nullptr) return;
-  L->registry = nullptr;
+  L->id.registry = nullptr;
   // A unit leaving the entry no longer holds its record or writes its lines.
   if (e->owner == L) e->owner = nullptr;
   if (e->last_writer == L) e->last_writer = nullptr;
-  if (L->held_entry == e) unlock_entry_for(L);
+  if (L->id.held_entry == e) unlock_entry_for(L);
   std::lock_guard<std::mutex> chains(g_chains_lock);
   // The last unit's entry goes: no other unit can be waiting for its lock.
   if (--e->ref_count != 0) return;

@@ -45,7 +45,7 @@ inline bool line_end_owed(const RegistryEntry* e) { return e->cr_mark || e->open
 uint32_t registry_chain_index(const char* name, size_t len);
 
 // Links L to the entry of its key, creating the entry when needed, and sets
-// L->registry; when the calling thread holds L, its statement takes the
+// L->id.registry; when the calling thread holds L, its statement takes the
 // entry's lock. The key is L's file name (NUL-terminated), except that a
 // terminal unit named "CON", and a unit named "CONIN$" on a character
 // device, use "CONOUT$" so that console input and output share one entry.
@@ -54,7 +54,7 @@ uint32_t registry_chain_index(const char* name, size_t len);
 status_t register_unit(LUB* L);
 
 // Drops L's reference (and the lock L's statement took); the entry is freed
-// with its last unit. Clears L->registry. Nothing happens when L is not
+// with its last unit. Clears L->id.registry. Nothing happens when L is not
 // registered.
 void unregister_unit(LUB* L);
 
@@ -68,15 +68,15 @@ bool try_lock_entry_for(LUB* L);
 void unlock_entry_for(LUB* L);
 
 // L's entry, or null.
-inline RegistryEntry* entry_of(const LUB* L) { return L->registry; }
+inline RegistryEntry* entry_of(const LUB* L) { return L->id.registry; }
 
 // Output bytes of the record L holds open (a non-advancing WRITE's), not yet
 // in the file: 0 unless L owns its entry's pending record.
 inline int64_t held_output(const LUB* L) {
   const RegistryEntry* e = entry_of(L);
-  if (!e || !e->pending_record || e->owner != L || !L->record_start) return 0;
-  const char* end = L->high_water ? L->high_water : L->current;
-  return end > L->record_start ? end - L->record_start : 0;
+  if (!e || !e->pending_record || e->owner != L || !L->buf.record_start) return 0;
+  const char* end = L->buf.high_water ? L->buf.high_water : L->buf.current;
+  return end > L->buf.record_start ? end - L->buf.record_start : 0;
 }
 
 // First entry of chain i (ascending by name), or null.

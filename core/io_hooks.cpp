@@ -25,7 +25,7 @@ status_t flush_held_record(LUB* L, int kind) {
 
 status_t close_connected_unit(LUB* L, int how) {
   if (g_unit_closer) return g_unit_closer(L, how);
-  release_lub(L->unit);
+  release_lub(L->id.unit);
   return kOk;
 }
 

@@ -51,9 +51,9 @@ LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind, i
   L->flags1 = put_bit(L->flags1, F1_END_RETURN, control & CF_END_RETURN);
   L->flags2 = put_bit(L->flags2, F2_EOR_RETURN, control & CF_EOR_RETURN);
   L->flags2 = put_bit(L->flags2, F2_QUIET_CONVERSION, control & CF_QUIET_CONVERSION);
-  if ((L->flags1 & F1_CONNECTED) && reports_lost_writes(kind) &&
-      plat::take_write_failure(L->handle)) {
-    L->last_sys_error = plat::last_error();
+  if ((L->conn.flags & CN_CONNECTED) && reports_lost_writes(kind) &&
+      plat::take_write_failure(L->conn.handle)) {
+    L->conn.last_sys_error = plat::last_error();
     *result = report_unit_failure(ACT_RELEASE, kWriteError, kWriteError, L);
     return nullptr;
   }
@@ -67,31 +67,32 @@ void record_formatted_sequential_bits(LUB* L, uint32_t control) {
 }
 
 void record_connection_options(LUB* L, uint32_t control, bool conversion) {
-  L->flags1 = put_bit(L->flags1, F1_CLASSIC, control & CF_CLASSIC);
-  L->flags2 = put_bit(L->flags2, F2_STD_SEMANTICS, control & CF_STD_SEMANTICS);
-  L->flags2 = put_bit(L->flags2, F2_NO_BLANK_BEFORE_CHAR, control & CF_NO_BLANK_BEFORE_CHAR);
+  L->conn.options = put_bit(L->conn.options, OPT_CLASSIC, control & CF_CLASSIC);
+  L->conn.options = put_bit(L->conn.options, OPT_STD_SEMANTICS, control & CF_STD_SEMANTICS);
+  L->conn.options = put_bit(L->conn.options, OPT_NO_BLANK_BEFORE_CHAR,
+                            control & CF_NO_BLANK_BEFORE_CHAR);
   bool compat = control & CF_COMPAT;
-  L->flags2 = put_bit(L->flags2, F2_COMPAT | F2_COMPAT_STATUS, compat);
-  L->flags3 = put_bit(L->flags3, F3_COMPAT, compat);
-  L->flags3 = put_bit(L->flags3, F3_NAME_PROMPT, control & CF_NAME_PROMPT);
-  L->flags3 = put_bit(L->flags3, F3_COMPAT_UNFORMATTED | F3_BLOCKED,
-                      control & CF_COMPAT_UNFORMATTED);
-  L->flags3 = put_bit(L->flags3, F3_TRUE_IS_ONE, control & CF_TRUE_IS_ONE);
+  L->conn.options = put_bit(L->conn.options, OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS, compat);
+  L->conn.options = put_bit(L->conn.options, OPT_COMPAT, compat);
+  L->conn.options = put_bit(L->conn.options, OPT_NAME_PROMPT, control & CF_NAME_PROMPT);
+  L->conn.options = put_bit(L->conn.options, OPT_COMPAT_UNFORMATTED | OPT_BLOCKED,
+                            control & CF_COMPAT_UNFORMATTED);
+  L->conn.options = put_bit(L->conn.options, OPT_TRUE_IS_ONE, control & CF_TRUE_IS_ONE);
   if (conversion) {
     uint32_t kind = (control & CF_CONVERT_KIND_MASK) >> CF_CONVERT_KIND_SHIFT;
     bool big_endian = control & CF_BIG_ENDIAN;
     // 0 and 255 both mean "no compiled default" unless big-endian is asked for.
     bool convert = big_endian || (kind != 0 && kind != 255);
-    L->flags1 = put_bit(L->flags1, F1_CONVERT, convert);
-    L->flags2 = put_bit(L->flags2, F2_BIG_ENDIAN, big_endian);
-    L->convert_kind = convert ? static_cast<uint8_t>(kind) : 0;
+    L->conn.flags = put_bit(L->conn.flags, CN_CONVERT, convert);
+    L->conn.flags = put_bit(L->conn.flags, CN_BIG_ENDIAN, big_endian);
+    L->conn.convert_kind = convert ? static_cast<uint8_t>(kind) : 0;
   }
 }
 
 void end_statement(LUB* L) {
   L->flags1 &= ~kStatementBits1;
   L->flags2 &= ~kStatementBits2;
-  release_lub(L->unit);
+  release_lub(L->id.unit);
 }
 
 Item keyword_iomsg(const char* desc, zr_word* addr) {

@@ -10,7 +10,7 @@
 //   LUB* L = begin_statement(block, unit, control, SK_READ, &result);
 //   if (L == nullptr) return result;             // refused (IOSTAT= asked for it)
 //   record_formatted_sequential_bits(L, control);  // formatted sequential only
-//   if (!(L->flags1 & F1_CONNECTED)) {
+//   if (!(L->conn.flags & CN_CONNECTED)) {
 //     record_connection_options(L, control, false);
 //     ... implicit open; a failure goes to report_unit_failure(ACT_RESET, ...)
 //   }

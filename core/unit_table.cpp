@@ -74,7 +74,7 @@ TableEntry& entry_of_unit(int32_t u) { return g_table[is_direct(u) ? u + 5 : buc
 LUB* create_lub(int32_t u) {
   auto* L = static_cast<LUB*>(std::calloc(1, sizeof(LUB)));
   if (L == nullptr) return nullptr;
-  L->unit = u;
+  L->id.unit = u;
   if (u == kAnonymousUnit) {
     auto* fs = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
     if (fs == nullptr) {
@@ -105,9 +105,9 @@ void unlink_block(LUB* L) {
 LUB* chain_search(int32_t u, LUB** pred) {
   *pred = nullptr;
   LUB* L = g_table[bucket_of(u)].lub;
-  while (L != nullptr && L->unit < u) {
+  while (L != nullptr && L->id.unit < u) {
     *pred = L;
-    L = L->next;
+    L = L->id.next;
   }
   return L;
 }
@@ -117,7 +117,7 @@ LUB* lookup(int32_t u) {
   if (is_direct(u)) return g_table[u + 5].lub;
   LUB* pred;
   LUB* L = chain_search(u, &pred);
-  return L != nullptr && L->unit == u ? L : nullptr;
+  return L != nullptr && L->id.unit == u ? L : nullptr;
 }
 
 // Waits until a LUB of entry t is released (or removed); returns with the
@@ -148,7 +148,7 @@ bool may_wait(bool waiting) { return waiting && !ending_thread(); }
 // for other threads' statements on the same file, except where it may not
 // wait. False when it would have to wait and may not.
 bool take_entry_lock(LUB* L, bool waiting) {
-  if (L->registry == nullptr) return true;
+  if (L->id.registry == nullptr) return true;
   if (may_wait(waiting)) {
     lock_entry_for(L);
     return true;
@@ -157,14 +157,16 @@ bool take_entry_lock(LUB* L, bool waiting) {
 }
 
 // The walk's cursor after L.
-int32_t cursor_of(const LUB* L) { return is_direct(L->unit) ? L->unit + 5 : chain_cursor(L->unit); }
+int32_t cursor_of(const LUB* L) {
+  return is_direct(L->id.unit) ? L->id.unit + 5 : chain_cursor(L->id.unit);
+}
 
 // Ends this thread's hold on L (the entry's lock is held).
 void drop_hold(TableEntry& t, LUB* L) {
   unlock_entry_for(L);
   unlink_block(L);
-  if (L->holder != nullptr) --g_units_held;
-  L->holder = nullptr;
+  if (L->id.holder != nullptr) --g_units_held;
+  L->id.holder = nullptr;
   wake_waiters(t);
 }
 
@@ -194,8 +196,8 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
       *slot = 0;
       return kNoMemory;
     }
-    L->holder = current_thread();
-    L->next = g_anonymous;
+    L->id.holder = current_thread();
+    L->id.next = g_anonymous;
     g_anonymous = L;
     L->stmt_kind = static_cast<uint8_t>(kind);
     link_block(L, block);
@@ -212,8 +214,8 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
     if (is_direct(u)) {
       L = t.lub;
       // A held direct slot keeps the unit number in the caller's slot.
-      if (L != nullptr && L->holder == me) return kAcquireBusy;
-      if (L != nullptr && L->holder != nullptr) {
+      if (L != nullptr && L->id.holder == me) return kAcquireBusy;
+      if (L != nullptr && L->id.holder != nullptr) {
         if (!may_wait(waiting)) return kAcquireBusy;
         wait_for_release(t, held);
         continue;
@@ -230,7 +232,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
     } else {
       LUB* pred;
       L = chain_search(u, &pred);
-      existed = L != nullptr && L->unit == u;
+      existed = L != nullptr && L->id.unit == u;
       if (!existed && new_unit) return kInvalidUnit;
       if (!existed) {
         LUB* n = create_lub(u);
@@ -238,13 +240,13 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
           *slot = 0;
           return kNoMemory;
         }
-        n->next = L;
-        if (pred != nullptr) pred->next = n;
+        n->id.next = L;
+        if (pred != nullptr) pred->id.next = n;
         else t.lub = n;
         L = n;
       }
-      if (L->holder != nullptr) {
-        if (L->holder == me || !may_wait(waiting)) {
+      if (L->id.holder != nullptr) {
+        if (L->id.holder == me || !may_wait(waiting)) {
           *slot = 0;
           return kAcquireBusy;
         }
@@ -254,7 +256,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
     }
     break;
   }
-  L->holder = me;
+  L->id.holder = me;
   ++g_units_held;
   held.unlock();
 
@@ -295,7 +297,7 @@ void release_lub(int32_t u) {
   if (u == kAnonymousUnit) {
     LUB* L = g_anonymous;
     if (L == nullptr) return;
-    g_anonymous = L->next;
+    g_anonymous = L->id.next;
     zr_word* block = L->stmt_block;
     L->stmt_block = nullptr;
     std::free(L->format_block);
@@ -309,7 +311,7 @@ void release_lub(int32_t u) {
   LUB* L = lookup(u);
   if (L == nullptr) return;
   // Another thread's hold is not this thread's to end.
-  if (L->holder != nullptr && L->holder != current_thread()) return;
+  if (L->id.holder != nullptr && L->id.holder != current_thread()) return;
   restore_connection_modes(L);
   drop_hold(t, L);
 }
@@ -325,7 +327,7 @@ status_t remove_lub(int32_t u) {
   for (;;) {
     L = lookup(u);
     if (L == nullptr) return kOk;
-    if (L->holder == nullptr || L->holder == current_thread()) break;
+    if (L->id.holder == nullptr || L->id.holder == current_thread()) break;
     if (!may_wait(true)) return kAcquireBusy;
     wait_for_release(t, held);
   }
@@ -334,8 +336,8 @@ status_t remove_lub(int32_t u) {
   } else {
     LUB* pred;
     chain_search(u, &pred);
-    if (pred != nullptr) pred->next = L->next;
-    else t.lub = L->next;
+    if (pred != nullptr) pred->id.next = L->id.next;
+    else t.lub = L->id.next;
   }
   drop_hold(t, L);
   std::free(L);
@@ -366,10 +368,10 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
     std::unique_lock<std::mutex> held(t.lock);
     for (;;) {
       LUB* L = t.lub;
-      while (L != nullptr && L->unit <= after) L = L->next;
+      while (L != nullptr && L->id.unit <= after) L = L->id.next;
       if (L == nullptr) break;
-      if (L->holder != nullptr) {
-        if (L->holder == me || !may_wait(waiting)) {
+      if (L->id.holder != nullptr) {
+        if (L->id.holder == me || !may_wait(waiting)) {
           // The cursor moves past the busy LUB so that the next call goes on.
           *cursor = cursor_of(L);
           return kAcquireBusy;
@@ -377,11 +379,11 @@ status_t next_lub(LUB** out, int32_t* cursor, int kind) {
         wait_for_release(t, held);
         continue;
       }
-      L->holder = me;
+      L->id.holder = me;
       ++g_units_held;
       held.unlock();
       if (!take_entry_lock(L, waiting)) {
-        release_lub(L->unit);
+        release_lub(L->id.unit);
         *cursor = cursor_of(L);
         return kAcquireBusy;
       }
@@ -417,16 +419,16 @@ status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
     std::unique_lock<std::mutex> held(t.lock);
     LUB* pred;
     LUB* L = chain_search(n, &pred);
-    if (L != nullptr && L->unit == n) continue;
+    if (L != nullptr && L->id.unit == n) continue;
     LUB* c = create_lub(n);
     if (c == nullptr) {
       *slot = 0;
       return kNoMemory;
     }
-    c->next = L;
-    if (pred != nullptr) pred->next = c;
+    c->id.next = L;
+    if (pred != nullptr) pred->id.next = c;
     else t.lub = c;
-    c->holder = current_thread();
+    c->id.holder = current_thread();
     ++g_units_held;
     held.unlock();
     *slot = reinterpret_cast<zr_word>(c);

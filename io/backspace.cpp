@@ -22,22 +22,22 @@ namespace {
 constexpr char kLF = 10;
 constexpr char kCR = 13;
 
-bool record_held(const LUB* L) { return (L->flags1 & F1_RECORD_HELD) != 0; }
+bool record_held(const LUB* L) { return (L->pos.flags & PS_RECORD_HELD) != 0; }
 
 // Puts the read-ahead back to start at p (inside the buffer, before the
 // current read-ahead): the bytes from p on will be delivered again.
 void reread_from(LUB* L, char* p) {
-  L->read_ahead_count += static_cast<uint32_t>(L->read_ahead - p);
-  L->read_ahead = p;
-  L->current = p;
-  L->buffer_end = p;
-  L->flags1 |= F1_RECORD_HELD;
+  L->pos.read_ahead_count += static_cast<uint32_t>(L->pos.read_ahead - p);
+  L->pos.read_ahead = p;
+  L->buf.current = p;
+  L->buf.end = p;
+  L->pos.flags |= PS_RECORD_HELD;
 }
 
 // Leaves the file at offset to with nothing in the buffer.
 status_t move_to(LUB* L, int64_t to) {
-  if (plat::seek_file(L->handle, to, 0) < 0) {
-    L->last_sys_error = plat::last_error();
+  if (plat::seek_file(L->conn.handle, to, 0) < 0) {
+    L->conn.last_sys_error = plat::last_error();
     return kBackspaceError;
   }
   empty_buffer(L);
@@ -54,16 +54,16 @@ status_t back_to_start(LUB* L) {
 // read-ahead again, otherwise the file moves back one record length. When
 // less than a record precedes, the unit stays where it is (*moved false).
 status_t back_fixed(LUB* L, bool* moved) {
-  const uint32_t rl = L->record_length;
+  const uint32_t rl = L->conn.record_length;
   if (rl == 0) return kBackspaceError;
-  if (record_held(L) && L->read_ahead && L->read_ahead - L->buffer_start >= int64_t(rl)) {
-    reread_from(L, L->read_ahead - rl);
+  if (record_held(L) && L->pos.read_ahead && L->pos.read_ahead - L->buf.start >= int64_t(rl)) {
+    reread_from(L, L->pos.read_ahead - rl);
     return kOk;
   }
   if (sync_position(L, -int64_t(rl)) != kOk) {
     // The move failed and left the file where it was: the buffer still
     // matches it, so the unit keeps its logical position.
-    L->last_sys_error = 0;
+    L->conn.last_sys_error = 0;
     *moved = false;
   }
   return kOk;
@@ -73,30 +73,30 @@ status_t back_fixed(LUB* L, bool* moved) {
 // before the read-ahead position. When that word is not in the buffer, the
 // part of the file before the unit's position is loaded first.
 status_t back_variable(LUB* L) {
-  if (!record_held(L) || !L->read_ahead || L->read_ahead - L->buffer_start < 4) {
+  if (!record_held(L) || !L->pos.read_ahead || L->pos.read_ahead - L->buf.start < 4) {
     int64_t logical;
     if (!logical_position(L, &logical)) return kBackspaceError;
-    const uint32_t cap = L->buffer_capacity;
+    const uint32_t cap = L->buf.capacity;
     const int64_t from = logical > int64_t(cap) ? logical - cap : 0;
     uint32_t got = 0;
     if (!load_buffer(L, from, static_cast<uint32_t>(logical - from), &got)) return kBackspaceError;
-    L->read_ahead = L->buffer_start + got;
-    L->read_ahead_count = 0;
-    L->read_ahead_line_complete = 0;
-    L->current = L->buffer_end = L->read_ahead;
-    L->flags1 |= F1_RECORD_HELD;
+    L->pos.read_ahead = L->buf.start + got;
+    L->pos.read_ahead_count = 0;
+    L->pos.read_ahead_line_complete = 0;
+    L->buf.current = L->buf.end = L->pos.read_ahead;
+    L->pos.flags |= PS_RECORD_HELD;
     if (got < 4) return kBackspaceError;
   }
-  const uint64_t span = uint64_t(
-                            load_length_word(L->read_ahead - 4, (L->flags2 & F2_BIG_ENDIAN) != 0)) +
+  const uint64_t span = uint64_t(load_length_word(L->pos.read_ahead - 4,
+                                                  (L->conn.flags & CN_BIG_ENDIAN) != 0)) +
                         8;
-  if (span <= uint64_t(L->read_ahead - L->buffer_start)) {
-    reread_from(L, L->read_ahead - span);
+  if (span <= uint64_t(L->pos.read_ahead - L->buf.start)) {
+    reread_from(L, L->pos.read_ahead - span);
     return kOk;
   }
-  const int64_t back = int64_t(L->read_ahead_count) + int64_t(span);
-  if (plat::seek_file(L->handle, -back, 1) < 0) {
-    L->last_sys_error = plat::last_error();
+  const int64_t back = int64_t(L->pos.read_ahead_count) + int64_t(span);
+  if (plat::seek_file(L->conn.handle, -back, 1) < 0) {
+    L->conn.last_sys_error = plat::last_error();
     return kBackspaceError;
   }
   empty_buffer(L);
@@ -108,15 +108,15 @@ status_t back_variable(LUB* L) {
 // position.
 status_t back_segmented(LUB* L) {
   if (sync_position(L, 0) != kOk) return kBackspaceError;
-  const int64_t target = plat::seek_file(L->handle, 0, 1);
+  const int64_t target = plat::seek_file(L->conn.handle, 0, 1);
   if (target < 0) {
-    L->last_sys_error = plat::last_error();
+    L->conn.last_sys_error = plat::last_error();
     return kBackspaceError;
   }
   empty_buffer(L);
   if (target == 0) return kOk;
 
-  const uint32_t cap = L->buffer_capacity;
+  const uint32_t cap = L->buf.capacity;
   int64_t base = 0;    // file offset of the buffer's first byte
   uint32_t valid = 0;  // bytes of the file in the buffer
   int64_t start = 0;   // the record being walked
@@ -128,7 +128,7 @@ status_t back_segmented(LUB* L) {
       // The file ends before the record that reaches the unit's position.
       if (valid < 4) return kBackspaceError;
     }
-    const char* h = L->buffer_start + (at - base);
+    const char* h = L->buf.start + (at - base);
     const uint32_t m = load_le16(h);
     const uint16_t control = load_le16(h + 2);
     at += int64_t(m) + 2 + ((m + 2) & 1);
@@ -145,28 +145,28 @@ status_t back_segmented(LUB* L) {
 // A binary file without RECL under the compatibility option steps back one
 // default record length, or to its start when that is nearer.
 status_t back_stream(LUB* L) {
-  const bool recl_given = !(L->flags1 & F1_RECL_DEFAULTED);
-  if (!recl_given && !(L->file_kind == FK_BIN_SEQ && unit_compat(L))) return kBackspaceError;
-  const int64_t rl = L->record_length;
+  const bool recl_given = !(L->conn.flags & CN_RECL_DEFAULTED);
+  if (!recl_given && !(L->conn.file_kind == FK_BIN_SEQ && unit_compat(L))) return kBackspaceError;
+  const int64_t rl = L->conn.record_length;
   if (rl == 0) return kBackspaceError;
   const bool held = record_held(L);
-  const int64_t d = L->current && L->buffer_start ? L->current - L->buffer_start : 0;
+  const int64_t d = L->buf.current && L->buf.start ? L->buf.current - L->buf.start : 0;
   int64_t k;
   if (recl_given) {
     k = d % rl;
     if (k == 0) k = rl;
   } else {
-    const int64_t at = plat::seek_file(L->handle, 0, 1);
+    const int64_t at = plat::seek_file(L->conn.handle, 0, 1);
     if (at < 0) {
-      L->last_sys_error = plat::last_error();
+      L->conn.last_sys_error = plat::last_error();
       return kBackspaceError;
     }
-    k = at <= rl ? at - (held ? L->buffer_end - L->current : 0) : rl;
+    k = at <= rl ? at - (held ? L->buf.end - L->buf.current : 0) : rl;
   }
   // Bytes of a held record that were consumed are consumed again; anything
   // else (a record just written) means moving the file.
   if (held && k <= d) {
-    L->current -= k;
+    L->buf.current -= k;
     return kOk;
   }
   return sync_position(L, -k) == kOk ? kOk : kBackspaceError;
@@ -177,9 +177,9 @@ status_t back_stream(LUB* L) {
 // goes backwards over trailer bytes from the unit's position.
 status_t back_blocked(LUB* L, bool* moved) {
   if (sync_position(L, 0) != kOk) return kWriteError;
-  int64_t point = plat::seek_file(L->handle, 0, 1);
+  int64_t point = plat::seek_file(L->conn.handle, 0, 1);
   if (point < 0) {
-    L->last_sys_error = plat::last_error();
+    L->conn.last_sys_error = plat::last_error();
     return kWriteError;
   }
   empty_buffer(L);
@@ -189,7 +189,7 @@ status_t back_blocked(LUB* L, bool* moved) {
     return kOk;
   }
 
-  const uint32_t cap = L->buffer_capacity;
+  const uint32_t cap = L->buf.capacity;
   int64_t base = point;  // the buffer holds the file's bytes [base, base + valid)
   uint32_t valid = 0;
   bool first = true;  // no trailer byte of the record met yet
@@ -201,11 +201,11 @@ status_t back_blocked(LUB* L, bool* moved) {
       base = from;
       if (point - 1 >= base + int64_t(valid)) return kBackspaceError;
     }
-    const auto b = static_cast<unsigned char>(L->buffer_start[point - 1 - base]);
+    const auto b = static_cast<unsigned char>(L->buf.start[point - 1 - base]);
     if (b == kBlockedEnd) {
       // A READ that met the end byte stays before it: it meets it again.
-      if (L->flags1 & F1_EOF_CONDITION) {
-        L->flags1 &= ~F1_EOF_CONDITION;
+      if (L->pos.flags & PS_EOF_CONDITION) {
+        L->pos.flags &= ~PS_EOF_CONDITION;
         --point;
         break;
       }
@@ -218,7 +218,7 @@ status_t back_blocked(LUB* L, bool* moved) {
     if (point < 1) return kBackspaceError;
   }
   status_t s = move_to(L, point);
-  if (s == kOk) L->flags2 &= ~F2_BLOCKED_START;
+  if (s == kOk) L->pos.flags &= ~PS_BLOCKED_START;
   return s;
 }
 
@@ -226,10 +226,10 @@ status_t back_blocked(LUB* L, bool* moved) {
 // terminator of the one before it. That terminator is looked for in the
 // buffer first, then in the part of the file before the record.
 status_t back_terminated(LUB* L) {
-  const char t = L->record_type == RT_STREAM_LF ? kLF : kCR;
-  if (record_held(L) && L->read_ahead && L->read_ahead - L->buffer_start >= 2) {
+  const char t = L->conn.record_type == RT_STREAM_LF ? kLF : kCR;
+  if (record_held(L) && L->pos.read_ahead && L->pos.read_ahead - L->buf.start >= 2) {
     // The byte before the read-ahead is the record's own terminator.
-    for (char* q = L->read_ahead - 2; q >= L->buffer_start; --q) {
+    for (char* q = L->pos.read_ahead - 2; q >= L->buf.start; --q) {
       if (*q == t) {
         reread_from(L, q + 1);
         return kOk;
@@ -238,10 +238,12 @@ status_t back_terminated(LUB* L) {
   }
 
   // A STREAM_CR record under LIST carriage control ends in CR LF.
-  const int64_t e = (L->record_type == RT_STREAM_CR && L->carriage_control == CC_LIST) ? 2 : 1;
+  const int64_t e = (L->conn.record_type == RT_STREAM_CR && L->conn.carriage_control == CC_LIST)
+                        ? 2
+                        : 1;
   int64_t p;
   if (!logical_position(L, &p)) return kBackspaceError;
-  const int64_t cap = L->buffer_capacity;
+  const int64_t cap = L->buf.capacity;
   const int64_t from = p <= cap ? 0 : p - cap;
   int64_t n = (p <= cap ? p : cap) - e;
   if (n < 0) n = 0;
@@ -251,13 +253,13 @@ status_t back_terminated(LUB* L) {
   if (got == 0 && !(compat && n == 0)) return kBackspaceError;
   // Only a terminator whose whole width was read counts.
   for (int64_t i = int64_t(got) - e; i >= 0; --i) {
-    if (L->buffer_start[i] == t) {
-      char* next = L->buffer_start + i + e;
-      L->read_ahead = next;
-      L->read_ahead_count = static_cast<uint32_t>(int64_t(got) - i - e);
-      L->read_ahead_line_complete = 0;
-      L->current = L->buffer_end = next;
-      L->flags1 |= F1_RECORD_HELD;
+    if (L->buf.start[i] == t) {
+      char* next = L->buf.start + i + e;
+      L->pos.read_ahead = next;
+      L->pos.read_ahead_count = static_cast<uint32_t>(int64_t(got) - i - e);
+      L->pos.read_ahead_line_complete = 0;
+      L->buf.current = L->buf.end = next;
+      L->pos.flags |= PS_RECORD_HELD;
       return kOk;
     }
   }
@@ -276,42 +278,42 @@ ZR_API int32_t for_backspace(zr_word* block, zr_word unit, uint32_t flags) {
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, flags, SK_BACKSPACE, &result);
   if (!L) return result;
-  const bool blocked = L->file_kind == FK_COMPAT_SEQ;
+  const bool blocked = L->conn.file_kind == FK_COMPAT_SEQ;
   // A unit that stands after its end of file stays there: the condition,
   // which ends with this statement, is all that goes.
-  if (!(L->flags1 & F1_CONNECTED) || ((L->flags1 & F1_EOF_CONDITION) && !blocked)) {
+  if (!(L->conn.flags & CN_CONNECTED) || ((L->pos.flags & PS_EOF_CONDITION) && !blocked)) {
     end_positioning(L);
     return 0;
   }
   const bool compat = unit_compat(L);
-  const bool direct = (L->flags1 & F1_DIRECT) != 0;
-  if (L->organization != ORG_SEQUENTIAL ||
-      (!compat && (L->flags1 & (F1_DIRECT | F1_KEYED | F1_APPEND))))
+  const bool direct = (L->conn.flags & CN_DIRECT) != 0;
+  if (L->conn.organization != ORG_SEQUENTIAL ||
+      (!compat && (L->conn.flags & (CN_DIRECT | CN_KEYED | CN_APPEND))))
     return report_unit_failure(ACT_RELEASE, kBackspaceError, kNeedsSequential, L);
-  if (!(L->flags1 & F1_DISK_FILE))
+  if (!(L->conn.flags & CN_DISK_FILE))
     return report_unit_failure(ACT_RELEASE, kBackspaceError, kNeedsDisk, L);
   // An unformatted stream file has no records to step back over.
-  if (L->stream_access && !(L->flags1 & F1_FORMATTED))
+  if (L->conn.stream_access && !(L->conn.flags & CN_FORMATTED))
     return report_unit_failure(ACT_RELEASE, kBackspaceError, kBackspaceError, L);
-  if (L->flags2 & F2_BLOCKED_RECORD) {
+  if (L->pos.flags & PS_BLOCKED_RECORD) {
     status_t s = finish_blocked_output(L);
     if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   }
 
-  const int32_t r = L->record_number;
+  const int32_t r = L->pos.record_number;
   status_t s = kOk;
   if (!blocked && r >= 0 && r <= 2) {
     // Within the first record the only way back is to the start.
     if (r == 2) {
       s = back_to_start(L);
       if (s == kOk) {
-        L->record_number = 1;
-        L->flags2 &= ~F2_AS_OPENED;
+        L->pos.record_number = 1;
+        L->pos.flags &= ~PS_AS_OPENED;
       }
     }
   } else {
     bool moved = true;
-    switch (L->record_type) {
+    switch (L->conn.record_type) {
       case RT_FIXED: s = back_fixed(L, &moved); break;
       case RT_VARIABLE:
       case RT_VARIABLE4: s = back_variable(L); break;
@@ -321,12 +323,12 @@ ZR_API int32_t for_backspace(zr_word* block, zr_word unit, uint32_t flags) {
       default: s = blocked ? back_blocked(L, &moved) : back_stream(L); break;
     }
     if (s == kOk && moved) {
-      if (r != kEndOfFileRecord) L->record_number = r - 1;
-      L->flags2 &= ~F2_AS_OPENED;
+      if (r != kEndOfFileRecord) L->pos.record_number = r - 1;
+      L->pos.flags &= ~PS_AS_OPENED;
     }
   }
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
-  if (!(compat && direct)) L->flags1 |= F1_TRUNCATE_AFTER_WRITE;
+  if (!(compat && direct)) L->pos.flags |= PS_TRUNCATE_AFTER_WRITE;
   end_positioning(L);
   return 0;
 }

@@ -108,20 +108,20 @@ status_t decode_close_keywords(const char* desc, zr_word* values, int* dispositi
 // Leaves L reset for a new connection: only the fields that tie it to the
 // unit table and to the running statement stay.
 void reset_lub(LUB* L) {
-  const void* const holder = L->holder;
-  RegistryEntry* const held_entry = L->held_entry;
-  LUB* const next = L->next;
+  const void* const holder = L->id.holder;
+  RegistryEntry* const held_entry = L->id.held_entry;
+  LUB* const next = L->id.next;
   zr_word* const block = L->stmt_block;
-  const int32_t unit = L->unit;
+  const int32_t unit = L->id.unit;
   const uint8_t kind = L->stmt_kind;
   const uint32_t f1 = L->flags1 & (F1_ERR_RETURN | F1_END_RETURN);
   const uint32_t f2 = L->flags2 & (F2_EOR_RETURN | F2_QUIET_CONVERSION);
   std::memset(static_cast<void*>(L), 0, sizeof *L);
-  L->holder = holder;
-  L->held_entry = held_entry;
-  L->next = next;
+  L->id.holder = holder;
+  L->id.held_entry = held_entry;
+  L->id.next = next;
   L->stmt_block = block;
-  L->unit = unit;
+  L->id.unit = unit;
   L->stmt_kind = kind;
   L->flags1 = f1;
   L->flags2 = f2;
@@ -139,17 +139,17 @@ namespace {
 // What the unit still owes its file (the blocked form's end byte, a line
 // feed owed under FORTRAN carriage control); then it leaves the registry.
 void settle_owed_output(LUB* L, status_t* last) {
-  if (L->flags2 & F2_BLOCKED_RECORD) {
+  if (L->pos.flags & PS_BLOCKED_RECORD) {
     if (finish_blocked_output(L) != kOk) *last = kCloseError;
-    L->flags2 &= ~F2_BLOCKED_RECORD;
+    L->pos.flags &= ~PS_BLOCKED_RECORD;
   }
   RegistryEntry* e = entry_of(L);
-  if (e && L->carriage_control == CC_FORTRAN && line_end_owed(e)) {
+  if (e && L->conn.carriage_control == CC_FORTRAN && line_end_owed(e)) {
     if (!write_owed_line_feed(L)) *last = kCloseError;
     e->cr_mark = 0;
     e->open_line_mark = 0;
   }
-  if (L->flags1 & F1_FORMATTED) {
+  if (L->conn.flags & CN_FORMATTED) {
     if (e) {
       e->pending_record = 0;
       e->reposition = 0;
@@ -163,20 +163,20 @@ void settle_owed_output(LUB* L, status_t* last) {
 
 // A disposition given to CLOSE replaces those of the OPEN.
 void replace_dispositions(LUB* L, int disposition, bool scratch, status_t* last) {
-  L->flags3 &= ~(F3_DISP_DELETE | F3_DISP_PRINT | F3_DISP_SUBMIT);
+  L->conn.flags &= ~(CN_DISP_DELETE | CN_DISP_PRINT | CN_DISP_SUBMIT);
   const bool deleting = disposition == DISP_DELETE || disposition == DISP_PRINT_DELETE ||
                         disposition == DISP_SUBMIT_DELETE;
   if (scratch && disposition != DISP_DELETE) *last = kInconsistent;
   if (deleting) {
-    if (L->flags1 & F1_READONLY_GIVEN) *last = kInconsistent;
-    else L->flags3 |= F3_DISP_DELETE;
+    if (L->conn.flags & CN_READONLY_GIVEN) *last = kInconsistent;
+    else L->conn.flags |= CN_DISP_DELETE;
   }
   // A scratch file is gone once its handle is closed: there is nothing
   // left to print or run.
   if (!scratch && (disposition == DISP_PRINT || disposition == DISP_PRINT_DELETE))
-    L->flags3 |= F3_DISP_PRINT;
+    L->conn.flags |= CN_DISP_PRINT;
   if (!scratch && (disposition == DISP_SUBMIT || disposition == DISP_SUBMIT_DELETE))
-    L->flags3 |= F3_DISP_SUBMIT;
+    L->conn.flags |= CN_DISP_SUBMIT;
 }
 
 // The handle h of L; the process's standard handles stay open, and bytes
@@ -184,49 +184,49 @@ void replace_dispositions(LUB* L, int disposition, bool scratch, status_t* last)
 void close_handle(LUB* L, uint32_t h, status_t* last) {
   if (valid_handle(h)) {
     if (is_std_handle(h)) {
-      if (h == plat::std_handle(0) && L->read_ahead_count > 0) {
-        if (plat::seek_file(h, -static_cast<int64_t>(L->read_ahead_count), 1) < 0) {
-          L->last_sys_error = plat::last_error();
+      if (h == plat::std_handle(0) && L->pos.read_ahead_count > 0) {
+        if (plat::seek_file(h, -static_cast<int64_t>(L->pos.read_ahead_count), 1) < 0) {
+          L->conn.last_sys_error = plat::last_error();
           *last = kCloseError;
         }
-        L->read_ahead_count = 0;
+        L->pos.read_ahead_count = 0;
       }
     } else if (!plat::close_file(h)) {
-      L->last_sys_error = plat::last_error();
+      L->conn.last_sys_error = plat::last_error();
       *last = kCloseError;
     }
   }
-  L->handle = plat::kNoHandle;
+  L->conn.handle = plat::kNoHandle;
 }
 
 // The dispositions of the file called name, in this order: submit, print,
 // delete.
 void carry_out_dispositions(LUB* L, const char* name, bool scratch, status_t* last) {
   uint32_t& f3 = L->flags3;
-  if (f3 & F3_DISP_SUBMIT) {
-    const bool remove = (f3 & F3_DISP_DELETE) != 0;
-    f3 &= ~F3_DISP_DELETE;
+  if (f3 & CN_DISP_SUBMIT) {
+    const bool remove = (f3 & CN_DISP_DELETE) != 0;
+    f3 &= ~CN_DISP_DELETE;
     if (!submit_file(name, remove)) {
-      L->last_sys_error = plat::last_error();
+      L->conn.last_sys_error = plat::last_error();
       *last = kCloseError;
     }
   }
-  if (f3 & F3_DISP_PRINT) {
+  if (f3 & CN_DISP_PRINT) {
     bool modified = false;
-    if (f3 & F3_DISP_DELETE) {
-      f3 &= ~F3_DISP_DELETE;
+    if (f3 & CN_DISP_DELETE) {
+      f3 &= ~CN_DISP_DELETE;
       modified = true;
     }
     if (!print_file(name)) {
-      L->last_sys_error = plat::last_error();
+      L->conn.last_sys_error = plat::last_error();
       *last = kCloseError;
     } else if (modified && *last == kOk) {
       *last = kDispositionModified;
     }
   }
-  if ((f3 & F3_DISP_DELETE) && !scratch) {
+  if ((f3 & CN_DISP_DELETE) && !scratch) {
     if (!plat::delete_file(name)) {
-      L->last_sys_error = plat::last_error();
+      L->conn.last_sys_error = plat::last_error();
       *last = kCloseError;
     }
   }
@@ -237,25 +237,25 @@ void carry_out_dispositions(LUB* L, const char* name, bool scratch, status_t* la
 // lost writes the unit's messages still name its file.
 void release_connection(LUB* L, bool named, bool lost_write) {
   if (lost_write)
-    std::snprintf(g_lost_write_name, sizeof g_lost_write_name, "%s", named ? L->file_name : "");
+    std::snprintf(g_lost_write_name, sizeof g_lost_write_name, "%s", named ? L->id.file_name : "");
   char* const shown = lost_write ? g_lost_write_name : const_cast<char*>(kUnknownName);
-  if (named) std::free(L->file_name);
-  L->file_name = shown;
-  L->name_length = 0;
-  std::free(L->buffer_start);
-  L->buffer_start = L->current = L->buffer_end = nullptr;
-  L->record_start = L->high_water = nullptr;
-  L->read_ahead = nullptr;
-  L->read_ahead_count = 0;
-  L->buffer_capacity = 0;
+  if (named) std::free(L->id.file_name);
+  L->id.file_name = shown;
+  L->id.name_length = 0;
+  std::free(L->buf.start);
+  L->buf.start = L->buf.current = L->buf.end = nullptr;
+  L->buf.record_start = L->buf.high_water = nullptr;
+  L->pos.read_ahead = nullptr;
+  L->pos.read_ahead_count = 0;
+  L->buf.capacity = 0;
   if (L->format_block) std::free(L->format_block);
   L->format_block = L->format_state = nullptr;
 
-  if (L->flags2 & F2_TO_BE_FREED) {
-    L->flags1 &= ~F1_CONNECTED;
+  if (L->id.flags & ID_TO_BE_FREED) {
+    L->conn.flags &= ~CN_CONNECTED;
   } else {
     reset_lub(L);
-    if (lost_write) L->file_name = shown;
+    if (lost_write) L->id.file_name = shown;
   }
 }
 
@@ -265,17 +265,17 @@ status_t close_worker(int disposition, LUB* L) {
   // An unknown disposition leaves the unit as it is.
   if (disposition < DISP_NONE || disposition > DISP_SUBMIT_DELETE) return kInvalidArgument;
   status_t last = kOk;
-  L->flags1 &= ~F1_PAD;
+  L->modes.flags &= ~MD_PAD;
 
   // Records of the unit lost in the write buffer while another unit's
   // statement wrote them out: taken first, so that the writes below cannot
   // report them as a failure of their own.
-  const uint32_t h = L->handle;
+  const uint32_t h = L->conn.handle;
   bool lost_write = valid_handle(h) && plat::take_write_failure(h);
   uint32_t lost_error = lost_write ? plat::last_error() : 0;
 
   settle_owed_output(L, &last);
-  const bool scratch = (L->flags1 & F1_SCRATCH) != 0;
+  const bool scratch = (L->conn.flags & CN_SCRATCH) != 0;
   if (disposition != DISP_NONE) replace_dispositions(L, disposition, scratch, &last);
 
   // Whatever still waits in the write buffer goes out before the handle is
@@ -288,22 +288,22 @@ status_t close_worker(int disposition, LUB* L) {
 
   // A scratch file's name was removed when it was opened (another file may
   // have that name now): closing the handle removed the file.
-  const bool named = L->file_name && L->name_length != 0;
-  if (named) carry_out_dispositions(L, L->file_name, scratch, &last);
+  const bool named = L->id.file_name && L->id.name_length != 0;
+  if (named) carry_out_dispositions(L, L->id.file_name, scratch, &last);
 
   // Lost records outweigh any other failure: they are reported as the
   // failed write they are, naming the file.
   if (lost_write) {
     last = kWriteError;
-    L->last_sys_error = lost_error;
+    L->conn.last_sys_error = lost_error;
   }
   release_connection(L, named, lost_write);
   return last;
 }
 
 status_t close_unit(LUB* L, int how) {
-  const int32_t unit = L->unit;
-  if (how) L->flags2 |= F2_TO_BE_FREED;
+  const int32_t unit = L->id.unit;
+  if (how) L->id.flags |= ID_TO_BE_FREED;
   status_t s = close_worker(DISP_NONE, L);
   if (s) report_unit_failure(ACT_NONE, s, s, L);
   if (how) {
@@ -330,17 +330,18 @@ void close_all_units() {
     if (s == kRecursiveIo) continue;  // held by an unfinished statement
     if (cursor == kWalkStart) break;
     if (!L) ZR_INTERNAL_ERROR();
-    const int32_t unit = L->unit;
-    if (L->flags1 & F1_CONNECTED) {
-      L->flags2 |= F2_TO_BE_FREED;
+    const int32_t unit = L->id.unit;
+    if (L->conn.flags & CN_CONNECTED) {
+      L->id.flags |= ID_TO_BE_FREED;
       s = close_worker(DISP_NONE, L);
       if (s) {
-        L->flags1 &= ~F1_CONNECTED;
-        if (L->last_sys_error != 0) {
-          report_system_error("forrtl", L->last_sys_error);
-          L->last_sys_error = 0;
+        L->conn.flags &= ~CN_CONNECTED;
+        if (L->conn.last_sys_error != 0) {
+          report_system_error("forrtl", L->conn.last_sys_error);
+          L->conn.last_sys_error = 0;
         }
-        report_status(s, 2, static_cast<int>(unit), L->file_name ? L->file_name : kUnknownName);
+        report_status(s, 2, static_cast<int>(unit),
+                      L->id.file_name ? L->id.file_name : kUnknownName);
       }
     }
     if (remove_lub(unit) != kOk) ZR_INTERNAL_ERROR();
@@ -367,10 +368,10 @@ int32_t close_statement(zr_word* block, zr_word unit_arg, uint32_t control, cons
   int32_t result = 0;
   LUB* L = begin_statement(block, unit_arg, control, SK_CLOSE, &result);
   if (!L) return result;
-  const int32_t unit = L->unit;
+  const int32_t unit = L->id.unit;
 
   // CLOSE of a unit that is not connected only forgets the unit.
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     status_t s = remove_lub(unit);
     if (s) return report_unit_failure(ACT_RELEASE, s, s, L);
     if (block) block[1] = 0;
@@ -381,11 +382,11 @@ int32_t close_statement(zr_word* block, zr_word unit_arg, uint32_t control, cons
   status_t s = decode_close_keywords(desc, values, &disposition);
   if (s) return report_unit_failure(ACT_RELEASE, s, s, L);
 
-  L->flags2 |= F2_TO_BE_FREED;
+  L->id.flags |= ID_TO_BE_FREED;
   s = close_worker(disposition, L);
-  if (L->flags1 & F1_CONNECTED) {
+  if (L->conn.flags & CN_CONNECTED) {
     // Refused before anything was done: the unit stays connected.
-    L->flags2 &= ~F2_TO_BE_FREED;
+    L->id.flags &= ~ID_TO_BE_FREED;
     return report_unit_failure(ACT_RELEASE, s, s, L);
   }
   int32_t r = 0;

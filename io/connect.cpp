@@ -60,12 +60,12 @@ constexpr uint32_t kFlagDeleteOnClose = 0x04000000u;
 constexpr uint32_t kFlagRandomAccess = 0x10000000u;
 
 // Option bits a fresh LUB of the name prompt takes from the unit it serves.
-constexpr uint32_t kOptions1 = F1_CLASSIC;
-constexpr uint32_t kOptions2 = F2_STD_SEMANTICS | F2_COMPAT | F2_COMPAT_STATUS;
-constexpr uint32_t kOptions3 = F3_NAME_PROMPT | F3_COMPAT | F3_COMPAT_UNFORMATTED | F3_BLOCKED |
-                               F3_TRUE_IS_ONE;
+constexpr uint32_t kOptions1 = OPT_CLASSIC;
+constexpr uint32_t kOptions2 = OPT_STD_SEMANTICS | OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS;
+constexpr uint32_t kOptions3 = OPT_NAME_PROMPT | OPT_COMPAT | OPT_COMPAT_UNFORMATTED | OPT_BLOCKED |
+                               OPT_TRUE_IS_ONE;
 
-bool compat(const LUB* L) { return (L->flags3 & F3_COMPAT) != 0; }
+bool compat(const LUB* L) { return (L->conn.options & OPT_COMPAT) != 0; }
 
 int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
@@ -177,9 +177,9 @@ namespace {
 // FORTn, or the default fort.n. Returns the standard handle that the unit
 // takes instead (0 input, 1 output, 2 error), or -1.
 int given_name(const LUB* L, bool scratch, const char* file, size_t file_len, char* name) {
-  const int32_t u = L->unit;
-  const bool prompt = (L->flags3 & F3_NAME_PROMPT) != 0;
-  const bool classic = (L->flags1 & F1_CLASSIC) != 0;
+  const int32_t u = L->id.unit;
+  const bool prompt = (L->conn.options & OPT_NAME_PROMPT) != 0;
+  const bool classic = (L->conn.options & OPT_CLASSIC) != 0;
   name[0] = '\0';
   if (scratch) {
     std::strcpy(name, "SCRATCH");
@@ -278,7 +278,7 @@ status_t complete_path(const LUB* L, char* name, size_t n, const char* prefix, s
 status_t resolve_file_name(const LUB* L, uint32_t status, const char* file, size_t file_len,
                            const char* defaultfile, size_t defaultfile_len, char* out,
                            bool* must_open, uint32_t* std_handle) {
-  const bool prompt = (L->flags3 & F3_NAME_PROMPT) != 0;
+  const bool prompt = (L->conn.options & OPT_NAME_PROMPT) != 0;
   const bool scratch = status == STAT_SCRATCH;
   char name[kFileNameBuffer];
   const int std_which = given_name(L, scratch, file, file_len, name);
@@ -361,12 +361,12 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
   // The hold writes out a record held open on the console first, as the
   // statement being served would.
   const int kind = L->stmt_kind ? int(L->stmt_kind) : int(SK_OPEN);
-  if (L->unit != 6) {
+  if (L->id.unit != 6) {
     s = acquire_lub(6, &slot6, nullptr, kind);
     if (s) return s;
     held6 = true;
   }
-  if (L->unit != 5) {
+  if (L->id.unit != 5) {
     s = acquire_lub(5, &slot5, nullptr, kind);
     if (s) {
       if (held6) release_lub(6);
@@ -380,7 +380,7 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
   bool out_open = false, in_open = false;
   if (!out_lub || !in_lub) s = kNoMemory;
   auto setup = [&](LUB* T, int32_t u, const char* name) {
-    T->unit = u;
+    T->id.unit = u;
     T->flags1 = L->flags1 & kOptions1;
     T->flags2 = L->flags2 & kOptions2;
     T->flags3 = L->flags3 & kOptions3;
@@ -397,7 +397,7 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
     out_open = s == kOk;
   }
   if (!s) {
-    out_lub->carriage_control = CC_NONE;
+    out_lub->conn.carriage_control = CC_NONE;
     s = setup(in_lub, 5, "CONIN$");
     in_open = s == kOk;
   }
@@ -411,24 +411,24 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
     const std::string_view eol = text_line_end();
     int k = std::snprintf(text, sizeof text,
                           "File name missing or blank - please enter file name%.*sUNIT %d? ",
-                          static_cast<int>(eol.size()), eol.data(), static_cast<int>(L->unit));
-    size_t room = static_cast<size_t>(out_lub->buffer_end - out_lub->current);
+                          static_cast<int>(eol.size()), eol.data(), static_cast<int>(L->id.unit));
+    size_t room = static_cast<size_t>(out_lub->buf.end - out_lub->buf.current);
     size_t m = static_cast<size_t>(k) < room ? static_cast<size_t>(k) : room;
-    std::memcpy(out_lub->current, text, m);
-    out_lub->current += m;
-    out_lub->flags2 |= F2_PENDING_PROMPT;
+    std::memcpy(out_lub->buf.current, text, m);
+    out_lub->buf.current += m;
+    out_lub->pos.flags |= PS_PENDING_PROMPT;
     s = put_record(out_lub);
     if (s) break;
     s = read_record(in_lub);
     if (s) break;
-    n = copy_stripped(in_lub->current, static_cast<size_t>(in_lub->buffer_end - in_lub->current),
-                      kMaxName, out);
+    n = copy_stripped(in_lub->buf.current,
+                      static_cast<size_t>(in_lub->buf.end - in_lub->buf.current), kMaxName, out);
     if (n > 0) break;
   }
   for (LUB* T : {out_lub, in_lub}) {
     if (!T) continue;
     if ((T == out_lub && out_open) || (T == in_lub && in_open)) {
-      T->flags2 |= F2_TO_BE_FREED;
+      T->id.flags |= ID_TO_BE_FREED;
       close_worker(DISP_NONE, T);
     }
     std::free(T);
@@ -445,14 +445,14 @@ namespace {
 // message. A standard handle is dropped, never closed. scratch_named: the
 // scratch file made for the connection still has its name.
 void undo_connection(LUB* L, bool opened, bool scratch_named) {
-  if (L->registry) unregister_unit(L);
-  if (opened && L->handle != plat::kNoHandle && L->handle != plat::kInvalidHandle)
-    plat::close_file(L->handle);
-  if (scratch_named && L->file_name) plat::delete_file(L->file_name);
-  L->handle = plat::kNoHandle;
-  std::free(L->buffer_start);
-  L->buffer_start = L->current = L->buffer_end = nullptr;
-  L->buffer_capacity = 0;
+  if (L->id.registry) unregister_unit(L);
+  if (opened && L->conn.handle != plat::kNoHandle && L->conn.handle != plat::kInvalidHandle)
+    plat::close_file(L->conn.handle);
+  if (scratch_named && L->id.file_name) plat::delete_file(L->id.file_name);
+  L->conn.handle = plat::kNoHandle;
+  std::free(L->buf.start);
+  L->buf.start = L->buf.current = L->buf.end = nullptr;
+  L->buf.capacity = 0;
   if (L->format_block) {
     std::free(L->format_block);
     L->format_block = L->format_state = nullptr;
@@ -464,11 +464,12 @@ void undo_connection(LUB* L, bool opened, bool scratch_named) {
 void write_held_record(RegistryEntry* e) {
   if (!e || !e->pending_record || !e->owner) return;
   LUB* O = e->owner;
-  if ((O->flags2 & F2_PENDING_PROMPT) && O->carriage_control == CC_FORTRAN && O->buffer_start) {
-    char& c = O->buffer_start[kFortranReserve];
+  if ((O->pos.flags & PS_PENDING_PROMPT) && O->conn.carriage_control == CC_FORTRAN &&
+      O->buf.start) {
+    char& c = O->buf.start[kFortranReserve];
     if (c == ' ') c = '$';
     else if (c == '+') c = '\0';
-    O->flags2 &= ~F2_PENDING_PROMPT;
+    O->pos.flags &= ~PS_PENDING_PROMPT;
   }
   status_t s = put_record(O);
   e->pending_record = 0;
@@ -476,13 +477,13 @@ void write_held_record(RegistryEntry* e) {
     report_unit_failure(ACT_NONE, s, s, O);
     return;
   }
-  O->record_number++;
-  O->flags2 &= ~F2_AS_OPENED;
+  O->pos.record_number++;
+  O->pos.flags &= ~PS_AS_OPENED;
 }
 
 // Length words of VARIABLE records in the unit's byte order.
 uint32_t length_word(const LUB* L, const unsigned char* p) {
-  if (L->flags2 & F2_BIG_ENDIAN)
+  if (L->conn.flags & CN_BIG_ENDIAN)
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
   return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
 }
@@ -492,13 +493,13 @@ uint32_t length_word(const LUB* L, const unsigned char* p) {
 // next record replaces it.
 status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
   uint32_t n;
-  switch (L->record_type) {
-    case RT_FIXED: n = L->record_length; break;
+  switch (L->conn.record_type) {
+    case RT_FIXED: n = L->conn.record_length; break;
     case RT_VARIABLE:
     case RT_VARIABLE4: n = 9; break;
     case RT_SEGMENTED: n = 4; break;
     case RT_STREAM: n = 1; break;
-    case RT_STREAM_CR: n = L->carriage_control == CC_LIST ? 3 : 2; break;
+    case RT_STREAM_CR: n = L->conn.carriage_control == CC_LIST ? 3 : 2; break;
     // 26 and a line end, LF or CR LF: both kinds of text file are read.
     case RT_STREAM_LF: n = size >= 3 ? 3 : 2; break;
     default: return kOk;
@@ -513,13 +514,13 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
   bool mark = false;
   // Read at the offset, so that a unit opened for writing only can look at
   // its file's tail too.
-  if (!plat::read_file_at(L->handle, at, buf, n, &got)) {
-    L->last_sys_error = plat::last_error();
+  if (!plat::read_file_at(L->conn.handle, at, buf, n, &got)) {
+    L->conn.last_sys_error = plat::last_error();
     s = kOpenFailure;
   } else if (got == n) {
-    switch (L->record_type) {
+    switch (L->conn.record_type) {
       case RT_FIXED: {
-        const unsigned char fill = (L->flags1 & F1_FORMATTED) ? ' ' : 0;
+        const unsigned char fill = (L->conn.flags & CN_FORMATTED) ? ' ' : 0;
         mark = buf[0] == kEofMarkByte;
         for (uint32_t i = 1; mark && i < n; ++i) mark = buf[i] == fill;
         break;
@@ -540,8 +541,8 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
   }
   if (!s) {
     int64_t to = mark ? at : size;
-    if (plat::seek_file(L->handle, to, 0) < 0) {
-      L->last_sys_error = plat::last_error();
+    if (plat::seek_file(L->conn.handle, to, 0) < 0) {
+      L->conn.last_sys_error = plat::last_error();
       s = kNoSeek;
     }
   }
@@ -553,24 +554,24 @@ status_t skip_back_over_eof_mark(LUB* L, int64_t size) {
 status_t position_at_connection(const OpenRequest& r, LUB* L) {
   switch (r.position) {
     case POS_REWIND:
-      L->flags1 &= ~F1_APPEND;
-      L->record_number = 1;
-      L->flags2 &= ~F2_AS_OPENED;
+      L->conn.flags &= ~CN_APPEND;
+      L->pos.record_number = 1;
+      L->pos.flags &= ~PS_AS_OPENED;
       return kOk;
     case POS_APPEND: {
-      L->flags1 &= ~F1_APPEND;
-      L->flags2 &= ~F2_AS_OPENED;
-      L->record_number = kEndOfFileRecord;
-      if (r.status == STAT_REPLACE || !(L->flags1 & F1_DISK_FILE)) return kOk;
-      int64_t size = plat::seek_file(L->handle, 0, 2);
+      L->conn.flags &= ~CN_APPEND;
+      L->pos.flags &= ~PS_AS_OPENED;
+      L->pos.record_number = kEndOfFileRecord;
+      if (r.status == STAT_REPLACE || !(L->conn.flags & CN_DISK_FILE)) return kOk;
+      int64_t size = plat::seek_file(L->conn.handle, 0, 2);
       if (size < 0) {
-        L->last_sys_error = plat::last_error();
-        if (plat::seek_file(L->handle, 0, 1) == 0) return kOk;
+        L->conn.last_sys_error = plat::last_error();
+        if (plat::seek_file(L->conn.handle, 0, 1) == 0) return kOk;
         return kNoSeek;
       }
       return skip_back_over_eof_mark(L, size);
     }
-    default: L->flags2 |= F2_AS_OPENED; return kOk;
+    default: L->pos.flags |= PS_AS_OPENED; return kOk;
   }
 }
 
@@ -579,7 +580,7 @@ status_t position_at_connection(const OpenRequest& r, LUB* L) {
 status_t connect_unit(OpenRequest* req, LUB* L) {
   OpenRequest r = *req;
   const bool cmp = compat(L);
-  const bool classic = (L->flags1 & F1_CLASSIC) != 0;
+  const bool classic = (L->conn.options & OPT_CLASSIC) != 0;
 
   // 1. Under the compatibility option an explicit OPEN without FILE= and
   //    STATUS= opens a scratch file.
@@ -599,17 +600,17 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
     char* copy = static_cast<char*>(std::malloc(n + 1));
     if (!copy) return false;
     std::memcpy(copy, text, n + 1);
-    if (L->name_length != 0) std::free(L->file_name);
-    L->file_name = copy;
-    L->name_length = static_cast<int16_t>(n);
+    if (L->id.name_length != 0) std::free(L->id.file_name);
+    L->id.file_name = copy;
+    L->id.name_length = static_cast<int16_t>(n);
     return true;
   };
   if (!store_name(name)) {
     if (scratch_created) plat::delete_file(name);
     return kNoMemory;
   }
-  if (L->record_number == 0) L->record_number = 1;
-  if (!must_open) L->handle = std_h;
+  if (L->pos.record_number == 0) L->pos.record_number = 1;
+  if (!must_open) L->conn.handle = std_h;
   bool opened = false;
   bool scratch_named = scratch_created;
   auto fail = [&](status_t st) {
@@ -623,21 +624,21 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
 
   // 4. Creation values.
   uint32_t access = plat::ACCESS_READ | plat::ACCESS_WRITE;
-  if (L->flags1 & F1_READ_ONLY) access = plat::ACCESS_READ;
-  if (L->flags1 & F1_WRITE_ONLY) access = plat::ACCESS_WRITE;
+  if (L->conn.flags & CN_READ_ONLY) access = plat::ACCESS_READ;
+  if (L->conn.flags & CN_WRITE_ONLY) access = plat::ACCESS_WRITE;
   uint32_t share = plat::SHARE_READ;
   if (r.shared || cmp) {
     share |= plat::SHARE_WRITE;
-    L->flags1 |= F1_SHARED;
+    L->conn.flags |= CN_SHARED;
   }
   if (r.share == SHR_DENYRD) share &= ~plat::SHARE_READ;
   if (r.share == SHR_DENYWR) {
     share &= ~plat::SHARE_WRITE;
-    L->flags1 &= ~F1_SHARED;
+    L->conn.flags &= ~CN_SHARED;
   }
   if (r.share == SHR_DENYRW) {
     share = 0;
-    L->flags1 &= ~F1_SHARED;
+    L->conn.flags &= ~CN_SHARED;
   }
   uint32_t creation;
   switch (r.status) {
@@ -647,13 +648,14 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
     case STAT_REPLACE: creation = plat::OPEN_ALWAYS; break;
     default:
       creation = plat::OPEN_ALWAYS;
-      if ((L->flags1 & F1_READ_ONLY) && !(cmp && !r.readonly)) creation = plat::OPEN_EXISTING;
+      if ((L->conn.flags & CN_READ_ONLY) && !(cmp && !r.readonly)) creation = plat::OPEN_EXISTING;
       break;
   }
-  if (creation == plat::OPEN_EXISTING) L->flags1 |= F1_STATUS_OLD;
+  if (creation == plat::OPEN_EXISTING) L->conn.flags |= CN_STATUS_OLD;
   uint32_t attributes = kAttrNormal;
-  if (L->flags1 & F1_SCRATCH) attributes |= kAttrHidden | kFlagDeleteOnClose;
-  if ((L->flags1 & F1_DIRECT) || L->organization == ORG_RELATIVE) attributes |= kFlagRandomAccess;
+  if (L->conn.flags & CN_SCRATCH) attributes |= kAttrHidden | kFlagDeleteOnClose;
+  if ((L->conn.flags & CN_DIRECT) || L->conn.organization == ORG_RELATIVE)
+    attributes |= kFlagRandomAccess;
 
   // 5. Devices.
   if (same_text_nocase(name, std::strlen(name), "USER")) {
@@ -665,11 +667,11 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
   int32_t dev = r.status == STAT_SCRATCH ? kDevNone : device_code_of(probe);
   const char* open_path = name;
   if (dev != kDevNone) {
-    if (L->file_kind == FK_FMT_SEQ) L->file_kind = FK_TERMINAL;
+    if (L->conn.file_kind == FK_FMT_SEQ) L->conn.file_kind = FK_TERMINAL;
     if (cmp) {
-      if (L->file_kind == FK_TERMINAL || L->file_kind == FK_BIN_SEQ) {
+      if (L->conn.file_kind == FK_TERMINAL || L->conn.file_kind == FK_BIN_SEQ) {
         creation = plat::OPEN_EXISTING;
-        L->flags1 |= F1_STATUS_OLD;
+        L->conn.flags |= CN_STATUS_OLD;
       } else {
         return fail(kTerminalMismatch);
       }
@@ -688,11 +690,11 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
     const bool user = r.useropen != nullptr;
     auto open_once = [&](uint32_t acc) -> plat::handle_t {
       if (!user) return plat::open_file(open_path, acc, share, creation);
-      L->flags2 |= F2_USEROPEN_ACTIVE;
+      L->conn.flags |= CN_USEROPEN_ACTIVE;
       uint32_t a = ((acc & plat::ACCESS_READ) ? kGenericRead : 0) |
                    ((acc & plat::ACCESS_WRITE) ? kGenericWrite : 0);
       uint32_t sh = share, zero = 0, cr = creation, at = attributes;
-      int32_t unit = L->unit;
+      int32_t unit = L->id.unit;
       int32_t fd = r.useropen(name, &a, &sh, &zero, &cr, &at, &zero, &unit,
                               static_cast<zr_word>(std::strlen(name)));
       if (fd < 0) {
@@ -706,62 +708,65 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
       // A file that may not be written is opened for reading instead,
       // unless the program asked for a particular access.
       const int32_t act = r.action ? r.action : r.mode;
-      const bool asked = classic || (L->flags1 & (F1_READ_ONLY | F1_WRITE_ONLY)) ||
+      const bool asked = classic || (L->conn.flags & (CN_READ_ONLY | CN_WRITE_ONLY)) ||
                          act == ACTION_READ || act == ACTION_WRITE ||
                          (cmp && act == ACTION_READWRITE);
       const uint32_t err = plat::last_error();
       if (!asked && (err == plat::ERR_ACCESS_DENIED || err == plat::ERR_WRITE_PROTECT || cmp)) {
         h = open_once(plat::ACCESS_READ);
         if (h != plat::kInvalidHandle) {
-          L->flags1 |= F1_READ_ONLY | F1_READONLY_GIVEN;
+          L->conn.flags |= CN_READ_ONLY | CN_READONLY_GIVEN;
         } else if (cmp) {
           h = open_once(plat::ACCESS_WRITE);
-          if (h != plat::kInvalidHandle) L->flags1 |= F1_WRITE_ONLY;
+          if (h != plat::kInvalidHandle) L->conn.flags |= CN_WRITE_ONLY;
         }
         if (h == plat::kInvalidHandle) plat::set_last_error(err);
       }
     }
     if (h == plat::kInvalidHandle || h == plat::kNoHandle) {
-      L->last_sys_error = plat::last_error();
-      return fail(open_failure_status(L, L->last_sys_error));
+      L->conn.last_sys_error = plat::last_error();
+      return fail(open_failure_status(L, L->conn.last_sys_error));
     }
-    L->handle = h;
+    L->conn.handle = h;
     opened = true;
     // A scratch file lives only as long as its handle: without its name no
     // end of the process, however abrupt, can leave it behind. The unit keeps
     // the name for INQUIRE and its messages.
     if (scratch_named) {
-      plat::delete_file(L->file_name);
+      plat::delete_file(L->id.file_name);
       scratch_named = false;
     }
   }
 
   // 9. Disk file or not.
-  const uint32_t type = plat::file_type(L->handle);
-  if (type == plat::TYPE_DISK) L->flags1 |= F1_DISK_FILE;
-  else L->flags1 &= ~F1_DISK_FILE;
+  const uint32_t type = plat::file_type(L->conn.handle);
+  if (type == plat::TYPE_DISK) L->conn.flags |= CN_DISK_FILE;
+  else L->conn.flags &= ~CN_DISK_FILE;
 
   // 10. Carriage control left open by the request.
-  const bool formatted = (L->flags1 & F1_FORMATTED) != 0;
-  const bool direct = (L->flags1 & F1_DIRECT) != 0;
-  if (L->carriage_control == CC_UNDECIDED) {
-    if (L->record_type == RT_FIXED) {
-      L->carriage_control = (cmp && formatted && direct) ? CC_LIST : CC_NONE;
+  const bool formatted = (L->conn.flags & CN_FORMATTED) != 0;
+  const bool direct = (L->conn.flags & CN_DIRECT) != 0;
+  if (L->conn.carriage_control == CC_UNDECIDED) {
+    if (L->conn.record_type == RT_FIXED) {
+      L->conn.carriage_control = (cmp && formatted && direct) ? CC_LIST : CC_NONE;
     } else if (!cmp) {
-      L->carriage_control = (formatted && type == plat::TYPE_CHAR && classic) ? CC_FORTRAN
-                                                                              : CC_LIST;
+      L->conn.carriage_control = (formatted && type == plat::TYPE_CHAR && classic) ? CC_FORTRAN
+                                                                                   : CC_LIST;
     } else {
-      L->carriage_control = (L->file_kind == FK_TERMINAL || (formatted && type == plat::TYPE_CHAR))
-                                ? CC_FORTRAN
-                                : CC_LIST;
+      L->conn.carriage_control = (L->conn.file_kind == FK_TERMINAL ||
+                                  (formatted && type == plat::TYPE_CHAR))
+                                     ? CC_FORTRAN
+                                     : CC_LIST;
     }
   }
 
   // 11. Record length with terminator and carriage-control room.
-  if (L->carriage_control != CC_NONE && L->record_type != RT_FIXED) L->record_length += 1;
-  if (L->carriage_control == CC_FORTRAN && L->record_type != RT_FIXED) L->record_length += 5;
-  if (classic && direct && L->organization == ORG_RELATIVE) L->record_length += 1;
-  if (cmp && formatted && direct) L->record_length += 2;
+  if (L->conn.carriage_control != CC_NONE && L->conn.record_type != RT_FIXED)
+    L->conn.record_length += 1;
+  if (L->conn.carriage_control == CC_FORTRAN && L->conn.record_type != RT_FIXED)
+    L->conn.record_length += 5;
+  if (classic && direct && L->conn.organization == ORG_RELATIVE) L->conn.record_length += 1;
+  if (cmp && formatted && direct) L->conn.record_length += 2;
 
   // 12. The registry; direct access needs a disk file.
   if (formatted) {
@@ -769,7 +774,7 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
     if (s) return fail(s);
     write_held_record(entry_of(L));
   }
-  if (direct && !(L->flags1 & F1_DISK_FILE)) return fail(kInconsistentOrganization);
+  if (direct && !(L->conn.flags & CN_DISK_FILE)) return fail(kInconsistentOrganization);
 
   // The byte order of length words must be settled before an end-of-file
   // mark at the end of the file can be recognised.
@@ -781,11 +786,11 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
   // 13. Truncation and POSITION= for files opened by name.
   if (must_open) {
     if (r.status == STAT_REPLACE) {
-      if (plat::seek_file(L->handle, 0, 0) < 0 || !plat::truncate_file(L->handle)) {
-        L->last_sys_error = plat::last_error();
+      if (plat::seek_file(L->conn.handle, 0, 0) < 0 || !plat::truncate_file(L->conn.handle)) {
+        L->conn.last_sys_error = plat::last_error();
         return fail(kWriteError);
       }
-      L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
+      L->pos.flags &= ~PS_TRUNCATE_AFTER_WRITE;
     }
     s = position_at_connection(r, L);
     if (s) return fail(s);
@@ -793,26 +798,27 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
 
   // 14. ACCESS='APPEND' moves to the end; other disk files are cut after
   //     their next write.
-  if (L->flags1 & F1_APPEND) {
-    if (L->flags1 & F1_DISK_FILE) {
-      if (plat::seek_file(L->handle, 0, 2) < 0) {
-        L->last_sys_error = plat::last_error();
+  if (L->conn.flags & CN_APPEND) {
+    if (L->conn.flags & CN_DISK_FILE) {
+      if (plat::seek_file(L->conn.handle, 0, 2) < 0) {
+        L->conn.last_sys_error = plat::last_error();
         return fail(kNoSeek);
       }
-      L->record_number = kEndOfFileRecord;
-      L->flags2 &= ~F2_AS_OPENED;
+      L->pos.record_number = kEndOfFileRecord;
+      L->pos.flags &= ~PS_AS_OPENED;
     }
-  } else if ((L->flags1 & F1_DISK_FILE) && !(cmp && direct)) {
-    L->flags1 |= F1_TRUNCATE_AFTER_WRITE;
+  } else if ((L->conn.flags & CN_DISK_FILE) && !(cmp && direct)) {
+    L->pos.flags |= PS_TRUNCATE_AFTER_WRITE;
   }
 
   // 15. List-directed line width.
   if (r.recl != 0) {
-    L->ld_width = static_cast<uint16_t>(L->record_length);
-  } else if (L->carriage_control == CC_FORTRAN) {
-    L->ld_width = static_cast<uint16_t>((cmp ? 80 : 81) + (L->record_type != RT_FIXED ? 4 : 0));
+    L->conn.ld_width = static_cast<uint16_t>(L->conn.record_length);
+  } else if (L->conn.carriage_control == CC_FORTRAN) {
+    L->conn.ld_width = static_cast<uint16_t>((cmp ? 80 : 81) +
+                                             (L->conn.record_type != RT_FIXED ? 4 : 0));
   } else {
-    L->ld_width = cmp ? 79 : 80;
+    L->conn.ld_width = cmp ? 79 : 80;
   }
 
   // 16. Buffers.
@@ -822,9 +828,9 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
   if (block == 0) block = cmp ? 1024 : 8192;
   else block = (block + 511) / 512 * 512;
   uint64_t capacity = block * count;
-  if (capacity < L->record_length) capacity = L->record_length;
+  if (capacity < L->conn.record_length) capacity = L->conn.record_length;
   if (capacity > 0x7FFFFFFFu) return fail(kNoMemory);
-  L->block_size = static_cast<uint32_t>(block);
+  L->conn.block_size = static_cast<uint32_t>(block);
   if (formatted) {
     auto* fs = static_cast<FormatState*>(std::calloc(1, sizeof(FormatState)));
     if (!fs) return fail(kNoMemory);
@@ -835,15 +841,15 @@ status_t connect_unit(OpenRequest* req, LUB* L) {
   // ended with a NUL by readers that want one.
   char* buf = static_cast<char*>(std::malloc(static_cast<size_t>(capacity) + 1));
   if (!buf) return fail(kNoMemory);
-  L->buffer_start = L->current = buf;
-  L->buffer_capacity = static_cast<uint32_t>(capacity);
-  L->buffer_end = buf + L->record_length;
-  L->device = dev;
+  L->buf.start = L->buf.current = buf;
+  L->buf.capacity = static_cast<uint32_t>(capacity);
+  L->buf.end = buf + L->conn.record_length;
+  L->conn.device = dev;
 
   // 17. A blocked-form file opened at its start; connected.
-  if (L->file_kind == FK_COMPAT_SEQ && must_open && plat::seek_file(L->handle, 0, 1) == 0)
-    L->flags2 |= F2_BLOCKED_START;
-  L->flags1 |= F1_CONNECTED;
+  if (L->conn.file_kind == FK_COMPAT_SEQ && must_open && plat::seek_file(L->conn.handle, 0, 1) == 0)
+    L->pos.flags |= PS_BLOCKED_START;
+  L->conn.flags |= CN_CONNECTED;
   note_unit_connected();
   return kOk;
 }

@@ -26,7 +26,7 @@ status_t check_record_number(const LUB* L, int64_t r);
 
 // The file offset of record n.
 inline int64_t record_offset(const LUB* L, int64_t n) {
-  return (n - 1) * int64_t(L->record_length);
+  return (n - 1) * int64_t(L->conn.record_length);
 }
 
 // The connection checks of a direct READ or WRITE on a connected unit:
@@ -36,7 +36,7 @@ inline int64_t record_offset(const LUB* L, int64_t n) {
 // the IOSTAT status. Returns 0 when the unit may be used.
 status_t check_direct_connection(const LUB* L, bool formatted, status_t* iostat);
 
-// The direct record read of record L->record_number. With item non-null
+// The direct record read of record L->pos.record_number. With item non-null
 // (an unformatted unit without leading blanks and an item of exactly L
 // bytes) the record goes straight into the item's storage; otherwise into
 // the buffer, whose positions are then set for reading the record's data:
@@ -51,11 +51,11 @@ status_t read_direct_record(LUB* L, void* item);
 // blanks, and the positions from there up to the record length.
 void start_direct_output(LUB* L);
 
-// Writes the record built in the buffer as record L->record_number,
+// Writes the record built in the buffer as record L->pos.record_number,
 // padded to the record length. Failures: kWriteError, kRecordLocked.
 status_t put_direct_record(LUB* L);
 
-// Writes the L bytes at data as record L->record_number. Failures as for
+// Writes the L bytes at data as record L->pos.record_number. Failures as for
 // put_direct_record.
 status_t put_record_image(LUB* L, const void* data);
 

@@ -24,8 +24,8 @@ int32_t refuse(LUB* L, status_t s) { return report_unit_failure(ACT_RELEASE, s, 
 // Moves the unit to record r: the number and the associated variable
 // follow, and the unit is no longer at the point where OPEN left it.
 status_t settle_on(LUB* L, int64_t r) {
-  L->record_number = static_cast<int32_t>(r);
-  L->flags2 &= ~F2_AS_OPENED;
+  L->pos.record_number = static_cast<int32_t>(r);
+  L->pos.flags &= ~PS_AS_OPENED;
   return update_associated_variable(L, r);
 }
 
@@ -38,19 +38,20 @@ ZR_API int32_t for_delete(zr_word* block, zr_word unit, uint32_t flags, int32_t 
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, flags, SK_DELETE, &result);
   if (!L) return result;
-  if (L->flags1 & F1_READ_ONLY) return refuse(L, kReadOnlyUnit);
+  if (L->conn.flags & CN_READ_ONLY) return refuse(L, kReadOnlyUnit);
   if (flags & kDeleteCurrent) return refuse(L, kDeleteError);
-  if (L->organization != ORG_RELATIVE) return refuse(L, kDeleteError);
-  if (!(L->flags1 & F1_DIRECT) || !(L->flags1 & F1_CONNECTED)) return refuse(L, kNotDirectUnit);
+  if (L->conn.organization != ORG_RELATIVE) return refuse(L, kDeleteError);
+  if (!(L->conn.flags & CN_DIRECT) || !(L->conn.flags & CN_CONNECTED))
+    return refuse(L, kNotDirectUnit);
   if (status_t s = check_record_number(L, rec)) return refuse(L, s);
 
   // The record is overwritten with blanks or zero bytes; under the classic
   // defaults its first byte marks it as removed, so that a direct READ of
   // it finds no record.
-  L->record_number = rec;
-  std::memset(L->buffer_start, (L->flags1 & F1_FORMATTED) ? ' ' : 0, L->record_length);
-  if (L->flags1 & F1_CLASSIC) L->buffer_start[0] = kRecordDeleted;
-  if (put_record_image(L, L->buffer_start) != kOk) return refuse(L, kDeleteError);
+  L->pos.record_number = rec;
+  std::memset(L->buf.start, (L->conn.flags & CN_FORMATTED) ? ' ' : 0, L->conn.record_length);
+  if (L->conn.options & OPT_CLASSIC) L->buf.start[0] = kRecordDeleted;
+  if (put_record_image(L, L->buf.start) != kOk) return refuse(L, kDeleteError);
   if (status_t s = settle_on(L, int64_t(rec) + 1)) return refuse(L, s);
   end_statement(L);
   return 0;
@@ -60,16 +61,16 @@ ZR_API int32_t for_find(zr_word* block, zr_word unit, uint32_t flags, int32_t re
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, flags, SK_FIND, &result);
   if (!L) return result;
-  if (!(L->flags1 & F1_DIRECT)) return refuse(L, kNotDirectUnit);
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_DIRECT)) return refuse(L, kNotDirectUnit);
+  if (!(L->conn.flags & CN_CONNECTED)) {
     // A unit that DEFINE FILE prepared.
     record_connection_options(L, flags, true);
     if (status_t s = implicit_open(L, ACC_DIRECT, STAT_UNKNOWN, FORM_UNFORMATTED))
       return report_unit_failure(ACT_RESET, s, s, L);
   }
   if (status_t s = check_record_number(L, rec)) return refuse(L, s);
-  if (plat::seek_file(L->handle, record_offset(L, rec), 0) < 0) {
-    L->last_sys_error = plat::last_error();
+  if (plat::seek_file(L->conn.handle, record_offset(L, rec), 0) < 0) {
+    L->conn.last_sys_error = plat::last_error();
     return refuse(L, kFindError);
   }
   if (status_t s = settle_on(L, rec)) return refuse(L, s);
@@ -83,7 +84,8 @@ ZR_API int32_t for_unlock(zr_word* block, zr_word unit, uint32_t flags) {
   if (!L) return result;
   // Statements lock a record only while they move it, so nothing is
   // normally left; a lock that is left goes.
-  if ((L->flags1 & F1_CONNECTED) && (L->flags1 & F1_DISK_FILE)) plat::unlock_all_ranges(L->handle);
+  if ((L->conn.flags & CN_CONNECTED) && (L->conn.flags & CN_DISK_FILE))
+    plat::unlock_all_ranges(L->conn.handle);
   end_statement(L);
   return 0;
 }
@@ -93,19 +95,19 @@ ZR_API int32_t for_define_file(zr_word* block, zr_word unit, uint32_t flags, int
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, flags, SK_DEFINE_FILE, &result);
   if (!L) return result;
-  if (flags & CF_CLASSIC) L->flags1 |= F1_CLASSIC;
-  else L->flags1 &= ~F1_CLASSIC;
-  if (L->flags1 & F1_CONNECTED) return refuse(L, kUnitOpen);
-  if (L->flags1 & F1_DEFINED) return refuse(L, kDuplicateSpec);
+  if (flags & CF_CLASSIC) L->conn.options |= OPT_CLASSIC;
+  else L->conn.options &= ~OPT_CLASSIC;
+  if (L->conn.flags & CN_CONNECTED) return refuse(L, kUnitOpen);
+  if (L->conn.flags & CN_DEFINED) return refuse(L, kDuplicateSpec);
   if (max_record <= 0) return refuse(L, kRecordOutOfRange);
   // The length counts 2-byte units.
   const int64_t bytes = 2 * int64_t(length);
   if (bytes <= 0 || bytes > INT32_MAX) return refuse(L, kBadRecordLength);
-  L->flags1 |= F1_DEFINED | F1_DIRECT | F1_UNFORMATTED;
-  L->recl = static_cast<uint32_t>(bytes);
-  L->max_record = static_cast<uint32_t>(max_record);
-  L->assoc_var = variable;
-  L->assoc_type = static_cast<uint8_t>(variable_type);
+  L->conn.flags |= CN_DEFINED | CN_DIRECT | CN_UNFORMATTED;
+  L->conn.recl = static_cast<uint32_t>(bytes);
+  L->conn.max_record = static_cast<uint32_t>(max_record);
+  L->conn.assoc_var = variable;
+  L->conn.assoc_type = static_cast<uint8_t>(variable_type);
   end_statement(L);
   return 0;
 }

@@ -16,8 +16,8 @@ ZR_API int32_t for_flush(zr_word* block, zr_word unit, uint32_t flags) {
   LUB* L = begin_statement(block, unit, flags, SK_FLUSH, &result);
   if (!L) return result;
   // FLUSH of a unit that is not connected does nothing.
-  if ((L->flags1 & F1_CONNECTED) && !plat::flush_writes(L->handle)) {
-    L->last_sys_error = plat::last_error();
+  if ((L->conn.flags & CN_CONNECTED) && !plat::flush_writes(L->conn.handle)) {
+    L->conn.last_sys_error = plat::last_error();
     return report_unit_failure(ACT_RELEASE, kWriteError, kWriteError, L);
   }
   end_statement(L);

@@ -160,14 +160,14 @@ struct Context {
 bool statement_std(const Context& c) { return (c.control & CF_STD_SEMANTICS) != 0; }
 bool statement_compat(const Context& c) { return (c.control & CF_COMPAT) != 0; }
 bool connected(const Context& c) { return c.where == Where::Connected; }
-bool defined_file(const Context& c) { return c.L && (c.L->flags1 & F1_DEFINED); }
+bool defined_file(const Context& c) { return c.L && (c.L->conn.flags & CN_DEFINED); }
 
 const char* yes_no(bool b) { return b ? kYes : kNo; }
 
 int32_t access_code(const LUB* L) {
-  if (L->flags1 & F1_DIRECT) return ACC_DIRECT;
-  if (L->flags1 & F1_KEYED) return ACC_KEYED;
-  if (L->stream_access) return ACC_STREAM;
+  if (L->conn.flags & CN_DIRECT) return ACC_DIRECT;
+  if (L->conn.flags & CN_KEYED) return ACC_KEYED;
+  if (L->conn.stream_access) return ACC_STREAM;
   return ACC_SEQUENTIAL;
 }
 
@@ -177,49 +177,50 @@ const char* mode_text(Specifier s, uint8_t code, int32_t absent) {
 }
 
 int32_t action_code(const LUB* L) {
-  if (L->flags1 & F1_READ_ONLY) return ACTION_READ;
-  if (L->flags1 & F1_WRITE_ONLY) return ACTION_WRITE;
+  if (L->conn.flags & CN_READ_ONLY) return ACTION_READ;
+  if (L->conn.flags & CN_WRITE_ONLY) return ACTION_WRITE;
   return ACTION_READWRITE;
 }
 
 // Carriage control from the unit's setting; the unit's compatibility option
 // names the undecided one.
 status_t carriage_text(const LUB* L, const char** out) {
-  if (L->carriage_control > CC_NONE) return kInvalidArgument;
-  if (L->carriage_control == CC_UNDECIDED) {
-    *out = (L->flags3 & F3_COMPAT) ? kUndefined : kUnknown;
+  if (L->conn.carriage_control > CC_NONE) return kInvalidArgument;
+  if (L->conn.carriage_control == CC_UNDECIDED) {
+    *out = (L->conn.options & OPT_COMPAT) ? kUndefined : kUnknown;
     return kOk;
   }
-  *out = keyword_text(Specifier::CarriageControl, L->carriage_control);
+  *out = keyword_text(Specifier::CarriageControl, L->conn.carriage_control);
   return kOk;
 }
 
 const char* share_text(const LUB* L) {
   const uint32_t f = L->flags3;
-  if (f & F3_SHARE_COMPAT) return keyword_text(Specifier::Share, SHR_DENYNONE);
-  if (f & F3_SHARE_DENYRD) return keyword_text(Specifier::Share, SHR_DENYRD);
-  if (f & F3_SHARE_DENYRW) return keyword_text(Specifier::Share, SHR_DENYRW);
-  if (f & F3_SHARE_DENYWR) return keyword_text(Specifier::Share, SHR_DENYWR);
+  if (f & CN_SHARE_COMPAT) return keyword_text(Specifier::Share, SHR_DENYNONE);
+  if (f & CN_SHARE_DENYRD) return keyword_text(Specifier::Share, SHR_DENYRD);
+  if (f & CN_SHARE_DENYRW) return keyword_text(Specifier::Share, SHR_DENYRW);
+  if (f & CN_SHARE_DENYWR) return keyword_text(Specifier::Share, SHR_DENYWR);
   return kUnknown;
 }
 
 const char* convert_text(const LUB* L) {
-  if (!(L->flags1 & F1_CONVERT)) return keyword_text(Specifier::Convert, CONV_NATIVE);
+  if (!(L->conn.flags & CN_CONVERT)) return keyword_text(Specifier::Convert, CONV_NATIVE);
   static constexpr int32_t kByKind[] = {0,         CONV_MORG, CONV_MORD, CONV_IBM,
                                         CONV_CRAY, CONV_FDX,  CONV_FGX};
-  if (L->convert_kind == CK_IEEE) {
-    const bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
+  if (L->conn.convert_kind == CK_IEEE) {
+    const bool big = (L->conn.flags & CN_BIG_ENDIAN) != 0;
     return keyword_text(Specifier::Convert, big ? CONV_BIG_ENDIAN : CONV_LITTLE_ENDIAN);
   }
-  if (L->convert_kind > CK_FGX) return kUnknown;
-  return keyword_text(Specifier::Convert, kByKind[L->convert_kind]);
+  if (L->conn.convert_kind > CK_FGX) return kUnknown;
+  return keyword_text(Specifier::Convert, kByKind[L->conn.convert_kind]);
 }
 
 const char* position_text(const LUB* L) {
   if (access_code(L) != ACC_SEQUENTIAL && access_code(L) != ACC_STREAM) return kUndefined;
-  if (L->flags2 & F2_AS_OPENED) return keyword_text(Specifier::Position, POS_ASIS);
-  if (L->record_number == kEndOfFileRecord) return keyword_text(Specifier::Position, POS_APPEND);
-  if (L->record_number == 0 || L->record_number == 1)
+  if (L->pos.flags & PS_AS_OPENED) return keyword_text(Specifier::Position, POS_ASIS);
+  if (L->pos.record_number == kEndOfFileRecord)
+    return keyword_text(Specifier::Position, POS_APPEND);
+  if (L->pos.record_number == 0 || L->pos.record_number == 1)
     return keyword_text(Specifier::Position, POS_REWIND);
   return kUndefined;
 }
@@ -234,17 +235,17 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_ACCESS: a = conn ? keyword_text(Specifier::Access, access_code(L)) : u; break;
     case Q_FORM:
       if (!conn) a = u;
-      else if (L->flags1 & F1_FORMATTED) a = keyword_text(Specifier::Form, FORM_FORMATTED);
-      else if (L->flags1 & F1_BINARY) a = keyword_text(Specifier::Form, FORM_BINARY);
-      else if (L->flags1 & (F1_UNFORMATTED | F1_COMPAT_FORM))
+      else if (L->conn.flags & CN_FORMATTED) a = keyword_text(Specifier::Form, FORM_FORMATTED);
+      else if (L->conn.flags & CN_BINARY) a = keyword_text(Specifier::Form, FORM_BINARY);
+      else if (L->conn.flags & (CN_UNFORMATTED | CN_COMPAT_FORM))
         a = keyword_text(Specifier::Form, FORM_UNFORMATTED);
-      else a = (L->flags2 & F2_STD_SEMANTICS) ? kUndefined : kUnknown;
+      else a = (L->conn.options & OPT_STD_SEMANTICS) ? kUndefined : kUnknown;
       break;
     case Q_BLANK:
-      if (!conn || !(L->flags1 & F1_FORMATTED)) a = u;
+      if (!conn || !(L->conn.flags & CN_FORMATTED)) a = u;
       else
-        a = keyword_text(Specifier::Blank,
-                         (L->flags1 & F1_BLANK_NULL) ? int32_t{BLANK_NULL} : int32_t{BLANK_ZERO});
+        a = keyword_text(Specifier::Blank, (L->modes.flags & MD_BLANK_NULL) ? int32_t{BLANK_NULL}
+                                                                            : int32_t{BLANK_ZERO});
       break;
     case Q_CARRIAGECONTROL:
       if (c.where == Where::NoUnit) a = statement_compat(c) ? kUndefined : kUnknown;
@@ -252,63 +253,66 @@ status_t text_answer(int code, const Context& c, const char** out) {
       break;
     case Q_ORGANIZATION:
       if (conn) {
-        if (L->organization > ORG_INDEXED) return kInvalidArgument;
-        if (L->organization != 0) a = keyword_text(Specifier::Organization, L->organization);
+        if (L->conn.organization > ORG_INDEXED) return kInvalidArgument;
+        if (L->conn.organization != 0)
+          a = keyword_text(Specifier::Organization, L->conn.organization);
       }
       break;
     case Q_RECORDTYPE:
       if (conn) {
-        if (L->record_type > RT_STREAM_CR) return kInvalidArgument;
-        const int32_t rt = L->record_type == RT_VARIABLE4 ? int32_t{RT_VARIABLE} : L->record_type;
+        if (L->conn.record_type > RT_STREAM_CR) return kInvalidArgument;
+        const int32_t rt = L->conn.record_type == RT_VARIABLE4 ? int32_t{RT_VARIABLE}
+                                                               : L->conn.record_type;
         if (rt != RT_UNDECIDED) a = keyword_text(Specifier::RecordType, rt);
       }
       break;
     case Q_SEQUENTIAL:
-      if (conn && L->stream_access) {
+      if (conn && L->conn.stream_access) {
         a = kNo;
       } else if (conn) {
-        const bool compat_formatted_direct = (L->flags3 & F3_COMPAT) &&
-                                             (L->flags1 & F1_FORMATTED) && (L->flags1 & F1_DIRECT);
+        const bool compat_formatted_direct = (L->conn.options & OPT_COMPAT) &&
+                                             (L->conn.flags & CN_FORMATTED) &&
+                                             (L->conn.flags & CN_DIRECT);
         a = yes_no(access_code(L) == ACC_SEQUENTIAL || compat_formatted_direct);
       }
       break;
     case Q_DIRECT:
-      if (conn) a = yes_no(L->flags1 & F1_DIRECT);
+      if (conn) a = yes_no(L->conn.flags & CN_DIRECT);
       else if (defined_file(c)) a = kYes;
       break;
     case Q_KEYED:
-      if (conn) a = yes_no(L->flags1 & F1_KEYED);
+      if (conn) a = yes_no(L->conn.flags & CN_KEYED);
       else if (defined_file(c)) a = kNo;
       break;
     case Q_FORMATTED:
-      if (conn) a = yes_no(L->flags1 & F1_FORMATTED);
+      if (conn) a = yes_no(L->conn.flags & CN_FORMATTED);
       else if (defined_file(c)) a = kNo;
       break;
     case Q_UNFORMATTED:
-      if (conn) a = yes_no(L->flags1 & (F1_UNFORMATTED | F1_COMPAT_FORM));
+      if (conn) a = yes_no(L->conn.flags & (CN_UNFORMATTED | CN_COMPAT_FORM));
       else if (defined_file(c)) a = kYes;
-      else if (c.where == Where::NotConnected && (L->flags3 & F3_COMPAT)) a = kNo;
+      else if (c.where == Where::NotConnected && (L->conn.options & OPT_COMPAT)) a = kNo;
       break;
     case Q_BINARY:
-      if (conn) a = yes_no(L->flags1 & F1_BINARY);
+      if (conn) a = yes_no(L->conn.flags & CN_BINARY);
       break;
     case Q_ACTION: a = conn ? keyword_text(Specifier::Action, action_code(L)) : kUndefined; break;
     case Q_MODE:
       if (conn) a = keyword_text(Specifier::Action, action_code(L));
       break;
     case Q_READ:
-      if (conn) a = yes_no(!(L->flags1 & F1_WRITE_ONLY));
+      if (conn) a = yes_no(!(L->conn.flags & CN_WRITE_ONLY));
       break;
     case Q_WRITE:
-      if (conn) a = yes_no(!(L->flags1 & F1_READ_ONLY));
+      if (conn) a = yes_no(!(L->conn.flags & CN_READ_ONLY));
       break;
     case Q_READWRITE:
-      if (conn) a = yes_no(!(L->flags1 & (F1_READ_ONLY | F1_WRITE_ONLY)));
+      if (conn) a = yes_no(!(L->conn.flags & (CN_READ_ONLY | CN_WRITE_ONLY)));
       break;
     case Q_DELIM:
       a = kUndefined;
-      if (conn && (L->flags1 & F1_FORMATTED)) {
-        switch (L->delimiter) {
+      if (conn && (L->conn.flags & CN_FORMATTED)) {
+        switch (L->modes.delimiter) {
           case 0: a = keyword_text(Specifier::Delim, DELIM_NONE); break;
           case '\'': a = keyword_text(Specifier::Delim, DELIM_APOSTROPHE); break;
           case '"': a = keyword_text(Specifier::Delim, DELIM_QUOTE); break;
@@ -316,7 +320,7 @@ status_t text_answer(int code, const Context& c, const char** out) {
         }
       }
       break;
-    case Q_PAD: a = yes_no(!conn || (L->flags1 & F1_PAD)); break;
+    case Q_PAD: a = yes_no(!conn || (L->modes.flags & MD_PAD)); break;
     case Q_POSITION: a = conn ? position_text(L) : kUndefined; break;
     case Q_SHARE:
       if (conn) a = share_text(L);
@@ -325,25 +329,27 @@ status_t text_answer(int code, const Context& c, const char** out) {
       if (conn) a = convert_text(L);
       break;
     case Q_STREAM:
-      if (conn) a = yes_no(L->stream_access);
+      if (conn) a = yes_no(L->conn.stream_access);
       break;
     case Q_DECIMAL:
     case Q_ROUND:
     case Q_SIGN:
     case Q_ENCODING:
       a = conn ? kUndefined : kUnknown;
-      if (conn && (L->flags1 & F1_FORMATTED)) {
-        if (code == Q_DECIMAL) a = mode_text(Specifier::Decimal, L->decimal_mode, DECIMAL_POINT);
-        if (code == Q_ROUND) a = mode_text(Specifier::Round, L->round_mode, ROUND_PROCESSOR_MODE);
-        if (code == Q_SIGN) a = mode_text(Specifier::Sign, L->sign_mode, SIGN_PROCESSOR);
-        if (code == Q_ENCODING) a = mode_text(Specifier::Encoding, L->encoding, ENC_DEFAULT);
+      if (conn && (L->conn.flags & CN_FORMATTED)) {
+        if (code == Q_DECIMAL)
+          a = mode_text(Specifier::Decimal, L->modes.decimal_mode, DECIMAL_POINT);
+        if (code == Q_ROUND)
+          a = mode_text(Specifier::Round, L->modes.round_mode, ROUND_PROCESSOR_MODE);
+        if (code == Q_SIGN) a = mode_text(Specifier::Sign, L->modes.sign_mode, SIGN_PROCESSOR);
+        if (code == Q_ENCODING) a = mode_text(Specifier::Encoding, L->conn.encoding, ENC_DEFAULT);
       }
       break;
     case Q_ASYNCHRONOUS:
-      if (conn) a = mode_text(Specifier::Asynchronous, L->asynchronous, ASYNC_NO);
+      if (conn) a = mode_text(Specifier::Asynchronous, L->conn.asynchronous, ASYNC_NO);
       break;
     case Q_NAME:
-      if (conn) a = (defined_file(c) || !L->file_name) ? "" : L->file_name;
+      if (conn) a = (defined_file(c) || !L->id.file_name) ? "" : L->id.file_name;
       else if (statement_compat(c)) a = kUnknown;
       else if (c.where == Where::NoUnit && c.resolved) a = c.resolved;
       else a = "";
@@ -357,30 +363,30 @@ status_t text_answer(int code, const Context& c, const char** out) {
 bool named(const Context& c) {
   if (c.where == Where::NoUnit) return c.resolved && c.resolved[0] != '\0';
   const LUB* L = c.L;
-  return L->file_name && L->unit >= 0 && !(L->flags1 & F1_SCRATCH);
+  return L->id.file_name && L->id.unit >= 0 && !(L->conn.flags & CN_SCRATCH);
 }
 
 // The answer to an integer or logical specifier (a logical as true or false).
 status_t number_answer(int code, const Context& c, int64_t* out) {
   const LUB* L = c.L;
   const bool conn = connected(c);
-  const bool direct = L && (L->flags1 & F1_DIRECT);
+  const bool direct = L && (L->conn.flags & CN_DIRECT);
   switch (code) {
     case Q_EXIST: *out = c.exist; break;
     case Q_OPENED: *out = conn; break;
     case Q_NAMED: *out = named(c); break;
     case Q_NUMBER:
-      if (conn) *out = L->unit;
+      if (conn) *out = L->id.unit;
       else if (statement_std(c)) *out = -1;
       else *out = c.where == Where::NoUnit ? 0 : c.unit;
       break;
-    case Q_RECL: *out = L ? L->recl : 0; break;
-    case Q_NEXTREC: *out = direct ? L->record_number : 0; break;
-    case Q_BLOCKSIZE: *out = conn ? L->block_size : 0; break;
+    case Q_RECL: *out = L ? L->conn.recl : 0; break;
+    case Q_NEXTREC: *out = direct ? L->pos.record_number : 0; break;
+    case Q_BLOCKSIZE: *out = conn ? L->conn.block_size : 0; break;
     case Q_POS:
       // The byte after the current position, for a stream unit; 0 otherwise.
       *out = 0;
-      if (conn && L->stream_access) {
+      if (conn && L->conn.stream_access) {
         int64_t at = 0;
         if (status_t s = unit_byte_offset(const_cast<LUB*>(L), &at); s != kOk) return s;
         *out = at + 1;
@@ -453,7 +459,7 @@ status_t answer(int code, const Item& it, const Context& c) {
   if (kind == Kind::Logical && v != 0) {
     // A connected unit stores truth as its connection says; otherwise the
     // statement's own option decides.
-    const bool one = connected(c) ? (c.L->flags3 & F3_TRUE_IS_ONE) != 0
+    const bool one = connected(c) ? (c.L->conn.options & OPT_TRUE_IS_ONE) != 0
                                   : (c.control & CF_TRUE_IS_ONE) != 0;
     v = one ? 1 : -1;
   }
@@ -478,9 +484,10 @@ LUB* find_connected(const char* name) {
     // A unit held by an unfinished statement is passed over.
     if (s != kOk && cursor != kWalkStart) continue;
     if (cursor == kWalkStart || !L) return nullptr;
-    if ((L->flags1 & F1_CONNECTED) && L->file_name && std::strcmp(L->file_name, name) == 0)
+    if ((L->conn.flags & CN_CONNECTED) && L->id.file_name &&
+        std::strcmp(L->id.file_name, name) == 0)
       return L;
-    release_lub(L->unit);
+    release_lub(L->id.unit);
   }
 }
 
@@ -519,7 +526,7 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
       // The name is resolved as a connection would resolve it, with the
       // statement's options; unit 0 reads no special-unit variable.
       LUB T{};
-      T.unit = 0;
+      T.id.unit = 0;
       T.stmt_kind = SK_INQUIRE;
       record_connection_options(&T, flags, false);
       bool must_open = true;
@@ -531,8 +538,8 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
         std::memcpy(given, q.file, n);
         while (n > 0 && given[n - 1] == ' ') --n;
         given[n] = '\0';
-        T.unit = u;
-        T.file_name = given;
+        T.id.unit = u;
+        T.id.file_name = given;
         if (flags & CF_ERR_RETURN) T.flags1 |= F1_ERR_RETURN;
         return report_unit_failure(ACT_NONE, s, s, &T);
       }
@@ -552,7 +559,7 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
     int32_t result = 0;
     L = begin_statement(block, u, flags, SK_INQUIRE, &result);
     if (!L) return result;
-    c.where = (L->flags1 & F1_CONNECTED) ? Where::Connected : Where::NotConnected;
+    c.where = (L->conn.flags & CN_CONNECTED) ? Where::Connected : Where::NotConnected;
     c.exist = true;
   }
   // Any other unit number is refused by the unit table: it has no unit, and

@@ -254,7 +254,7 @@ bool same_text_nocase(const char* a, const char* b) {
 
 // Ends the statement: its transient bits are cleared and the unit released.
 void end_open(LUB* L) {
-  L->flags2 &= ~F2_USEROPEN_ACTIVE;
+  L->conn.flags &= ~CN_USEROPEN_ACTIVE;
   end_statement(L);
 }
 
@@ -301,20 +301,20 @@ Compare compare_with_connection(const OpenRequest* r, LUB* L, uint32_t flags, st
     plat::handle_t h = plat::open_file(name, 0, plat::SHARE_READ | plat::SHARE_WRITE,
                                        plat::OPEN_EXISTING);
     if (h != plat::kInvalidHandle && h != plat::kNoHandle) {
-      same = plat::same_file(h, L->handle);
+      same = plat::same_file(h, L->conn.handle);
       plat::close_file(h);
     }
-  } else if (L->file_name) {
-    const char* old = L->file_name;
+  } else if (L->id.file_name) {
+    const char* old = L->id.file_name;
     same = (std::strcmp(old, "CONOUT$") == 0 && std::strcmp(name, "CON") == 0) ||
            (std::strcmp(old, "CON") == 0 && std::strcmp(name, "CONOUT$") == 0) ||
            same_text_nocase(old, name);
   }
 
   if (!same) {
-    L->flags3 |= F3_REOPEN_CLOSING;
+    L->conn.flags |= CN_REOPEN_CLOSING;
     s = close_unit(L, 0);
-    L->flags3 &= ~F3_REOPEN_CLOSING;
+    L->conn.flags &= ~CN_REOPEN_CLOSING;
     // A warning of the close (a disposition it had to modify) is no failure.
     if (s & kSevError) {
       *st = s;
@@ -323,7 +323,7 @@ Compare compare_with_connection(const OpenRequest* r, LUB* L, uint32_t flags, st
     return Compare::OtherFile;
   }
 
-  if (cmp && kind != L->file_kind) {
+  if (cmp && kind != L->conn.file_kind) {
     *st = kParameterMismatch;
     return Compare::Failed;
   }
@@ -338,23 +338,23 @@ Compare compare_with_connection(const OpenRequest* r, LUB* L, uint32_t flags, st
   }
   // The editing modes, like BLANK, DELIM and PAD, may change on the same
   // file; a unit that is not formatted has none.
-  if ((r->decimal || r->round || r->sign) && !(L->flags1 & F1_FORMATTED)) {
+  if ((r->decimal || r->round || r->sign) && !(L->conn.flags & CN_FORMATTED)) {
     *st = kInconsistent;
     return Compare::Failed;
   }
-  if (r->decimal) L->decimal_mode = static_cast<uint8_t>(r->decimal);
-  if (r->round) L->round_mode = static_cast<uint8_t>(r->round);
-  if (r->sign) L->sign_mode = static_cast<uint8_t>(r->sign);
+  if (r->decimal) L->modes.decimal_mode = static_cast<uint8_t>(r->decimal);
+  if (r->round) L->modes.round_mode = static_cast<uint8_t>(r->round);
+  if (r->sign) L->modes.sign_mode = static_cast<uint8_t>(r->sign);
   settle_edit_modes(L);
-  if (r->blank == BLANK_ZERO) L->flags1 &= ~F1_BLANK_NULL;
-  if (r->blank == BLANK_NULL) L->flags1 |= F1_BLANK_NULL;
-  if (r->delim == DELIM_APOSTROPHE) L->delimiter = '\'';
-  if (r->delim == DELIM_NONE) L->delimiter = 0;
-  if (r->delim == DELIM_QUOTE) L->delimiter = '"';
-  if (r->pad == PAD_NO) L->flags1 &= ~F1_PAD;
+  if (r->blank == BLANK_ZERO) L->modes.flags &= ~MD_BLANK_NULL;
+  if (r->blank == BLANK_NULL) L->modes.flags |= MD_BLANK_NULL;
+  if (r->delim == DELIM_APOSTROPHE) L->modes.delimiter = '\'';
+  if (r->delim == DELIM_NONE) L->modes.delimiter = 0;
+  if (r->delim == DELIM_QUOTE) L->modes.delimiter = '"';
+  if (r->pad == PAD_NO) L->modes.flags &= ~MD_PAD;
   if (r->pad == PAD_YES) {
-    if (flags & CF_STD_SEMANTICS) L->flags1 |= F1_PAD;
-    else L->flags1 &= ~F1_PAD;
+    if (flags & CF_STD_SEMANTICS) L->modes.flags |= MD_PAD;
+    else L->modes.flags &= ~MD_PAD;
   }
   return Compare::SameFile;
 }
@@ -367,11 +367,11 @@ status_t implicit_open(LUB* L, int32_t access, int32_t status, int32_t form) {
   r.status = status;
   r.form = form;
   r.implicit = 1;
-  if (L->flags1 & F1_DEFINED) {
-    r.recl = static_cast<int32_t>(L->recl);
-    r.maxrec = static_cast<int32_t>(L->max_record);
-    r.assoc_var = L->assoc_var;
-    r.assoc_type = L->assoc_type;
+  if (L->conn.flags & CN_DEFINED) {
+    r.recl = static_cast<int32_t>(L->conn.recl);
+    r.maxrec = static_cast<int32_t>(L->conn.max_record);
+    r.assoc_var = L->conn.assoc_var;
+    r.assoc_type = L->conn.assoc_type;
   }
   return connect_unit(&r, L);
 }
@@ -390,8 +390,8 @@ int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc
   // The options of a connected unit stay as its connection made them (a
   // same-file OPEN must not undo its conversion settings, say); they are
   // taken from this statement when it connects the unit.
-  const bool connected = (L->flags1 & F1_CONNECTED) != 0;
-  if (L->flags1 & F1_DEFINED)
+  const bool connected = (L->conn.flags & CN_CONNECTED) != 0;
+  if (L->conn.flags & CN_DEFINED)
     return report_unit_failure(ACT_RELEASE, kDuplicateSpec, kDuplicateSpec, L);
   if (!connected) record_connection_options(L, flags, true);
 
@@ -404,7 +404,7 @@ int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc
     if (c == Compare::Failed) {
       // The unit is still connected unless the close of the old file failed,
       // which leaves it disconnected.
-      const bool still = (L->flags1 & F1_CONNECTED) != 0;
+      const bool still = (L->conn.flags & CN_CONNECTED) != 0;
       return report_unit_failure(still ? ACT_RELEASE : ACT_RESET, s, s, L);
     }
     if (c == Compare::SameFile) {
@@ -413,7 +413,7 @@ int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc
     }
     // Another file: the close has reset the unit; it is connected afresh
     // with this statement's options.
-    L->unit = static_cast<int32_t>(unit);
+    L->id.unit = static_cast<int32_t>(unit);
     L->stmt_block = block;
     L->stmt_kind = SK_OPEN;
     if (flags & CF_ERR_RETURN) L->flags1 |= F1_ERR_RETURN;

@@ -125,23 +125,24 @@ constexpr ReclDefault kReclFormatted = {133, 132};
 // would exceed it is refused rather than wrapping around.
 constexpr uint64_t kMaxRecordLength = 0x7FFFFFF0u;
 
-constexpr uint32_t kFormMask = F1_FORMATTED | F1_UNFORMATTED | F1_COMPAT_FORM | F1_BINARY;
+constexpr uint32_t kFormMask = CN_FORMATTED | CN_UNFORMATTED | CN_COMPAT_FORM | CN_BINARY;
 
-bool compat(const LUB* L) { return (L->flags3 & F3_COMPAT) != 0; }
+bool compat(const LUB* L) { return (L->conn.options & OPT_COMPAT) != 0; }
 
 // The form flag FORM gives, or 0 for an invalid code. Absent: formatted for
 // sequential access (with or without append), else what UNFORMATTED gives.
 uint32_t form_flag_of(int32_t form, int32_t access, const LUB* L) {
   // A stream file has no records to block: its unformatted form is plain.
-  const bool stream = L->stream_access != 0;
-  uint32_t unformatted = (L->flags3 & F3_BLOCKED) && !stream ? F1_COMPAT_FORM : F1_UNFORMATTED;
+  const bool stream = L->conn.stream_access != 0;
+  uint32_t unformatted = (L->conn.options & OPT_BLOCKED) && !stream ? CN_COMPAT_FORM
+                                                                    : CN_UNFORMATTED;
   switch (form) {
     case 0:
-      return (access == ACC_DIRECT || access == ACC_KEYED || stream) ? unformatted : F1_FORMATTED;
-    case FORM_FORMATTED: return F1_FORMATTED;
+      return (access == ACC_DIRECT || access == ACC_KEYED || stream) ? unformatted : CN_FORMATTED;
+    case FORM_FORMATTED: return CN_FORMATTED;
     case FORM_UNFORMATTED: return unformatted;
     case FORM_BINARY_ALT:
-    case FORM_BINARY: return F1_BINARY;
+    case FORM_BINARY: return CN_BINARY;
     default: return 0;
   }
 }
@@ -152,11 +153,11 @@ uint32_t form_flag_of(int32_t form, int32_t access, const LUB* L) {
 status_t apply_action(int32_t code, status_t invalid, LUB* L) {
   switch (code) {
     case 0: return kOk;
-    case ACTION_READ: L->flags1 |= F1_READ_ONLY; return kOk;
-    case ACTION_READWRITE: return (L->flags1 & F1_READ_ONLY) ? kInconsistent : kOk;
+    case ACTION_READ: L->conn.flags |= CN_READ_ONLY; return kOk;
+    case ACTION_READWRITE: return (L->conn.flags & CN_READ_ONLY) ? kInconsistent : kOk;
     case ACTION_WRITE:
-      if (L->flags1 & F1_READ_ONLY) return kInconsistent;
-      L->flags1 |= F1_WRITE_ONLY;
+      if (L->conn.flags & CN_READ_ONLY) return kInconsistent;
+      L->conn.flags |= CN_WRITE_ONLY;
       return kOk;
     default: return invalid;
   }
@@ -166,15 +167,15 @@ status_t apply_access(int32_t code, LUB* L) {
   switch (code) {
     case 0:
     case ACC_SEQUENTIAL: return kOk;
-    case ACC_DIRECT: L->flags1 |= F1_DIRECT; return kOk;
+    case ACC_DIRECT: L->conn.flags |= CN_DIRECT; return kOk;
     case ACC_APPEND:
-      if (L->flags1 & F1_READ_ONLY) return kInconsistent;
-      L->flags1 |= F1_APPEND;
+      if (L->conn.flags & CN_READ_ONLY) return kInconsistent;
+      L->conn.flags |= CN_APPEND;
       return kOk;
-    case ACC_KEYED: L->flags1 |= F1_KEYED; return kOk;
+    case ACC_KEYED: L->conn.flags |= CN_KEYED; return kOk;
     // Stream access moves like sequential access, by bytes instead of
     // records, and adds POS=.
-    case ACC_STREAM: L->stream_access = 1; return kOk;
+    case ACC_STREAM: L->conn.stream_access = 1; return kOk;
     default: return pick_status(L, kInvalidArgument, kIllegalAccess);
   }
 }
@@ -189,9 +190,9 @@ status_t apply_status(int32_t code, LUB* L) {
     case STAT_REPLACE:
       // Creating a file contradicts a unit that may only read it, and (in
       // the ordinary mode) appending to it.
-      if (L->flags1 & F1_READ_ONLY) return kInconsistent;
-      if ((L->flags1 & F1_APPEND) && !compat(L)) return kInconsistent;
-      if (code == STAT_SCRATCH) L->flags1 |= F1_SCRATCH;
+      if (L->conn.flags & CN_READ_ONLY) return kInconsistent;
+      if ((L->conn.flags & CN_APPEND) && !compat(L)) return kInconsistent;
+      if (code == STAT_SCRATCH) L->conn.flags |= CN_SCRATCH;
       return kOk;
     default: return pick_status(L, kInvalidArgument, kIllegalStatus);
   }
@@ -202,94 +203,95 @@ status_t apply_dispose(int32_t code, LUB* L) {
   if (code == DISP_NONE) return kOk;
   bool deletes = code == DISP_DELETE || code == DISP_PRINT_DELETE || code == DISP_SUBMIT_DELETE;
   // A scratch file can only be deleted; a read-only unit can't delete.
-  if (code != DISP_DELETE && (L->flags1 & F1_SCRATCH)) return kInconsistent;
-  if (deletes && (L->flags1 & F1_READ_ONLY)) return kInconsistent;
-  if (deletes) L->flags3 |= F3_DISP_DELETE;
-  if (code == DISP_PRINT || code == DISP_PRINT_DELETE) L->flags3 |= F3_DISP_PRINT;
-  if (code == DISP_SUBMIT || code == DISP_SUBMIT_DELETE) L->flags3 |= F3_DISP_SUBMIT;
+  if (code != DISP_DELETE && (L->conn.flags & CN_SCRATCH)) return kInconsistent;
+  if (deletes && (L->conn.flags & CN_READ_ONLY)) return kInconsistent;
+  if (deletes) L->conn.flags |= CN_DISP_DELETE;
+  if (code == DISP_PRINT || code == DISP_PRINT_DELETE) L->conn.flags |= CN_DISP_PRINT;
+  if (code == DISP_SUBMIT || code == DISP_SUBMIT_DELETE) L->conn.flags |= CN_DISP_SUBMIT;
   return kOk;
 }
 
 status_t apply_record_length(const OpenRequest* r, LUB* L) {
-  bool words = (L->flags1 & F1_UNFORMATTED) && !(L->flags1 & F1_DEFINED) && !r->recl_in_bytes;
-  if (words) L->flags3 |= F3_RECL_WORDS;
+  bool words = (L->conn.flags & CN_UNFORMATTED) && !(L->conn.flags & CN_DEFINED) &&
+               !r->recl_in_bytes;
+  if (words) L->conn.flags |= CN_RECL_WORDS;
   if (r->recl == 0) {
-    if (L->record_type == RT_FIXED || (L->flags1 & F1_DIRECT))
+    if (L->conn.record_type == RT_FIXED || (L->conn.flags & CN_DIRECT))
       return pick_status(L, kBadRecordLength, kIllegalRecordNumber);
     const ReclDefault* d = &kReclFormatted;
-    if (L->flags1 & (F1_BINARY | F1_COMPAT_FORM)) d = &kReclBinary;
-    else if (L->flags1 & F1_UNFORMATTED) d = &kReclUnformatted;
+    if (L->conn.flags & (CN_BINARY | CN_COMPAT_FORM)) d = &kReclBinary;
+    else if (L->conn.flags & CN_UNFORMATTED) d = &kReclUnformatted;
     else if (compat(L)) d = &kReclCompatFormatted;
-    L->record_length = d->record_length;
-    L->recl = d->recl;
-    L->flags1 |= F1_RECL_DEFAULTED;
+    L->conn.record_length = d->record_length;
+    L->conn.recl = d->recl;
+    L->conn.flags |= CN_RECL_DEFAULTED;
     return kOk;
   }
   if (r->recl < 1) return pick_status(L, kBadRecordLength, kIllegalRecl);
   uint64_t bytes = static_cast<uint64_t>(r->recl) * (words ? 4 : 1);
-  switch (L->record_type) {
+  switch (L->conn.record_type) {
     case RT_VARIABLE:
     case RT_VARIABLE4: bytes += 8; break;  // leading and trailing length words
     case RT_SEGMENTED: bytes += 4; break;  // one segment control word
     case RT_STREAM_LF:
     case RT_STREAM_CR:
-      if (L->carriage_control == CC_NONE) bytes += 1;
+      if (L->conn.carriage_control == CC_NONE) bytes += 1;
       break;
     default: break;
   }
   if (bytes > kMaxRecordLength) return pick_status(L, kBadRecordLength, kIllegalRecl);
-  L->recl = static_cast<uint32_t>(r->recl);
-  L->record_length = static_cast<uint32_t>(bytes);
+  L->conn.recl = static_cast<uint32_t>(r->recl);
+  L->conn.record_length = static_cast<uint32_t>(bytes);
   return kOk;
 }
 
 status_t apply_blank(int32_t code, LUB* L) {
   switch (code) {
     case 0:
-      if (!(L->flags1 & F1_CLASSIC)) L->flags1 |= F1_BLANK_NULL;
+      if (!(L->conn.options & OPT_CLASSIC)) L->modes.flags |= MD_BLANK_NULL;
       return kOk;
-    case BLANK_NULL: L->flags1 |= F1_BLANK_NULL; return kOk;
-    case BLANK_ZERO: L->flags1 &= ~F1_BLANK_NULL; return kOk;
+    case BLANK_NULL: L->modes.flags |= MD_BLANK_NULL; return kOk;
+    case BLANK_ZERO: L->modes.flags &= ~MD_BLANK_NULL; return kOk;
     default: return pick_status(L, kInvalidArgument, kIllegalBlank);
   }
 }
 
 status_t apply_delim(int32_t code, LUB* L) {
-  if (code != 0 && !(L->flags1 & F1_FORMATTED))
+  if (code != 0 && !(L->conn.flags & CN_FORMATTED))
     return pick_status(L, kInconsistent, kDelimUnformatted);
   switch (code) {
     case 0:
-    case DELIM_NONE: L->delimiter = 0; return kOk;
-    case DELIM_APOSTROPHE: L->delimiter = '\''; return kOk;
-    case DELIM_QUOTE: L->delimiter = '"'; return kOk;
+    case DELIM_NONE: L->modes.delimiter = 0; return kOk;
+    case DELIM_APOSTROPHE: L->modes.delimiter = '\''; return kOk;
+    case DELIM_QUOTE: L->modes.delimiter = '"'; return kOk;
     default: return pick_status(L, kInvalidArgument, kIllegalDelim);
   }
 }
 
 status_t apply_pad(int32_t code, LUB* L) {
-  if (code != 0 && !(L->flags1 & F1_FORMATTED))
+  if (code != 0 && !(L->conn.flags & CN_FORMATTED))
     return pick_status(L, kInconsistent, kPadUnformatted);
   switch (code) {
-    case PAD_NO: L->flags1 &= ~F1_PAD; return kOk;
+    case PAD_NO: L->modes.flags &= ~MD_PAD; return kOk;
     case 0:
     case PAD_YES:
       // Padding follows the standard-semantics option of the program.
-      if (L->flags2 & F2_STD_SEMANTICS) L->flags1 |= F1_PAD;
-      else L->flags1 &= ~F1_PAD;
+      if (L->conn.options & OPT_STD_SEMANTICS) L->modes.flags |= MD_PAD;
+      else L->modes.flags &= ~MD_PAD;
       return kOk;
     default: return pick_status(L, kInvalidArgument, kIllegalPad);
   }
 }
 
 status_t apply_share(int32_t code, LUB* L) {
-  L->flags3 &= ~F3_SHARE_MASK;
+  L->conn.flags &= ~CN_SHARE_MASK;
   switch (code) {
     case 0:
     case SHR_COMPAT:
-    case SHR_DENYNONE: L->flags3 |= F3_SHARE_COMPAT; return kOk;
-    case SHR_DENYRD: L->flags3 |= F3_SHARE_DENYRD; return kOk;
-    case SHR_DENYRW: L->flags3 |= F3_SHARE_DENYRW; return kOk;
-    case SHR_DENYWR: L->flags3 |= F3_SHARE_DENYWR; return kOk;
+    case SHR_DENYNONE: L->conn.flags |= CN_SHARE_COMPAT; return kOk;
+    case SHR_DENYRD: L->conn.flags |= CN_SHARE_DENYRD; return kOk;
+    case SHR_DENYRW: L->conn.flags |= CN_SHARE_DENYRW; return kOk;
+    case SHR_DENYWR: L->conn.flags |= CN_SHARE_DENYWR; return kOk;
     default: return pick_status(L, kInvalidArgument, kIllegalShare);
   }
 }
@@ -312,7 +314,7 @@ status_t apply_formatted_modes(const OpenRequest* r, bool formatted, LUB* L) {
     L->*m.field = static_cast<uint8_t>(m.code);
   }
   if (static_cast<uint32_t>(r->asynchronous) > ASYNC_YES) return kInvalidArgument;
-  L->asynchronous = static_cast<uint8_t>(r->asynchronous);
+  L->conn.asynchronous = static_cast<uint8_t>(r->asynchronous);
   settle_edit_modes(L);
   return kOk;
 }
@@ -320,10 +322,10 @@ status_t apply_formatted_modes(const OpenRequest* r, bool formatted, LUB* L) {
 }  // namespace
 
 void settle_edit_modes(LUB* L) {
-  uint32_t m = L->edit_modes & ~FS_EDIT_MODES;
-  if (L->decimal_mode == DECIMAL_COMMA) m |= FS_DECIMAL_COMMA;
+  uint32_t m = L->modes.edit_modes & ~FS_EDIT_MODES;
+  if (L->modes.decimal_mode == DECIMAL_COMMA) m |= FS_DECIMAL_COMMA;
   // ROUND='PROCESSOR_DEFINED' is the conversions' own rounding, as RP is.
-  switch (L->round_mode) {
+  switch (L->modes.round_mode) {
     case ROUND_UP_MODE: m |= ROUND_UP << FS_ROUND_SHIFT; break;
     case ROUND_DOWN_MODE: m |= ROUND_DOWN << FS_ROUND_SHIFT; break;
     case ROUND_ZERO_MODE: m |= ROUND_ZERO << FS_ROUND_SHIFT; break;
@@ -331,16 +333,16 @@ void settle_edit_modes(LUB* L) {
     case ROUND_COMPATIBLE_MODE: m |= ROUND_COMPATIBLE << FS_ROUND_SHIFT; break;
     default: break;
   }
-  if (L->sign_mode == SIGN_PLUS) m |= FS_SP;
-  if (L->sign_mode == SIGN_SUPPRESS) m |= FS_SS;
-  L->edit_modes = m;
+  if (L->modes.sign_mode == SIGN_PLUS) m |= FS_SP;
+  if (L->modes.sign_mode == SIGN_SUPPRESS) m |= FS_SS;
+  L->modes.edit_modes = m;
 }
 
 namespace {
 
 int32_t settled_access(const LUB* L) {
-  if (L->flags1 & F1_DIRECT) return ACC_DIRECT;
-  if (L->flags1 & F1_KEYED) return ACC_KEYED;
+  if (L->conn.flags & CN_DIRECT) return ACC_DIRECT;
+  if (L->conn.flags & CN_KEYED) return ACC_KEYED;
   return ACC_SEQUENTIAL;
 }
 
@@ -375,9 +377,9 @@ uint32_t file_kind_of(uint32_t form_flag, int32_t access) {
   static constexpr uint32_t kCompat[] = {FK_COMPAT_SEQ, FK_UNF_DIRECT, FK_UNF_KEYED};
   static constexpr uint32_t kBinary[] = {FK_BIN_SEQ, FK_BIN_DIRECT, FK_BIN_KEYED};
   switch (form_flag) {
-    case F1_UNFORMATTED: return kUnformatted[col];
-    case F1_COMPAT_FORM: return kCompat[col];
-    case F1_BINARY: return kBinary[col];
+    case CN_UNFORMATTED: return kUnformatted[col];
+    case CN_COMPAT_FORM: return kCompat[col];
+    case CN_BINARY: return kBinary[col];
     default: return kFormatted[col];
   }
 }
@@ -386,7 +388,7 @@ uint32_t request_file_kind(const OpenRequest* req, const LUB* L) {
   int32_t access = req->access == ACC_DIRECT || req->access == ACC_KEYED ? req->access
                                                                          : ACC_SEQUENTIAL;
   uint32_t form = form_flag_of(req->form, access, L);
-  return file_kind_of(form ? form : F1_FORMATTED, access);
+  return file_kind_of(form ? form : CN_FORMATTED, access);
 }
 
 status_t apply_open_request(const OpenRequest* r, LUB* L) {
@@ -394,7 +396,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   const bool cmp = compat(L);
 
   // 1. READONLY, ACTION, MODE.
-  if (r->readonly) L->flags1 |= F1_READ_ONLY | F1_READONLY_GIVEN;
+  if (r->readonly) L->conn.flags |= CN_READ_ONLY | CN_READONLY_GIVEN;
   if ((s = apply_action(r->action, pick_status(L, kInvalidArgument, kIllegalAction), L))) return s;
   if ((s = apply_action(r->mode, pick_status(L, kInvalidArgument, kIllegalMode), L))) return s;
 
@@ -409,70 +411,71 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   uint32_t form = form_flag_of(r->form, access, L);
   if (form == 0) return pick_status(L, kInvalidArgument, kIllegalForm);
   L->flags1 = (L->flags1 & ~kFormMask) | form;
-  const bool formatted = form == F1_FORMATTED;
+  const bool formatted = form == CN_FORMATTED;
 
   // 6. RECORDTYPE given.
   if (static_cast<uint32_t>(r->recordtype) > RT_STREAM_CR) return kInvalidArgument;
   uint8_t rt = static_cast<uint8_t>(r->recordtype == RT_VARIABLE ? RT_VARIABLE4 : r->recordtype);
   if ((rt == RT_SEGMENTED || rt == RT_VARIABLE4) && (formatted || direct_or_keyed))
     return kInconsistent;
-  L->record_type = rt;
+  L->conn.record_type = rt;
 
   // 7. CARRIAGECONTROL.
   if (r->carriagecontrol != 0) {
     if (static_cast<uint32_t>(r->carriagecontrol) > CARR_NONE)
       return pick_status(L, kInvalidArgument, kIllegalCarriageControl);
-    L->carriage_control = static_cast<uint8_t>(r->carriagecontrol);
+    L->conn.carriage_control = static_cast<uint8_t>(r->carriagecontrol);
   } else if (cmp && formatted && access == ACC_DIRECT) {
-    L->carriage_control = CC_LIST;
+    L->conn.carriage_control = CC_LIST;
   } else if (rt == RT_FIXED || rt == RT_VARIABLE4 || !formatted) {
-    L->carriage_control = CC_NONE;
+    L->conn.carriage_control = CC_NONE;
   } else {
-    L->carriage_control = CC_UNDECIDED;  // settled by the connection once the file type is known
+    L->conn.carriage_control =
+        CC_UNDECIDED;  // settled by the connection once the file type is known
   }
 
   // 8. ORGANIZATION.
   switch (r->organization) {
-    case 0: L->organization = access == ACC_KEYED ? ORG_INDEXED : ORG_SEQUENTIAL; break;
+    case 0: L->conn.organization = access == ACC_KEYED ? ORG_INDEXED : ORG_SEQUENTIAL; break;
     case ORG_SEQUENTIAL:
       if (access == ACC_KEYED || (access == ACC_DIRECT && rt != RT_FIXED)) return kInconsistent;
-      L->organization = ORG_SEQUENTIAL;
+      L->conn.organization = ORG_SEQUENTIAL;
       break;
     case ORG_RELATIVE:
       if (access == ACC_KEYED) return kInconsistent;
-      L->organization = ORG_RELATIVE;
+      L->conn.organization = ORG_RELATIVE;
       break;
     case ORG_INDEXED:
-      if (access == ACC_DIRECT || (L->flags1 & F1_APPEND)) return kInconsistent;
-      L->organization = ORG_INDEXED;
+      if (access == ACC_DIRECT || (L->conn.flags & CN_APPEND)) return kInconsistent;
+      L->conn.organization = ORG_INDEXED;
       break;
     default: return kInvalidArgument;
   }
-  const bool record_org = direct_or_keyed || L->organization == ORG_RELATIVE ||
-                          L->organization == ORG_INDEXED;
+  const bool record_org = direct_or_keyed || L->conn.organization == ORG_RELATIVE ||
+                          L->conn.organization == ORG_INDEXED;
 
   // 9. RECORDTYPE absent.
   if (rt == RT_UNDECIDED) {
     if (record_org) rt = RT_FIXED;
-    else if (form == F1_BINARY || form == F1_COMPAT_FORM) rt = RT_STREAM;
-    else if (form == F1_UNFORMATTED) rt = L->stream_access ? RT_STREAM : RT_VARIABLE4;
-    else rt = L->carriage_control == CC_NONE ? RT_STREAM : RT_STREAM_LF;
-    L->record_type = rt;
+    else if (form == CN_BINARY || form == CN_COMPAT_FORM) rt = RT_STREAM;
+    else if (form == CN_UNFORMATTED) rt = L->conn.stream_access ? RT_STREAM : RT_VARIABLE4;
+    else rt = L->conn.carriage_control == CC_NONE ? RT_STREAM : RT_STREAM_LF;
+    L->conn.record_type = rt;
   }
 
   // 10. Record type against access, form and carriage control.
   if (record_org && rt != RT_FIXED) return kInconsistent;
-  if (form == F1_COMPAT_FORM && access == ACC_SEQUENTIAL && rt != RT_STREAM) return kInconsistent;
-  if (rt == RT_VARIABLE4 && L->carriage_control != CC_NONE) return kInconsistent;
+  if (form == CN_COMPAT_FORM && access == ACC_SEQUENTIAL && rt != RT_STREAM) return kInconsistent;
+  if (rt == RT_VARIABLE4 && L->conn.carriage_control != CC_NONE) return kInconsistent;
 
   // A stream file's records: none in an unformatted one, lines ended by a
   // line feed in a formatted one; it has no record length.
-  if (L->stream_access) {
+  if (L->conn.stream_access) {
     if (formatted) {
       if (r->recordtype != 0 && rt != RT_STREAM_LF) return kInconsistent;
       if (r->carriagecontrol != 0 && r->carriagecontrol != CARR_LIST) return kInconsistent;
-      L->record_type = RT_STREAM_LF;
-      L->carriage_control = CC_LIST;
+      L->conn.record_type = RT_STREAM_LF;
+      L->conn.carriage_control = CC_LIST;
     } else {
       if (rt != RT_STREAM) return kInconsistent;
     }
@@ -480,7 +483,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   }
 
   // 11. Sharing (the connection derives the share mode).
-  if (r->shared || cmp) L->flags1 |= F1_SHARED;
+  if (r->shared || cmp) L->conn.flags |= CN_SHARED;
 
   // 12-13. BLANK, RECL.
   if ((s = apply_blank(r->blank, L))) return s;
@@ -488,10 +491,10 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
 
   // 14. Associated variable, maximum record number.
   if (r->assoc_var) {
-    L->assoc_var = r->assoc_var;
-    L->assoc_type = static_cast<uint8_t>(r->assoc_type);
+    L->conn.assoc_var = r->assoc_var;
+    L->conn.assoc_type = static_cast<uint8_t>(r->assoc_type);
   }
-  L->max_record = static_cast<uint32_t>(r->maxrec);
+  L->conn.max_record = static_cast<uint32_t>(r->maxrec);
 
   // 15-18. DELIM, PAD, POSITION, SHARE.
   if ((s = apply_delim(r->delim, L))) return s;
@@ -502,7 +505,7 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   if ((s = apply_share(r->share, L))) return s;
 
   // 19. File kind.
-  L->file_kind = file_kind_of(form, access);
+  L->conn.file_kind = file_kind_of(form, access);
 
   // The editing modes and the encoding belong to formatted units only.
   if ((s = apply_formatted_modes(r, formatted, L))) return s;
@@ -514,48 +517,48 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
 }
 
 status_t apply_convert(const OpenRequest* r, LUB* L) {
-  if (L->flags1 & F1_FORMATTED) return kOk;
+  if (L->conn.flags & CN_FORMATTED) return kOk;
   auto set = [L](bool convert, bool big_endian) {
-    L->flags1 = convert ? (L->flags1 | F1_CONVERT) : (L->flags1 & ~F1_CONVERT);
-    L->flags2 = big_endian ? (L->flags2 | F2_BIG_ENDIAN) : (L->flags2 & ~F2_BIG_ENDIAN);
+    L->conn.flags = convert ? (L->conn.flags | CN_CONVERT) : (L->conn.flags & ~CN_CONVERT);
+    L->conn.flags = big_endian ? (L->conn.flags | CN_BIG_ENDIAN) : (L->conn.flags & ~CN_BIG_ENDIAN);
   };
-  const bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
+  const bool big = (L->conn.flags & CN_BIG_ENDIAN) != 0;
   switch (r->convert) {
     case CONV_BIG_ENDIAN: set(true, true); break;
     case CONV_LITTLE_ENDIAN:
       set(false, false);
-      L->convert_kind = CK_IEEE;
+      L->conn.convert_kind = CK_IEEE;
       break;
     case CONV_MORD:
       set(true, big);
-      L->convert_kind = CK_MORD;
+      L->conn.convert_kind = CK_MORD;
       break;
     case CONV_MORG:
       set(true, big);
-      L->convert_kind = CK_MORG;
+      L->conn.convert_kind = CK_MORG;
       break;
     case CONV_IBM:
       set(true, true);
-      L->convert_kind = CK_IBM;
+      L->conn.convert_kind = CK_IBM;
       break;
     case CONV_CRAY:
       set(true, true);
-      L->convert_kind = CK_CRAY;
+      L->conn.convert_kind = CK_CRAY;
       break;
     case CONV_FDX:
       set(true, big);
-      L->convert_kind = CK_FDX;
+      L->conn.convert_kind = CK_FDX;
       break;
     case CONV_FGX:
       set(true, big);
-      L->convert_kind = CK_FGX;
+      L->conn.convert_kind = CK_FGX;
       break;
     case CONV_NATIVE: set(false, big); break;
     default: break;  // absent: the program's compiled default stays
   }
 
   char name[32];
-  std::snprintf(name, sizeof name, "FORT_CONVERT%d", static_cast<int>(L->unit));
+  std::snprintf(name, sizeof name, "FORT_CONVERT%d", static_cast<int>(L->id.unit));
   const char* value = plat::get_env(name);
   if (!value) return kOk;
   char text[21];
@@ -565,12 +568,12 @@ status_t apply_convert(const OpenRequest* r, LUB* L) {
     ++n;
   }
   text[n] = '\0';
-  L->convert_kind = CK_IEEE;
+  L->conn.convert_kind = CK_IEEE;
   set(true, false);
   for (const ConvertEnv& e : kConvertEnv) {
     if (std::string_view(e.text) == std::string_view(text, n)) {
       set(e.convert, e.big_endian);
-      L->convert_kind = e.kind;
+      L->conn.convert_kind = e.kind;
       return kOk;
     }
   }

@@ -230,8 +230,8 @@ void settle_edit_modes(LUB* L);
 status_t apply_convert(const OpenRequest* req, LUB* L);
 
 // The file kind code that FORM and ACCESS give (FK_ codes); form is the
-// form setting of L (F1_FORMATTED, F1_UNFORMATTED, F1_COMPAT_FORM or
-// F1_BINARY) and access the settled ACC_ code.
+// form setting of L (CN_FORMATTED, CN_UNFORMATTED, CN_COMPAT_FORM or
+// CN_BINARY) and access the settled ACC_ code.
 uint32_t file_kind_of(uint32_t form_flag, int32_t access);
 
 // The file kind code the request would give L (invalid codes read as
@@ -241,7 +241,7 @@ uint32_t request_file_kind(const OpenRequest* req, const LUB* L);
 // The status of a failure that has a second status under the compatibility
 // option: second when L reports second statuses, else first.
 inline status_t pick_status(const LUB* L, status_t first, status_t second) {
-  return (L->flags2 & F2_COMPAT_STATUS) ? second : first;
+  return (L->conn.options & OPT_COMPAT_STATUS) ? second : first;
 }
 
 }  // namespace zr

@@ -43,10 +43,10 @@ void end_console_line() {
     if (acquire_lub_if_free(u, &slot, nullptr, SK_PAUSE) != kOk) continue;
     LUB* L = reinterpret_cast<LUB*>(slot);
     RegistryEntry* e = entry_of(L);
-    const bool open_line = (L->flags1 & F1_CONNECTED) && e && line_end_owed(e) &&
-                           L->handle == plat::std_handle(1);
+    const bool open_line = (L->conn.flags & CN_CONNECTED) && e && line_end_owed(e) &&
+                           L->conn.handle == plat::std_handle(1);
     if (open_line) {
-      file_write(L->handle, &kLF, 1);
+      file_write(L->conn.handle, &kLF, 1);
       e->cr_mark = 0;
       e->open_line_mark = 0;
     }

@@ -18,26 +18,26 @@ constexpr uint32_t kOperationAborted = 995;  // a console read cut short by Ctrl
 constexpr char kLF = 10;
 constexpr char kCR = 13;
 
-bool is_formatted(const LUB* L) { return (L->flags1 & F1_FORMATTED) != 0; }
+bool is_formatted(const LUB* L) { return (L->conn.flags & CN_FORMATTED) != 0; }
 
 // One read into dest. 0 with *got (0 at end of file), kEndOfFile or
 // kReadError with the system error kept in L.
 status_t read_some(LUB* L, char* dest, uint32_t count, uint32_t* got) {
   *got = 0;
-  bool ok = file_read(L->handle, dest, count, got);
+  bool ok = file_read(L->conn.handle, dest, count, got);
   uint32_t err = plat::last_error();
   // Let the console control handler run before the outcome is acted on.
   if (err == kOperationAborted) std::this_thread::yield();
   if (ok) return kOk;
-  L->last_sys_error = err;
+  L->conn.last_sys_error = err;
   return err == plat::ERR_HANDLE_EOF ? kEndOfFile : kReadError;
 }
 
 // Moves the read-ahead bytes to the buffer start.
 void compact(LUB* L) {
-  if (L->read_ahead != L->buffer_start && L->read_ahead_count)
-    std::memmove(L->buffer_start, L->read_ahead, L->read_ahead_count);
-  L->read_ahead = L->buffer_start;
+  if (L->pos.read_ahead != L->buf.start && L->pos.read_ahead_count)
+    std::memmove(L->buf.start, L->pos.read_ahead, L->pos.read_ahead_count);
+  L->pos.read_ahead = L->buf.start;
 }
 
 // Reads after the read-ahead bytes (already at the buffer start) until at
@@ -45,28 +45,28 @@ void compact(LUB* L) {
 // deliver a record in pieces, so one short read does not end the record.
 // With limit, no more than that many bytes are kept in the buffer.
 status_t read_until(LUB* L, uint32_t need, uint32_t limit = UINT32_MAX) {
-  const uint32_t top = limit < L->buffer_capacity ? limit : L->buffer_capacity;
-  while (L->read_ahead_count < need) {
+  const uint32_t top = limit < L->buf.capacity ? limit : L->buf.capacity;
+  while (L->pos.read_ahead_count < need) {
     uint32_t got;
-    uint32_t room = top - L->read_ahead_count;
-    status_t st = read_some(L, L->buffer_start + L->read_ahead_count, room, &got);
+    uint32_t room = top - L->pos.read_ahead_count;
+    status_t st = read_some(L, L->buf.start + L->pos.read_ahead_count, room, &got);
     if (st != kOk) return st;
     if (got == 0) break;
-    L->read_ahead_count += got;
+    L->pos.read_ahead_count += got;
   }
   return kOk;
 }
 
 void end_of_file_mark(LUB* L) {
-  L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-  L->flags2 &= ~F2_AS_OPENED;
+  L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
+  L->pos.flags &= ~PS_AS_OPENED;
 }
 
 // An unformatted FIXED record that exactly fills the statement's single
 // item is read into the item's storage without passing through the buffer.
 bool straight_to_item(const LUB* L) {
-  return !is_formatted(L) && L->item_direct && L->read_ahead_count == 0 && L->item_address &&
-         L->item_size == L->record_length && L->item_size == L->buffer_capacity;
+  return !is_formatted(L) && L->item_direct && L->pos.read_ahead_count == 0 && L->item_address &&
+         L->item_size == L->conn.record_length && L->item_size == L->buf.capacity;
 }
 
 status_t read_straight(LUB* L) {
@@ -82,11 +82,11 @@ status_t read_straight(LUB* L) {
   if (have == 0) return kEndOfFile;
   if (have < n) return kReadError;
   L->item_direct_done = 1;
-  L->read_ahead = L->buffer_start;
-  L->read_ahead_count = 0;
-  L->current = L->buffer_start;
-  L->buffer_end = L->buffer_start;
-  L->flags1 |= F1_RECORD_HELD;
+  L->pos.read_ahead = L->buf.start;
+  L->pos.read_ahead_count = 0;
+  L->buf.current = L->buf.start;
+  L->buf.end = L->buf.start;
+  L->pos.flags |= PS_RECORD_HELD;
   return kOk;
 }
 
@@ -95,18 +95,18 @@ status_t read_straight(LUB* L) {
 // buffer and a copy cost less than the extra system reads.
 constexpr uint32_t kStraightMinimum = 16384;
 
-bool big_endian_words(const LUB* L) { return (L->flags2 & F2_BIG_ENDIAN) != 0; }
+bool big_endian_words(const LUB* L) { return (L->conn.flags & CN_BIG_ENDIAN) != 0; }
 
 // A counted record of n bytes whose header is at the read-ahead must lie
 // inside a disk file: a length word that passes its end is damage, found
 // before any memory is taken for what the word claims.
 status_t check_within_file(LUB* L, uint64_t n) {
-  if (!(L->flags1 & F1_DISK_FILE)) return kOk;
-  const int64_t at = plat::seek_file(L->handle, 0, 1);
-  const int64_t size = plat::file_size(L->handle);
+  if (!(L->conn.flags & CN_DISK_FILE)) return kOk;
+  const int64_t at = plat::seek_file(L->conn.handle, 0, 1);
+  const int64_t size = plat::file_size(L->conn.handle);
   // A file that cannot tell is read as it comes.
   if (at < 0 || size < 0) return kOk;
-  const int64_t start = at - int64_t(L->read_ahead_count);
+  const int64_t start = at - int64_t(L->pos.read_ahead_count);
   return uint64_t(start) + n > uint64_t(size) ? kReadError : kOk;
 }
 
@@ -115,23 +115,23 @@ status_t check_within_file(LUB* L, uint64_t n) {
 bool first_item_straight(const LUB* L, uint32_t data) {
   if (!L->item_direct || !L->item_address) return false;
   const uint32_t want = data < L->item_size ? data : L->item_size;
-  const uint32_t have = L->read_ahead_count - 4;
+  const uint32_t have = L->pos.read_ahead_count - 4;
   return have < want && want - have >= kStraightMinimum;
 }
 
 // Delivers the first part of the VARIABLE record of data bytes whose leading
 // length word is at the read-ahead: the data bytes read ahead.
 void deliver_first_part(LUB* L, uint32_t data) {
-  char* p = L->read_ahead;
-  const uint32_t ahead = L->read_ahead_count - 4;
+  char* p = L->pos.read_ahead;
+  const uint32_t ahead = L->pos.read_ahead_count - 4;
   const uint32_t held = ahead < data ? ahead : data;
-  L->record_word = data;
-  L->record_rest = uint64_t(data) - held + 4;
-  L->current = p + 4;
-  L->buffer_end = p + 4 + held;
-  L->read_ahead = L->buffer_end;
-  L->read_ahead_count = ahead - held;
-  L->flags1 |= F1_RECORD_HELD;
+  L->pos.record_word = data;
+  L->pos.record_rest = uint64_t(data) - held + 4;
+  L->buf.current = p + 4;
+  L->buf.end = p + 4 + held;
+  L->pos.read_ahead = L->buf.end;
+  L->pos.read_ahead_count = ahead - held;
+  L->pos.flags |= PS_RECORD_HELD;
 }
 
 // Reads into the buffer as much as it takes (at least one byte unless the
@@ -139,22 +139,22 @@ void deliver_first_part(LUB* L, uint32_t data) {
 // the rest as read-ahead; *held receives the part's size.
 status_t load_next_part(LUB* L, uint64_t limit, uint32_t* held) {
   uint32_t got;
-  status_t st = read_some(L, L->buffer_start, L->buffer_capacity, &got);
+  status_t st = read_some(L, L->buf.start, L->buf.capacity, &got);
   if (st != kOk) return st;
   if (got == 0) return kReadError;
   *held = limit < got ? static_cast<uint32_t>(limit) : got;
-  L->current = L->buffer_start;
-  L->buffer_end = L->buffer_start + *held;
-  L->read_ahead = L->buffer_end;
-  L->read_ahead_count = got - *held;
-  L->record_rest -= *held;
+  L->buf.current = L->buf.start;
+  L->buf.end = L->buf.start + *held;
+  L->pos.read_ahead = L->buf.end;
+  L->pos.read_ahead_count = got - *held;
+  L->pos.record_rest -= *held;
   return kOk;
 }
 
 // FIXED, VARIABLE and SEGMENTED: records whose size is known from the
 // record length or from a header in front of them.
 status_t read_counted(LUB* L) {
-  const uint8_t rt = L->record_type;
+  const uint8_t rt = L->conn.record_type;
   const bool fixed = rt == RT_FIXED, segmented = rt == RT_SEGMENTED;
   const uint32_t h = fixed ? 0 : segmented ? 2 : 4;
   uint32_t overhead = fixed ? 0 : segmented ? 2 : 8;
@@ -162,28 +162,28 @@ status_t read_counted(LUB* L) {
 
   if (fixed && straight_to_item(L)) return read_straight(L);
 
-  if (L->read_ahead_count < h) {
+  if (L->pos.read_ahead_count < h) {
     compact(L);
     status_t st = read_until(L, h);
     if (st != kOk) return st;
-    if (L->read_ahead_count < h) return kEndOfFile;
+    if (L->pos.read_ahead_count < h) return kEndOfFile;
   }
 
   uint64_t n;
-  const unsigned char* ra = reinterpret_cast<const unsigned char*>(L->read_ahead);
+  const unsigned char* ra = reinterpret_cast<const unsigned char*>(L->pos.read_ahead);
   if (fixed) {
-    n = L->record_length;
+    n = L->conn.record_length;
   } else if (segmented) {
     uint32_t m = uint32_t(ra[0]) | uint32_t(ra[1]) << 8;
     if (m == 1) {
       // 1, 0, 26, 0 is the end-of-file mark; the read-ahead stays on it.
-      if (L->read_ahead_count < 3) {
+      if (L->pos.read_ahead_count < 3) {
         compact(L);
         status_t st = read_until(L, 3);
         if (st != kOk) return st;
-        ra = reinterpret_cast<const unsigned char*>(L->read_ahead);
+        ra = reinterpret_cast<const unsigned char*>(L->pos.read_ahead);
       }
-      if (L->read_ahead_count >= 3 && ra[2] == kEofMarkByte) {
+      if (L->pos.read_ahead_count >= 3 && ra[2] == kEofMarkByte) {
         end_of_file_mark(L);
         return kEndOfFile;
       }
@@ -193,7 +193,7 @@ status_t read_counted(LUB* L) {
   } else {
     const uint32_t data = load_length_word(ra, big_endian_words(L));
     n = uint64_t(data) + 8;
-    if (n > L->buffer_capacity) {
+    if (n > L->buf.capacity) {
       status_t st = check_within_file(L, n);
       if (st != kOk) return st;
       if (!is_formatted(L) && (n > kWholeRecordLimit || first_item_straight(L, data))) {
@@ -203,105 +203,106 @@ status_t read_counted(LUB* L) {
     }
   }
 
-  if (L->read_ahead_count < n) {
+  if (L->pos.read_ahead_count < n) {
     compact(L);
-    if (n > L->buffer_capacity) {
+    if (n > L->buf.capacity) {
       if (!may_grow || n + 4 > UINT32_MAX) return kRecordTooLong;
       uint32_t cap = static_cast<uint32_t>(n + 4);
       if (!resize_record_buffer(L, cap)) return kRecordTooLong;
-      L->record_length = cap;
+      L->conn.record_length = cap;
     }
     status_t st = read_until(L, static_cast<uint32_t>(n));
     if (st != kOk) return st;
-    if (L->read_ahead_count == 0) return kEndOfFile;
-    if (L->read_ahead_count < n) return kReadError;
+    if (L->pos.read_ahead_count == 0) return kEndOfFile;
+    if (L->pos.read_ahead_count < n) return kReadError;
   }
 
-  char* p = L->read_ahead;
-  L->current = p + h;
-  L->buffer_end = p + n - (overhead - h);
-  L->read_ahead = p + n;
-  L->read_ahead_count -= static_cast<uint32_t>(n);
-  L->flags1 |= F1_RECORD_HELD;
+  char* p = L->pos.read_ahead;
+  L->buf.current = p + h;
+  L->buf.end = p + n - (overhead - h);
+  L->pos.read_ahead = p + n;
+  L->pos.read_ahead_count -= static_cast<uint32_t>(n);
+  L->pos.flags |= PS_RECORD_HELD;
   return kOk;
 }
 
 // STREAM: each read is a record; a held record is delivered until consumed.
 status_t read_stream(LUB* L) {
-  if ((L->flags1 & F1_RECORD_HELD) && L->current < L->buffer_end) return kOk;
+  if ((L->pos.flags & PS_RECORD_HELD) && L->buf.current < L->buf.end) return kOk;
   uint32_t got;
-  status_t st = read_some(L, L->buffer_start, L->buffer_capacity, &got);
+  status_t st = read_some(L, L->buf.start, L->buf.capacity, &got);
   if (st != kOk) return st;
   if (got == 0) return kEndOfFile;
-  L->current = L->buffer_start;
-  L->buffer_end = L->buffer_start + got;
-  L->read_ahead = L->buffer_start;
-  L->read_ahead_count = 0;
-  L->flags1 |= F1_RECORD_HELD;
+  L->buf.current = L->buf.start;
+  L->buf.end = L->buf.start + got;
+  L->pos.read_ahead = L->buf.start;
+  L->pos.read_ahead_count = 0;
+  L->pos.flags |= PS_RECORD_HELD;
   return kOk;
 }
 
 // Delivers [first, end) as the record; the read-ahead continues at next.
 void deliver_line(LUB* L, char* first, char* end, char* next) {
-  char* data_end = L->read_ahead + L->read_ahead_count;
-  L->current = first;
-  L->buffer_end = end;
-  L->read_ahead = next;
-  L->read_ahead_count = static_cast<uint32_t>(data_end - next);
-  L->flags1 |= F1_RECORD_HELD;
+  char* data_end = L->pos.read_ahead + L->pos.read_ahead_count;
+  L->buf.current = first;
+  L->buf.end = end;
+  L->pos.read_ahead = next;
+  L->pos.read_ahead_count = static_cast<uint32_t>(data_end - next);
+  L->pos.flags |= PS_RECORD_HELD;
 }
 
 // STREAM_LF and STREAM_CR: records end at a terminator byte.
 status_t read_terminated(LUB* L) {
-  const char t = L->record_type == RT_STREAM_LF ? kLF : kCR;
-  if (L->read_ahead_count) {
-    char* first = L->read_ahead;
-    char* hit = static_cast<char*>(std::memchr(first, t, L->read_ahead_count));
+  const char t = L->conn.record_type == RT_STREAM_LF ? kLF : kCR;
+  if (L->pos.read_ahead_count) {
+    char* first = L->pos.read_ahead;
+    char* hit = static_cast<char*>(std::memchr(first, t, L->pos.read_ahead_count));
     if (hit) {
       deliver_line(L, first, hit, hit + 1);
       return kOk;
     }
-    if (L->read_ahead_line_complete) {
-      char* end = first + L->read_ahead_count;
-      L->read_ahead_line_complete = 0;
+    if (L->pos.read_ahead_line_complete) {
+      char* end = first + L->pos.read_ahead_count;
+      L->pos.read_ahead_line_complete = 0;
       deliver_line(L, first, end, end);
       return kOk;
     }
   }
   compact(L);
-  L->read_ahead_line_complete = 0;
+  L->pos.read_ahead_line_complete = 0;
   // Under the compatibility option a short read that does not end with the
   // terminator ends its last line anyway (a last line without a line end,
   // console input ended without Enter). No byte is added to the buffer, so
   // that the read-ahead count stays exactly what the file position is ahead.
-  const bool complete_short = (L->flags2 & F2_COMPAT) && (is_formatted(L) || L->file_kind == 1);
+  const bool complete_short = (L->conn.options & OPT_COMPAT_RECORDS) &&
+                              (is_formatted(L) || L->conn.file_kind == 1);
   for (;;) {
-    uint32_t room = L->buffer_capacity - L->read_ahead_count;
+    uint32_t room = L->buf.capacity - L->pos.read_ahead_count;
     if (room == 0) {
       // An unterminated line fills the buffer: double it and read on.
-      uint64_t cap = L->buffer_capacity ? uint64_t(L->buffer_capacity) * 2 : 512;
+      uint64_t cap = L->buf.capacity ? uint64_t(L->buf.capacity) * 2 : 512;
       if (cap > UINT32_MAX || !resize_record_buffer(L, static_cast<uint32_t>(cap)))
         return kRecordTooLong;
-      L->record_length = L->buffer_capacity;
+      L->conn.record_length = L->buf.capacity;
       continue;
     }
-    char* dest = L->buffer_start + L->read_ahead_count;
+    char* dest = L->buf.start + L->pos.read_ahead_count;
     uint32_t got;
     status_t st = read_some(L, dest, room, &got);
     if (st != kOk) return st;
     // Nothing more: an unterminated last line is not a record.
     if (got == 0) return kEndOfFile;
-    L->read_ahead_count += got;
+    L->pos.read_ahead_count += got;
     bool short_line = complete_short && got < room && dest[got - 1] != t;
     char* hit = static_cast<char*>(std::memchr(dest, t, got));
     if (hit) {
-      deliver_line(L, L->buffer_start, hit, hit + 1);
-      L->read_ahead_line_complete = short_line;
+      deliver_line(L, L->buf.start, hit, hit + 1);
+      L->pos.read_ahead_line_complete = short_line;
       return kOk;
     }
     if (short_line) {
       char* end = dest + got;
-      deliver_line(L, L->buffer_start, end, end);
+      deliver_line(L, L->buf.start, end, end);
       return kOk;
     }
     // A pipe or terminal may deliver a line in pieces: read on.
@@ -318,8 +319,8 @@ bool file_read(uint32_t handle, void* dest, uint32_t count, uint32_t* got) {
 status_t next_record_part(LUB* L, char* dest, uint32_t n, uint32_t* moved) {
   *moved = 0;
   // Everything read so far belongs to the record: nothing is read ahead.
-  const uint64_t left = L->record_rest - 4;
-  if (n >= kStraightMinimum || n >= L->buffer_capacity) {
+  const uint64_t left = L->pos.record_rest - 4;
+  if (n >= kStraightMinimum || n >= L->buf.capacity) {
     const uint32_t k = left < n ? static_cast<uint32_t>(left) : n;
     while (*moved < k) {
       uint32_t got;
@@ -327,7 +328,7 @@ status_t next_record_part(LUB* L, char* dest, uint32_t n, uint32_t* moved) {
       if (st != kOk) return st;
       if (got == 0) return kReadError;
       *moved += got;
-      L->record_rest -= got;
+      L->pos.record_rest -= got;
     }
     return kOk;
   }
@@ -336,48 +337,48 @@ status_t next_record_part(LUB* L, char* dest, uint32_t n, uint32_t* moved) {
 }
 
 status_t finish_record_parts(LUB* L) {
-  if (L->record_rest == 0) return kOk;
-  uint64_t left = L->record_rest - 4;
-  if (left > 0 && (L->flags1 & F1_DISK_FILE)) {
-    if (plat::seek_file(L->handle, int64_t(left), 1) < 0) {
-      L->last_sys_error = plat::last_error();
-      L->record_rest = 0;
+  if (L->pos.record_rest == 0) return kOk;
+  uint64_t left = L->pos.record_rest - 4;
+  if (left > 0 && (L->conn.flags & CN_DISK_FILE)) {
+    if (plat::seek_file(L->conn.handle, int64_t(left), 1) < 0) {
+      L->conn.last_sys_error = plat::last_error();
+      L->pos.record_rest = 0;
       return kReadError;
     }
-    L->record_rest = 4;
-    L->read_ahead = L->buffer_start;
-    L->read_ahead_count = 0;
+    L->pos.record_rest = 4;
+    L->pos.read_ahead = L->buf.start;
+    L->pos.read_ahead_count = 0;
   }
-  while (L->record_rest > 4) {
+  while (L->pos.record_rest > 4) {
     uint32_t held;
-    status_t st = load_next_part(L, L->record_rest - 4, &held);
+    status_t st = load_next_part(L, L->pos.record_rest - 4, &held);
     if (st != kOk) {
-      L->record_rest = 0;
+      L->pos.record_rest = 0;
       return st;
     }
   }
-  L->record_rest = 0;
-  if (L->read_ahead_count < 4) {
+  L->pos.record_rest = 0;
+  if (L->pos.read_ahead_count < 4) {
     compact(L);
     status_t st = read_until(L, 4);
     if (st != kOk) return st;
-    if (L->read_ahead_count < 4) return kReadError;
+    if (L->pos.read_ahead_count < 4) return kReadError;
   }
-  const uint32_t trailing = load_length_word(reinterpret_cast<const unsigned char*>(L->read_ahead),
-                                             big_endian_words(L));
+  const uint32_t trailing = load_length_word(
+      reinterpret_cast<const unsigned char*>(L->pos.read_ahead), big_endian_words(L));
   // The unit stands after the record, its trailing word just behind it in
   // the buffer (where BACKSPACE looks for it).
-  L->read_ahead += 4;
-  L->read_ahead_count -= 4;
-  L->current = L->buffer_end = L->read_ahead;
-  L->flags1 |= F1_RECORD_HELD;
-  return trailing == L->record_word ? kOk : kReadError;
+  L->pos.read_ahead += 4;
+  L->pos.read_ahead_count -= 4;
+  L->buf.current = L->buf.end = L->pos.read_ahead;
+  L->pos.flags |= PS_RECORD_HELD;
+  return trailing == L->pos.record_word ? kOk : kReadError;
 }
 
 status_t read_record(LUB* L) {
   L->item_direct_done = 0;
-  L->record_rest = 0;
-  if (L->file_kind == 7 && (L->flags2 & F2_BLOCKED_RECORD)) {
+  L->pos.record_rest = 0;
+  if (L->conn.file_kind == 7 && (L->pos.flags & PS_BLOCKED_RECORD)) {
     status_t st = finish_blocked_output(L);
     if (st != kOk) return st;
   }
@@ -394,13 +395,13 @@ status_t read_record(LUB* L) {
     e->line_start = 0;
   }
 
-  if (!L->read_ahead) {
-    L->read_ahead = L->buffer_start;
-    L->read_ahead_count = 0;
+  if (!L->pos.read_ahead) {
+    L->pos.read_ahead = L->buf.start;
+    L->pos.read_ahead_count = 0;
   }
 
   status_t st;
-  switch (L->record_type) {
+  switch (L->conn.record_type) {
     case RT_FIXED:
     case RT_VARIABLE:
     case RT_VARIABLE4:
@@ -413,17 +414,17 @@ status_t read_record(LUB* L) {
   }
   if (st != kOk) return st;
 
-  L->record_excess = 0;
+  L->pos.record_excess = 0;
   // What the item received is no record of its own.
   if (L->item_direct_done) return kOk;
-  if (L->record_type == RT_STREAM_LF && L->buffer_end > L->current && L->buffer_end[-1] == kCR)
-    --L->buffer_end;  // a line ended by CR LF
-  if (L->record_type == RT_FIXED && (L->flags2 & F2_COMPAT) && is_formatted(L) &&
-      (L->flags1 & F1_DIRECT) && L->buffer_end - L->current >= 2)
-    L->buffer_end -= 2;  // the record's own CR LF
+  if (L->conn.record_type == RT_STREAM_LF && L->buf.end > L->buf.current && L->buf.end[-1] == kCR)
+    --L->buf.end;  // a line ended by CR LF
+  if (L->conn.record_type == RT_FIXED && (L->conn.options & OPT_COMPAT_RECORDS) &&
+      is_formatted(L) && (L->conn.flags & CN_DIRECT) && L->buf.end - L->buf.current >= 2)
+    L->buf.end -= 2;  // the record's own CR LF
 
-  if (L->buffer_end - L->current == 1 && static_cast<uint8_t>(*L->current) == kEofMarkByte &&
-      L->record_rest == 0 && (is_formatted(L) || L->record_type == RT_VARIABLE4)) {
+  if (L->buf.end - L->buf.current == 1 && static_cast<uint8_t>(*L->buf.current) == kEofMarkByte &&
+      L->pos.record_rest == 0 && (is_formatted(L) || L->conn.record_type == RT_VARIABLE4)) {
     end_of_file_mark(L);
     return kEndOfFile;
   }

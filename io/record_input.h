@@ -5,12 +5,12 @@
 // BACKSPACE and the file name prompt read through it; the direct record read
 // shares file_read.
 //
-// Read-ahead: L->read_ahead points at the first byte in the buffer that was
-// read from the file but not yet delivered, L->read_ahead_count says how many
+// Read-ahead: L->pos.read_ahead points at the first byte in the buffer that was
+// read from the file but not yet delivered, L->pos.read_ahead_count says how many
 // there are; the system's file position is that far ahead of the unit's
 // logical position (sync_position of io/record_output.h gives them back).
-// A delivered record lies from L->current (its first byte) to L->buffer_end,
-// and F1_RECORD_HELD is set.
+// A delivered record lies from L->current (its first byte) to L->buf.end,
+// and PS_RECORD_HELD is set.
 #pragma once
 #include <cstdint>
 #include "core/lub.h"
@@ -27,8 +27,8 @@ namespace zr {
 constexpr uint8_t kEofMarkByte = 26;
 
 // Delivers the next record of L. Returns 0 with the record's data between
-// L->current and L->buffer_end; kEndOfFile at end of file or at an
-// end-of-file mark (the mark also advances L->record_number and clears
+// L->buf.current and L->buf.end; kEndOfFile at end of file or at an
+// end-of-file mark (the mark also advances L->pos.record_number and clears
 // as-opened); kReadError, kRecordTooLong, or kWriteError when the line feed
 // owed by a FORTRAN carriage-control record could not be written first.
 // An unformatted FIXED record goes straight into the item's storage when
@@ -40,7 +40,7 @@ constexpr uint8_t kEofMarkByte = 26;
 // VARIABLE record too long to hold whole (more than kWholeRecordLimit, or
 // one whose first item, L->item_direct with L->item_size, takes enough of
 // it to receive those bytes straight from the file) is delivered in parts:
-// the held part is the data read so far, L->record_rest counts the bytes
+// the held part is the data read so far, L->pos.record_rest counts the bytes
 // still in the file, and next_record_part and finish_record_parts move on.
 status_t read_record(LUB* L);
 

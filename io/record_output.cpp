@@ -21,23 +21,23 @@ namespace {
 constexpr char kLF = 10;
 constexpr char kCR = 13;
 
-bool is_formatted(const LUB* L) { return (L->flags1 & F1_FORMATTED) != 0; }
-bool compat_on(const LUB* L) { return (L->flags2 & F2_COMPAT) != 0; }
+bool is_formatted(const LUB* L) { return (L->conn.flags & CN_FORMATTED) != 0; }
+bool compat_on(const LUB* L) { return (L->conn.options & OPT_COMPAT_RECORDS) != 0; }
 // Formatted direct records under the compatibility option end in CR LF
 // inside the record length.
 bool compat_formatted_direct(const LUB* L) {
-  return compat_on(L) && is_formatted(L) && (L->flags1 & F1_DIRECT);
+  return compat_on(L) && is_formatted(L) && (L->conn.flags & CN_DIRECT);
 }
-bool pending_prompt(const LUB* L) { return (L->flags2 & F2_PENDING_PROMPT) != 0; }
+bool pending_prompt(const LUB* L) { return (L->pos.flags & PS_PENDING_PROMPT) != 0; }
 bool is_stream_text(uint8_t rt) { return rt == RT_STREAM_LF || rt == RT_STREAM_CR; }
 
 uint32_t record_length_of(const LUB* L) {
-  const char* end = L->high_water ? L->high_water : L->current;
-  return static_cast<uint32_t>(end - L->buffer_start);
+  const char* end = L->buf.high_water ? L->buf.high_water : L->buf.current;
+  return static_cast<uint32_t>(end - L->buf.start);
 }
 
 status_t write_failed(LUB* L) {
-  L->last_sys_error = plat::last_error();
+  L->conn.last_sys_error = plat::last_error();
   return kWriteError;
 }
 
@@ -46,15 +46,16 @@ status_t write_failed(LUB* L) {
 bool resize_record_buffer(LUB* L, uint32_t cap) {
   // Offsets are taken before the block moves; the old addresses are dead
   // afterwards.
-  char* old = L->buffer_start;
-  char** fields[] = {&L->current, &L->buffer_end, &L->record_start, &L->high_water, &L->read_ahead};
+  char* old = L->buf.start;
+  char** fields[] = {&L->buf.current, &L->buf.end, &L->buf.record_start, &L->buf.high_water,
+                     &L->pos.read_ahead};
   ptrdiff_t offsets[5];
   for (int i = 0; i < 5; ++i) offsets[i] = *fields[i] ? *fields[i] - old : -1;
   char* p = static_cast<char*>(std::realloc(old, cap));
   if (!p) return false;
-  L->buffer_start = p;
+  L->buf.start = p;
   for (int i = 0; i < 5; ++i) *fields[i] = offsets[i] < 0 ? nullptr : p + offsets[i];
-  L->buffer_capacity = cap;
+  L->buf.capacity = cap;
   return true;
 }
 
@@ -64,20 +65,21 @@ namespace {
 // FIXED record as long as the buffer still gets its line feed). Does not
 // change the record length.
 status_t ensure_capacity(LUB* L, uint32_t need) {
-  if (need <= L->buffer_capacity) return kOk;
+  if (need <= L->buf.capacity) return kOk;
   return resize_record_buffer(L, need) ? kOk : kNoMemory;
 }
 
 // The physical write of a finished record.
 status_t write_out(LUB* L, const char* first, uint32_t count) {
-  bool ok = file_write(L->handle, first, count);
-  L->flags1 &= ~F1_BIT26;
+  bool ok = file_write(L->conn.handle, first, count);
+  L->pos.flags &= ~PS_AFTER_ENDFILE;
   if (!ok) return write_failed(L);
-  if (L->flags1 & F1_TRUNCATE_AFTER_WRITE) {
+  if (L->pos.flags & PS_TRUNCATE_AFTER_WRITE) {
     // Only a disk file has an end to set; a device or pipe just drops the
     // request instead of failing every later write.
-    if ((L->flags1 & F1_DISK_FILE) && !plat::truncate_file(L->handle)) return write_failed(L);
-    L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
+    if ((L->conn.flags & CN_DISK_FILE) && !plat::truncate_file(L->conn.handle))
+      return write_failed(L);
+    L->pos.flags &= ~PS_TRUNCATE_AFTER_WRITE;
   }
   return kOk;
 }
@@ -127,7 +129,7 @@ constexpr const char* kHeldOnConsole[6][4] = {
 
 status_t put_fortran(LUB* L, uint32_t n) {
   RegistryEntry* e = entry_of(L);
-  char* b = L->buffer_start;
+  char* b = L->buf.start;
   const uint32_t text = kFortranReserve + 1;  // first byte after the control character
   unsigned char c = n > kFortranReserve ? static_cast<unsigned char>(b[kFortranReserve]) : ' ';
   uint32_t d = n > text ? n - text : 0;
@@ -144,7 +146,7 @@ status_t put_fortran(LUB* L, uint32_t n) {
   bool cr;
   Outcome outcome;
   bool self = false;  // the control character itself goes in front
-  if (console && (L->flags2 & F2_STD_SEMANTICS) && (pending || line_start)) {
+  if (console && (L->conn.options & OPT_STD_SEMANTICS) && (pending || line_start)) {
     bool printing = k <= CCX_PLUS;
     if (pending) {
       if (printing && compat && line_start) self = true;
@@ -206,23 +208,23 @@ status_t put_list(LUB* L, uint32_t n) {
   bool pending = e && e->pending_record;
   if (e && line_end_owed(e)) {
     if (!(e->line_start && console)) {
-      if (!file_write(L->handle, &kLF, 1)) return write_failed(L);
+      if (!file_write(L->conn.handle, &kLF, 1)) return write_failed(L);
     }
     e->cr_mark = 0;
     e->open_line_mark = 0;
   }
-  bool no_lf = compat_formatted_direct(L) || L->record_type == RT_STREAM_LF || pending_prompt(L) ||
-               (pending && console);
-  if (!no_lf) L->buffer_start[n++] = kLF;
-  L->flags2 &= ~F2_PENDING_PROMPT;
+  bool no_lf = compat_formatted_direct(L) || L->conn.record_type == RT_STREAM_LF ||
+               pending_prompt(L) || (pending && console);
+  if (!no_lf) L->buf.start[n++] = kLF;
+  L->pos.flags &= ~PS_PENDING_PROMPT;
   if (console && e) e->line_start = pending ? 1 : 0;
-  return write_out(L, L->buffer_start, n);
+  return write_out(L, L->buf.start, n);
 }
 
 status_t put_none(LUB* L, uint32_t n) {
   RegistryEntry* e = entry_of(L);
   if (e && writes_to_console(L)) e->line_start = e->pending_record ? 1 : 0;
-  return write_out(L, L->buffer_start, n);
+  return write_out(L, L->buf.start, n);
 }
 
 }  // namespace
@@ -232,13 +234,13 @@ bool file_write(uint32_t handle, const void* data, uint32_t count) {
   return plat::write_file(handle, data, count, &put);
 }
 
-bool writes_to_console(const LUB* L) { return L->handle == plat::std_handle(1); }
+bool writes_to_console(const LUB* L) { return L->conn.handle == plat::std_handle(1); }
 
 bool write_owed_line_feed(LUB* L) {
   RegistryEntry* e = entry_of(L);
   const LUB* w = (e && e->last_writer) ? e->last_writer : L;
-  if (file_write(w->handle, &kLF, 1)) return true;
-  L->last_sys_error = plat::last_error();
+  if (file_write(w->conn.handle, &kLF, 1)) return true;
+  L->conn.last_sys_error = plat::last_error();
   return false;
 }
 
@@ -253,19 +255,19 @@ status_t start_output_record(LUB* L) {
   RegistryEntry* e = entry_of(L);
   if (e && e->pending_record && e->owner == L) {
     // The held record continues where it stopped.
-    L->high_water = nullptr;
+    L->buf.high_water = nullptr;
     e->pending_record = 0;
     return kOk;
   }
-  char* b = L->buffer_start;
-  uint32_t rl = L->record_length;
-  std::memset(b, ' ', rl < L->buffer_capacity ? rl : L->buffer_capacity);
+  char* b = L->buf.start;
+  uint32_t rl = L->conn.record_length;
+  std::memset(b, ' ', rl < L->buf.capacity ? rl : L->buf.capacity);
   if (sync_position(L, 0) != kOk) return kWriteError;
 
   char* cur = b;
   char* end = b + rl;
   bool compat_fixed = false;
-  switch (L->record_type) {
+  switch (L->conn.record_type) {
     case RT_FIXED:
       if (compat_formatted_direct(L)) {
         end -= 2;
@@ -284,19 +286,19 @@ status_t start_output_record(LUB* L) {
       break;
   }
   if (!compat_fixed) {
-    if (L->carriage_control == CC_LIST || L->carriage_control == CC_FORTRAN) {
-      if (!is_stream_text(L->record_type)) end -= 1;
+    if (L->conn.carriage_control == CC_LIST || L->conn.carriage_control == CC_FORTRAN) {
+      if (!is_stream_text(L->conn.record_type)) end -= 1;
     }
-    if (L->carriage_control == CC_FORTRAN) cur += kFortranReserve;
+    if (L->conn.carriage_control == CC_FORTRAN) cur += kFortranReserve;
   }
   if (end < cur) end = cur;
-  L->current = cur;
-  L->buffer_end = end;
-  L->record_start = cur;
-  L->high_water = nullptr;
+  L->buf.current = cur;
+  L->buf.end = end;
+  L->buf.record_start = cur;
+  L->buf.high_water = nullptr;
 
-  if ((L->flags2 & F2_STD_SEMANTICS) && e && e->reposition &&
-      plat::file_type(L->handle) != plat::TYPE_CHAR) {
+  if ((L->conn.options & OPT_STD_SEMANTICS) && e && e->reposition &&
+      plat::file_type(L->conn.handle) != plat::TYPE_CHAR) {
     e->reposition = 0;
     return sync_position(L, 0);
   }
@@ -305,25 +307,25 @@ status_t start_output_record(LUB* L) {
 
 status_t put_record(LUB* L) {
   uint32_t n = record_length_of(L);
-  if (uint64_t(n) + 4 > L->buffer_capacity && L->record_type != RT_FIXED) {
+  if (uint64_t(n) + 4 > L->buf.capacity && L->conn.record_type != RT_FIXED) {
     if (grow_record_buffer(L, 512) != kOk && grow_record_buffer(L, 4) != kOk)
       return reported(report_unit_failure(ACT_RELEASE, kRecordOverflow, kRecordOverflow, L));
   }
   RegistryEntry* e = entry_of(L);
   bool console_held = e && e->pending_record && writes_to_console(L);
-  char* b = L->buffer_start;
+  char* b = L->buf.start;
 
-  switch (L->record_type) {
+  switch (L->conn.record_type) {
     case RT_FIXED: {
-      uint32_t rl = L->record_length;
+      uint32_t rl = L->conn.record_length;
       if (ensure_capacity(L, (n > rl ? n : rl) + 1) != kOk) return kNoMemory;
-      b = L->buffer_start;
+      b = L->buf.start;
       if (n < rl) {
         std::memset(b + n, ' ', rl - n);
         n = rl;
       }
-      if (compat_formatted_direct(L) && L->carriage_control != CC_FORTRAN && !pending_prompt(L) &&
-          !console_held && n >= 2) {
+      if (compat_formatted_direct(L) && L->conn.carriage_control != CC_FORTRAN &&
+          !pending_prompt(L) && !console_held && n >= 2) {
         b[n - 2] = kCR;
         b[n - 1] = kLF;
       }
@@ -332,9 +334,9 @@ status_t put_record(LUB* L) {
     case RT_VARIABLE:
     case RT_VARIABLE4: {
       if (ensure_capacity(L, n + 5) != kOk) return kNoMemory;
-      b = L->buffer_start;
+      b = L->buf.start;
       uint32_t len = n >= 4 ? n - 4 : 0;
-      bool big = (L->flags2 & F2_BIG_ENDIAN) != 0;
+      bool big = (L->conn.flags & CN_BIG_ENDIAN) != 0;
       store_length_word(b, len, big);
       store_length_word(b + n, len, big);
       n += 4;
@@ -343,13 +345,14 @@ status_t put_record(LUB* L) {
     case RT_STREAM_LF:
     case RT_STREAM_CR:
       if (ensure_capacity(L, n + 3) != kOk) return kNoMemory;
-      b = L->buffer_start;
-      if (L->carriage_control != CC_FORTRAN && !pending_prompt(L) && !console_held) {
-        if (L->record_type == RT_STREAM_LF) {
+      b = L->buf.start;
+      if (L->conn.carriage_control != CC_FORTRAN && !pending_prompt(L) && !console_held) {
+        if (L->conn.record_type == RT_STREAM_LF) {
           // A text line: LF, or CR LF where the run asks for Windows lines;
           // the records of a stream file end in LF alone, as its positions
           // assume.
-          const std::string_view eol = L->stream_access ? std::string_view("\n") : text_line_end();
+          const std::string_view eol = L->conn.stream_access ? std::string_view("\n")
+                                                             : text_line_end();
           std::memcpy(b + n, eol.data(), eol.size());
           n += static_cast<uint32_t>(eol.size());
         } else {
@@ -365,7 +368,7 @@ status_t put_record(LUB* L) {
       break;
   }
 
-  switch (L->carriage_control) {
+  switch (L->conn.carriage_control) {
     case CC_FORTRAN: return put_fortran(L, n);
     case CC_LIST: return put_list(L, n);
     default: return put_none(L, n);
@@ -404,9 +407,10 @@ FlushRule flush_rule(int kind) {
 }  // namespace
 
 status_t flush_pending_record(LUB* L, int kind) {
-  if (!(L->flags1 & F1_FORMATTED) || L->registry == nullptr || !L->registry->pending_record)
+  if (!(L->conn.flags & CN_FORMATTED) || L->id.registry == nullptr ||
+      !L->id.registry->pending_record)
     return kOk;
-  RegistryEntry* e = L->registry;
+  RegistryEntry* e = L->id.registry;
   switch (flush_rule(kind)) {
     case FlushRule::Skip: return kOk;
     case FlushRule::SkipOwn:
@@ -421,16 +425,16 @@ status_t flush_pending_record(LUB* L, int kind) {
     e->pending_record = 0;
     return kOk;
   }
-  if ((O->flags2 & F2_PENDING_PROMPT) && O->carriage_control == CC_FORTRAN) {
+  if ((O->pos.flags & PS_PENDING_PROMPT) && O->conn.carriage_control == CC_FORTRAN) {
     // The record was a prompt: it now goes out as a line of its own, so its
     // carriage control changes to "no line end after" ($ for a blank,
     // NUL for +).
-    if (O->buffer_start != nullptr && O->buffer_capacity > kFortranReserve) {
-      char& cc = O->buffer_start[kFortranReserve];
+    if (O->buf.start != nullptr && O->buf.capacity > kFortranReserve) {
+      char& cc = O->buf.start[kFortranReserve];
       if (cc == ' ') cc = '$';
       else if (cc == '+') cc = '\0';
     }
-    O->flags2 &= ~F2_PENDING_PROMPT;
+    O->pos.flags &= ~PS_PENDING_PROMPT;
   }
   status_t s = put_record(O);
   e->pending_record = 0;
@@ -438,8 +442,8 @@ status_t flush_pending_record(LUB* L, int kind) {
     if (already_reported(s)) return s;
     return reported(report_unit_failure(ACT_RELEASE, s, s, O));
   }
-  O->flags2 &= ~F2_AS_OPENED;
-  ++O->record_number;
+  O->pos.flags &= ~PS_AS_OPENED;
+  ++O->pos.record_number;
   return kOk;
 }
 
@@ -447,64 +451,64 @@ status_t write_direct_record(LUB* L) {
   // The record's length, not the current position: a record whose position
   // was moved back (TL, T) keeps the text written beyond it.
   uint32_t b = record_length_of(L);
-  uint32_t rl = L->record_length;
-  char* p = L->buffer_start;
+  uint32_t rl = L->conn.record_length;
+  char* p = L->buf.start;
   if (b < rl) {
     std::memset(p + b, is_formatted(L) ? ' ' : 0, rl - b);
     b = rl;
-    if (L->carriage_control == CC_LIST && !compat_on(L)) p[b - 1] = kLF;
+    if (L->conn.carriage_control == CC_LIST && !compat_on(L)) p[b - 1] = kLF;
   }
   if (b > rl) b = rl;
   if (compat_formatted_direct(L) && b >= 2) {
     p[b - 2] = kCR;
     p[b - 1] = kLF;
   }
-  int64_t offset = (int64_t(L->record_number) - 1) * int64_t(rl);
-  if (plat::seek_file(L->handle, offset, 0) < 0) return write_failed(L);
-  if (!file_write(L->handle, p, b)) return write_failed(L);
+  int64_t offset = (int64_t(L->pos.record_number) - 1) * int64_t(rl);
+  if (plat::seek_file(L->conn.handle, offset, 0) < 0) return write_failed(L);
+  if (!file_write(L->conn.handle, p, b)) return write_failed(L);
   return kOk;
 }
 
 status_t sync_position(LUB* L, int64_t delta) {
-  bool held = (L->flags1 & F1_RECORD_HELD) != 0;
+  bool held = (L->pos.flags & PS_RECORD_HELD) != 0;
   if (!held && delta == 0) return kOk;
-  int64_t ahead = (held && L->record_type == RT_STREAM) ? int64_t(L->buffer_end - L->current)
-                                                        : int64_t(L->read_ahead_count);
-  if (L->flags1 & F1_DISK_FILE) {
-    if (plat::seek_file(L->handle, delta - ahead, 1) < 0) return write_failed(L);
+  int64_t ahead = (held && L->conn.record_type == RT_STREAM) ? int64_t(L->buf.end - L->buf.current)
+                                                             : int64_t(L->pos.read_ahead_count);
+  if (L->conn.flags & CN_DISK_FILE) {
+    if (plat::seek_file(L->conn.handle, delta - ahead, 1) < 0) return write_failed(L);
   }
-  L->read_ahead = nullptr;
-  L->read_ahead_count = 0;
-  L->read_ahead_line_complete = 0;
-  L->flags1 &= ~F1_RECORD_HELD;
-  L->current = L->buffer_start;
-  L->buffer_end = L->buffer_start;
+  L->pos.read_ahead = nullptr;
+  L->pos.read_ahead_count = 0;
+  L->pos.read_ahead_line_complete = 0;
+  L->pos.flags &= ~PS_RECORD_HELD;
+  L->buf.current = L->buf.start;
+  L->buf.end = L->buf.start;
   return kOk;
 }
 
 status_t grow_record_buffer(LUB* L, uint32_t k) {
-  if (!(L->flags1 & F1_RECL_DEFAULTED) || L->record_type == RT_FIXED ||
-      L->record_type == RT_SEGMENTED)
+  if (!(L->conn.flags & CN_RECL_DEFAULTED) || L->conn.record_type == RT_FIXED ||
+      L->conn.record_type == RT_SEGMENTED)
     return kNoMemory;
-  bool words = !is_formatted(L) && (L->flags3 & F3_RECL_WORDS);
+  bool words = !is_formatted(L) && (L->conn.flags & CN_RECL_WORDS);
   if (words) k = (k + 3) & ~3u;
-  uint32_t used = static_cast<uint32_t>(L->buffer_end - L->buffer_start);
-  if (uint64_t(used) + k < L->buffer_capacity) {
-    L->buffer_end += k;
+  uint32_t used = static_cast<uint32_t>(L->buf.end - L->buf.start);
+  if (uint64_t(used) + k < L->buf.capacity) {
+    L->buf.end += k;
   } else {
-    uint64_t cap = uint64_t(L->buffer_capacity) + k;
+    uint64_t cap = uint64_t(L->buf.capacity) + k;
     if (cap > UINT32_MAX || !resize_record_buffer(L, static_cast<uint32_t>(cap))) return kNoMemory;
-    L->buffer_end += k;
+    L->buf.end += k;
   }
-  L->record_length += k;
-  L->recl += words ? k / 4 : k;
-  if (is_formatted(L) && L->current) {
+  L->conn.record_length += k;
+  L->conn.recl += words ? k / 4 : k;
+  if (is_formatted(L) && L->buf.current) {
     // The new space reads as blanks, up to and including the new end where
     // that byte is still inside the buffer.
-    char* stop = L->buffer_end + 1;
-    char* limit = L->buffer_start + L->buffer_capacity;
+    char* stop = L->buf.end + 1;
+    char* limit = L->buf.start + L->buf.capacity;
     if (stop > limit) stop = limit;
-    if (stop > L->current) std::memset(L->current, ' ', stop - L->current);
+    if (stop > L->buf.current) std::memset(L->buf.current, ' ', stop - L->buf.current);
   }
   return kOk;
 }

@@ -29,7 +29,7 @@ namespace zr {
 constexpr uint32_t kFortranReserve = 5;
 
 // Status of a failed system write, seek or end-of-file setting: kWriteError,
-// with the system error in L->last_sys_error. The record cannot grow to take
+// with the system error in L->conn.last_sys_error. The record cannot grow to take
 // its terminator and length words: kRecordOverflow. Formatted output
 // prepared on a SEGMENTED unit: kInconsistentRecordType.
 
@@ -40,7 +40,7 @@ status_t start_output_record(LUB* L);
 
 // Completes the record in L's buffer for its record type and carriage
 // control and writes it. Does not count the record (the caller adds 1 to
-// L->record_number). Returns 0, kWriteError, or, when the buffer cannot
+// L->pos.record_number). Returns 0, kWriteError, or, when the buffer cannot
 // take the terminator, the error reporter's result for kRecordOverflow
 // (the unit is then released). flush_pending_record calls this for the
 // owner of a held record.
@@ -48,7 +48,7 @@ status_t put_record(LUB* L);
 
 // Pads the record in L's buffer to the record length (blanks when
 // formatted, zero bytes otherwise), adds the line end of a formatted direct
-// record, and writes it as record L->record_number of the file.
+// record, and writes it as record L->pos.record_number of the file.
 status_t write_direct_record(LUB* L);
 
 // Moves the file to the unit's logical position plus delta (the file is
@@ -64,7 +64,7 @@ status_t sync_position(LUB* L, int64_t delta);
 bool file_write(uint32_t handle, const void* data, uint32_t count);
 
 // Lengthens the record space of L by k bytes. Refused (kNoMemory) unless the
-// unit had no RECL given (F1_RECL_DEFAULTED) and its record type is neither
+// unit had no RECL given (CN_RECL_DEFAULTED) and its record type is neither
 // FIXED nor SEGMENTED; then the buffer is reallocated when needed (all
 // record pointers follow it), the record length and RECL grow, and on a
 // formatted unit the new space is blank.
@@ -93,7 +93,7 @@ bool writes_to_console(const LUB* L);
 
 // Writes the single line feed that pays an owed line end, through the
 // handle of the registry entry's last writer (L's own when there is none).
-// On failure stores the system error in L->last_sys_error and returns
+// On failure stores the system error in L->conn.last_sys_error and returns
 // false. The caller clears the line-end marks it has paid.
 bool write_owed_line_feed(LUB* L);
 

@@ -46,11 +46,11 @@ status_t not_allowed(const Field& f, uint32_t use) {
 }
 
 void save_connection_modes(LUB* L) {
-  L->saved_decimal_mode = L->decimal_mode;
-  L->saved_round_mode = L->round_mode;
-  L->saved_sign_mode = L->sign_mode;
-  L->saved_delimiter = L->delimiter;
-  L->saved_edit_modes = L->edit_modes;
+  L->saved_decimal_mode = L->modes.decimal_mode;
+  L->saved_round_mode = L->modes.round_mode;
+  L->saved_sign_mode = L->modes.sign_mode;
+  L->saved_delimiter = L->modes.delimiter;
+  L->saved_edit_modes = L->modes.edit_modes;
   L->saved_flags1 = L->flags1;
 }
 
@@ -81,23 +81,24 @@ status_t take_statement_modes(LUB* L, uint32_t control, uint32_t use, const char
   if (L->stmt_specifiers == 0) save_connection_modes(L);
   L->stmt_specifiers |= given;
   if (given & SM_BLANK) {
-    if (code_at(word, ZR_SPEC_BLANK) == BLANK_NULL) L->flags1 |= F1_BLANK_NULL;
-    else L->flags1 &= ~F1_BLANK_NULL;
+    if (code_at(word, ZR_SPEC_BLANK) == BLANK_NULL) L->modes.flags |= MD_BLANK_NULL;
+    else L->modes.flags &= ~MD_BLANK_NULL;
   }
   if (given & SM_PAD) {
     // PAD='YES' is what OPEN's PAD='YES' is: padding under the
     // standard-semantics option.
-    if (code_at(word, ZR_SPEC_PAD) == PAD_YES && (L->flags2 & F2_STD_SEMANTICS))
-      L->flags1 |= F1_PAD;
-    else L->flags1 &= ~F1_PAD;
+    if (code_at(word, ZR_SPEC_PAD) == PAD_YES && (L->conn.options & OPT_STD_SEMANTICS))
+      L->modes.flags |= MD_PAD;
+    else L->modes.flags &= ~MD_PAD;
   }
   if (given & SM_DELIM) {
     const int32_t d = code_at(word, ZR_SPEC_DELIM);
-    L->delimiter = d == DELIM_APOSTROPHE ? '\'' : d == DELIM_QUOTE ? '"' : 0;
+    L->modes.delimiter = d == DELIM_APOSTROPHE ? '\'' : d == DELIM_QUOTE ? '"' : 0;
   }
-  if (given & SM_SIGN) L->sign_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_SIGN));
-  if (given & SM_DECIMAL) L->decimal_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_DECIMAL));
-  if (given & SM_ROUND) L->round_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_ROUND));
+  if (given & SM_SIGN) L->modes.sign_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_SIGN));
+  if (given & SM_DECIMAL)
+    L->modes.decimal_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_DECIMAL));
+  if (given & SM_ROUND) L->modes.round_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_ROUND));
   if (given & (SM_SIGN | SM_DECIMAL | SM_ROUND)) settle_edit_modes(L);
   return kOk;
 }

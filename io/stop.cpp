@@ -32,27 +32,27 @@ constexpr int32_t kCodeGiven = 1;
 // Appends n bytes at the current position of the record being built,
 // growing the record where the unit allows it, else cutting the text.
 void place(LUB* L, const char* p, size_t n) {
-  size_t room = static_cast<size_t>(L->buffer_end - L->current);
+  size_t room = static_cast<size_t>(L->buf.end - L->buf.current);
   if (n > room && n - room <= UINT32_MAX &&
       grow_record_buffer(L, static_cast<uint32_t>(n - room)) == kOk) {
-    room = static_cast<size_t>(L->buffer_end - L->current);
+    room = static_cast<size_t>(L->buf.end - L->buf.current);
   }
   if (n > room) n = room;
-  std::memcpy(L->current, p, n);
-  L->current += n;
+  std::memcpy(L->buf.current, p, n);
+  L->buf.current += n;
 }
 
 // Writes the message as one record of L: a formatted record with its
 // carriage control, or an unformatted one of the unit's record type.
 status_t write_stop_record(LUB* L, const char* prefix, size_t np, const char* text, size_t nt) {
-  if (L->flags1 & F1_FORMATTED) {
+  if (L->conn.flags & CN_FORMATTED) {
     status_t s = start_output_record(L);
     if (s != kOk) return s;
-    if (L->carriage_control == CC_FORTRAN) place(L, " ", 1);
+    if (L->conn.carriage_control == CC_FORTRAN) place(L, " ", 1);
     place(L, prefix, np);
     place(L, text, nt);
     s = put_record(L);
-    if (s == kOk) ++L->record_number;
+    if (s == kOk) ++L->pos.record_number;
     return s;
   }
   // An unformatted record is built as a WRITE builds it, so that every
@@ -66,8 +66,8 @@ status_t write_stop_record(LUB* L, const char* prefix, size_t np, const char* te
   if (s == kOk) s = end_output_record(L);
   L->unf_flags = 0;
   if (s != kOk) return s;
-  ++L->record_number;
-  L->flags2 &= ~F2_BLOCKED_START;
+  ++L->pos.record_number;
+  L->pos.flags &= ~PS_BLOCKED_START;
   return kOk;
 }
 
@@ -100,7 +100,7 @@ int32_t stop(const char* text, size_t n, uint32_t flags, int32_t code, int32_t k
     end_program(exit_code);
   }
   LUB* L = reinterpret_cast<LUB*>(slot);
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, flags, false);
     s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
     if (s != kOk) {

@@ -58,36 +58,36 @@ status_t take_stream_pos(LUB* L, bool output, const char** desc, zr_word** addr)
   const int type = static_cast<signed char>((*desc)[0]);
   if (type < TC_INT1 || type > TC_UINT8) return kInvalidArgument;
   if (status_t s = decode_item(desc, addr, &it, &arr)) return s;
-  if (!L->stream_access) return kNotStream;
+  if (!L->conn.stream_access) return kNotStream;
   const int64_t pos = integer_at(it);
   if (pos < 1) return kOutsideFile;
-  if (!(L->flags1 & F1_DISK_FILE)) return kNoSeek;
+  if (!(L->conn.flags & CN_DISK_FILE)) return kNoSeek;
 
   // A record this unit (or another one on the file) holds open goes out
   // where it stands before the unit moves.
   if (status_t s = flush_pending_record(L, SK_SEEK)) return s;
-  const int64_t size = plat::file_size(L->handle);
+  const int64_t size = plat::file_size(L->conn.handle);
   if (size < 0) {
-    L->last_sys_error = plat::last_error();
+    L->conn.last_sys_error = plat::last_error();
     return kNoSeek;
   }
   if (pos - 1 > size) return kOutsideFile;
   empty_buffer(L);
-  L->partial_input = 0;
-  if (plat::seek_file(L->handle, pos - 1, 0) < 0) {
-    L->last_sys_error = plat::last_error();
+  L->pos.partial_input = 0;
+  if (plat::seek_file(L->conn.handle, pos - 1, 0) < 0) {
+    L->conn.last_sys_error = plat::last_error();
     return kNoSeek;
   }
-  L->flags1 &= ~F1_EOF_CONDITION;
-  L->flags2 &= ~F2_AS_OPENED;
-  L->record_number = kRecordUnknown;
-  if (output && (L->flags1 & F1_FORMATTED)) L->flags1 |= F1_TRUNCATE_AFTER_WRITE;
+  L->pos.flags &= ~PS_EOF_CONDITION;
+  L->pos.flags &= ~PS_AS_OPENED;
+  L->pos.record_number = kRecordUnknown;
+  if (output && (L->conn.flags & CN_FORMATTED)) L->pos.flags |= PS_TRUNCATE_AFTER_WRITE;
   return kOk;
 }
 
 int64_t unit_file_size(LUB* L) {
-  if (!(L->flags1 & F1_CONNECTED) || !(L->flags1 & F1_DISK_FILE)) return -1;
-  const int64_t size = plat::file_size(L->handle);
+  if (!(L->conn.flags & CN_CONNECTED) || !(L->conn.flags & CN_DISK_FILE)) return -1;
+  const int64_t size = plat::file_size(L->conn.handle);
   if (size < 0) return -1;
   // A record held open lies in the file once written; past its end it
   // makes the file longer.

@@ -3,7 +3,7 @@
 // ENDFILE's mark and the unformatted transfers.
 //
 // Layouts (all counts in bytes; length words in the unit's length byte
-// order: big-endian when F2_BIG_ENDIAN is set, whatever the conversion):
+// order: big-endian when CN_BIG_ENDIAN is set, whatever the conversion):
 //   VARIABLE    length word n, n data bytes, length word n
 //   SEGMENTED   segments: 2-byte little-endian length m, 2-byte little-endian
 //               control word (3 whole record; 1 first, 0 middle, 2 last),
@@ -35,7 +35,7 @@ inline bool last_segment(uint16_t control) {
 }
 
 // The unit's file is of the blocked form (file kind 7).
-inline bool is_blocked_form(const LUB* L) { return L->file_kind == 7; }
+inline bool is_blocked_form(const LUB* L) { return L->conn.file_kind == 7; }
 
 inline bool is_variable(uint8_t rt) { return rt == RT_VARIABLE || rt == RT_VARIABLE4; }
 

@@ -24,30 +24,31 @@ constexpr uint32_t kMaxSegment = 65536;
 // The most bytes a VARIABLE record's length word can count.
 constexpr uint64_t kMaxLengthWord = UINT32_MAX;
 
-bool big_endian(const LUB* L) { return (L->flags2 & F2_BIG_ENDIAN) != 0; }
+bool big_endian(const LUB* L) { return (L->conn.flags & CN_BIG_ENDIAN) != 0; }
 
 status_t write_failed(LUB* L) {
-  L->last_sys_error = plat::last_error();
+  L->conn.last_sys_error = plat::last_error();
   return kWriteError;
 }
 
 // After a write where the file stands: the first write after OPEN, REWIND
 // or BACKSPACE ends the file, so that it becomes its last record.
 status_t after_write(LUB* L) {
-  L->flags1 &= ~F1_BIT26;
+  L->pos.flags &= ~PS_AFTER_ENDFILE;
   // The bytes of a stream file are replaced where the unit writes them: a
   // write never ends it.
-  if (L->stream_access) L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
-  if (L->flags1 & F1_TRUNCATE_AFTER_WRITE) {
+  if (L->conn.stream_access) L->pos.flags &= ~PS_TRUNCATE_AFTER_WRITE;
+  if (L->pos.flags & PS_TRUNCATE_AFTER_WRITE) {
     // Only a disk file has an end to set; a pipe or device drops the request.
-    if ((L->flags1 & F1_DISK_FILE) && !plat::truncate_file(L->handle)) return write_failed(L);
-    L->flags1 &= ~F1_TRUNCATE_AFTER_WRITE;
+    if ((L->conn.flags & CN_DISK_FILE) && !plat::truncate_file(L->conn.handle))
+      return write_failed(L);
+    L->pos.flags &= ~PS_TRUNCATE_AFTER_WRITE;
   }
   return kOk;
 }
 
 status_t write_bytes(LUB* L, const void* p, uint32_t n) {
-  if (n > 0 && !file_write(L->handle, p, n)) return write_failed(L);
+  if (n > 0 && !file_write(L->conn.handle, p, n)) return write_failed(L);
   return after_write(L);
 }
 
@@ -60,14 +61,14 @@ status_t write_gathered(LUB* L) {
   std::memcpy(tail, head, 4);
   const plat::WritePiece pieces[3] = {{head, 4}, {L->item_address, n}, {tail, 4}};
   uint64_t put;
-  if (!plat::write_gather(L->handle, pieces, 3, &put)) return write_failed(L);
+  if (!plat::write_gather(L->conn.handle, pieces, 3, &put)) return write_failed(L);
   return after_write(L);
 }
 
 // Capacity for need bytes from the buffer start, without changing the
 // record length (terminators and length words after a full record).
 bool ensure_capacity(LUB* L, uint64_t need) {
-  if (need <= L->buffer_capacity) return true;
+  if (need <= L->buf.capacity) return true;
   return need <= UINT32_MAX && resize_record_buffer(L, static_cast<uint32_t>(need));
 }
 
@@ -83,13 +84,13 @@ void copy_bytes(char* dest, const char* src, uint32_t n) {
 // ---- Spanned records: written through to the file in pieces.
 
 status_t span_write(LUB* L, const char* p, uint32_t n, bool last) {
-  const bool variable = is_variable(L->record_type);
-  char* b = L->buffer_start;
-  uint32_t held = static_cast<uint32_t>(L->current - b);
+  const bool variable = is_variable(L->conn.record_type);
+  char* b = L->buf.start;
+  uint32_t held = static_cast<uint32_t>(L->buf.current - b);
   uint64_t data = held;
   if (!(L->unf_flags & UF_SPANNED)) {
     L->unf_flags |= UF_SPANNED;
-    L->span_length = 0;
+    L->pos.span_length = 0;
     if (variable) {
       data -= 4;
       if (last) {
@@ -98,29 +99,29 @@ status_t span_write(LUB* L, const char* p, uint32_t n, bool last) {
         store_length_word(b, static_cast<uint32_t>(data + n), big_endian(L));
         L->unf_flags |= UF_HEADER_WRITTEN;
       } else {
-        L->span_start = plat::seek_file(L->handle, 0, 1);
-        if (L->span_start < 0) return write_failed(L);
+        L->pos.span_start = plat::seek_file(L->conn.handle, 0, 1);
+        if (L->pos.span_start < 0) return write_failed(L);
       }
     }
   }
-  L->span_length += data + n;
-  if (variable && L->span_length > kMaxLengthWord) return kRecordOverflow;
+  L->pos.span_length += data + n;
+  if (variable && L->pos.span_length > kMaxLengthWord) return kRecordOverflow;
   status_t st = write_bytes(L, b, held);
   if (st == kOk) st = write_bytes(L, p, n);
-  L->current = L->buffer_start;
+  L->buf.current = L->buf.start;
   return st;
 }
 
 status_t end_spanned_record(LUB* L) {
-  const uint8_t rt = L->record_type;
+  const uint8_t rt = L->conn.record_type;
   const bool variable = is_variable(rt);
-  uint32_t held = static_cast<uint32_t>(L->current - L->buffer_start);
-  L->span_length += held;
-  if (variable && L->span_length > kMaxLengthWord) return kRecordOverflow;
+  uint32_t held = static_cast<uint32_t>(L->buf.current - L->buf.start);
+  L->pos.span_length += held;
+  if (variable && L->pos.span_length > kMaxLengthWord) return kRecordOverflow;
   if (!ensure_capacity(L, uint64_t(held) + 4)) return kRecordOverflow;
-  char* b = L->buffer_start;
+  char* b = L->buf.start;
   uint32_t n = held;
-  const uint32_t total = static_cast<uint32_t>(L->span_length);
+  const uint32_t total = static_cast<uint32_t>(L->pos.span_length);
   if (rt == RT_STREAM_LF) b[n++] = kCR;
   if (rt == RT_STREAM_LF) b[n++] = kLF;
   if (rt == RT_STREAM_CR) b[n++] = kCR;
@@ -133,10 +134,10 @@ status_t end_spanned_record(LUB* L) {
   // The leading length word: back to the record's start and forward again.
   char word[4];
   store_length_word(word, total, big_endian(L));
-  const int64_t here = plat::seek_file(L->handle, 0, 1);
-  if (here < 0 || plat::seek_file(L->handle, L->span_start, 0) < 0) return write_failed(L);
-  if (!file_write(L->handle, word, 4)) return write_failed(L);
-  if (plat::seek_file(L->handle, here, 0) < 0) return write_failed(L);
+  const int64_t here = plat::seek_file(L->conn.handle, 0, 1);
+  if (here < 0 || plat::seek_file(L->conn.handle, L->pos.span_start, 0) < 0) return write_failed(L);
+  if (!file_write(L->conn.handle, word, 4)) return write_failed(L);
+  if (plat::seek_file(L->conn.handle, here, 0) < 0) return write_failed(L);
   return kOk;
 }
 
@@ -146,33 +147,33 @@ status_t end_spanned_record(LUB* L) {
 // the last block's opening byte, if it was among those bytes, is from now
 // on known by its file position.
 status_t blocked_flush(LUB* L) {
-  const uint32_t held = static_cast<uint32_t>(L->current - L->buffer_start);
+  const uint32_t held = static_cast<uint32_t>(L->buf.current - L->buf.start);
   if (L->unf_flags & UF_OPEN_IN_BUFFER) {
-    const int64_t at = plat::seek_file(L->handle, 0, 1);
+    const int64_t at = plat::seek_file(L->conn.handle, 0, 1);
     // A file that cannot tell its position gets -1: the final length byte
     // of that block can then not be put back, which fails at the record end.
-    L->block_open_pos = at < 0 ? -1 : at + L->block_open_pos;
+    L->pos.block_open_pos = at < 0 ? -1 : at + L->pos.block_open_pos;
     L->unf_flags &= ~UF_OPEN_IN_BUFFER;
   }
-  status_t st = write_bytes(L, L->buffer_start, held);
-  L->current = L->buffer_start;
-  L->flags2 &= ~F2_BLOCKED_START;
-  L->flags2 |= F2_BLOCKED_RECORD;
+  status_t st = write_bytes(L, L->buf.start, held);
+  L->buf.current = L->buf.start;
+  L->pos.flags &= ~PS_BLOCKED_START;
+  L->pos.flags |= PS_BLOCKED_RECORD;
   return st;
 }
 
 // The blocked form is built in the whole buffer, not limited by RECL: its
 // records may have any length.
 uint32_t blocked_room(const LUB* L) {
-  return L->buffer_capacity - static_cast<uint32_t>(L->current - L->buffer_start);
+  return L->buf.capacity - static_cast<uint32_t>(L->buf.current - L->buf.start);
 }
 
 void open_block(LUB* L) {
   // 129 stands until the block turns out to be the record's last.
-  L->block_open_pos = L->current - L->buffer_start;
+  L->pos.block_open_pos = L->buf.current - L->buf.start;
   L->unf_flags |= UF_OPEN_IN_BUFFER;
-  *L->current++ = static_cast<char>(kBlockContinued);
-  L->block_left = kBlockData;
+  *L->buf.current++ = static_cast<char>(kBlockContinued);
+  L->pos.block_left = kBlockData;
 }
 
 status_t blocked_put(LUB* L, const char* p, uint32_t n) {
@@ -182,19 +183,19 @@ status_t blocked_put(LUB* L, const char* p, uint32_t n) {
       if (st != kOk) return st;
       continue;
     }
-    if (L->block_left == kNewBlock) {
+    if (L->pos.block_left == kNewBlock) {
       open_block(L);
       continue;
     }
-    if (L->block_left == 0) {
-      *L->current++ = static_cast<char>(kBlockContinued);
-      L->block_left = kNewBlock;
+    if (L->pos.block_left == 0) {
+      *L->buf.current++ = static_cast<char>(kBlockContinued);
+      L->pos.block_left = kNewBlock;
       continue;
     }
-    uint32_t k = std::min({n, static_cast<uint32_t>(L->block_left), blocked_room(L)});
-    std::memcpy(L->current, p, k);
-    L->current += k;
-    L->block_left -= static_cast<int32_t>(k);
+    uint32_t k = std::min({n, static_cast<uint32_t>(L->pos.block_left), blocked_room(L)});
+    std::memcpy(L->buf.current, p, k);
+    L->buf.current += k;
+    L->pos.block_left -= static_cast<int32_t>(k);
     p += k;
     n -= k;
   }
@@ -204,7 +205,7 @@ status_t blocked_put(LUB* L, const char* p, uint32_t n) {
 // Closes the record's last block: its length byte after the data and in
 // place of the provisional opening 129.
 status_t blocked_close_record(LUB* L) {
-  if (L->block_left == kNewBlock) {
+  if (L->pos.block_left == kNewBlock) {
     if (blocked_room(L) <= 1) {
       status_t st = blocked_flush(L);
       if (st != kOk) return st;
@@ -215,19 +216,20 @@ status_t blocked_close_record(LUB* L) {
     status_t st = blocked_flush(L);
     if (st != kOk) return st;
   }
-  const char b = static_cast<char>(kBlockData - L->block_left);
-  *L->current++ = b;
-  L->block_left = kNewBlock;
+  const char b = static_cast<char>(kBlockData - L->pos.block_left);
+  *L->buf.current++ = b;
+  L->pos.block_left = kNewBlock;
   if (L->unf_flags & UF_OPEN_IN_BUFFER) {
-    L->buffer_start[L->block_open_pos] = b;
+    L->buf.start[L->pos.block_open_pos] = b;
     L->unf_flags &= ~UF_OPEN_IN_BUFFER;
     return kOk;
   }
-  const int64_t here = plat::seek_file(L->handle, 0, 1);
-  if (L->block_open_pos < 0 || here < 0 || plat::seek_file(L->handle, L->block_open_pos, 0) < 0)
+  const int64_t here = plat::seek_file(L->conn.handle, 0, 1);
+  if (L->pos.block_open_pos < 0 || here < 0 ||
+      plat::seek_file(L->conn.handle, L->pos.block_open_pos, 0) < 0)
     return write_failed(L);
-  if (!file_write(L->handle, &b, 1)) return write_failed(L);
-  if (plat::seek_file(L->handle, here, 0) < 0) return write_failed(L);
+  if (!file_write(L->conn.handle, &b, 1)) return write_failed(L);
+  if (plat::seek_file(L->conn.handle, here, 0) < 0) return write_failed(L);
   return kOk;
 }
 
@@ -235,11 +237,11 @@ status_t blocked_close_record(LUB* L) {
 
 // The next byte of the file, reading its next part when the buffer is used up.
 status_t blocked_byte(LUB* L, uint8_t* b) {
-  if (L->current >= L->buffer_end) {
+  if (L->buf.current >= L->buf.end) {
     status_t st = read_record(L);
     if (st != kOk) return st;
   }
-  *b = static_cast<uint8_t>(*L->current++);
+  *b = static_cast<uint8_t>(*L->buf.current++);
   return kOk;
 }
 
@@ -249,14 +251,14 @@ status_t block_reader(LUB* L, char* dest, uint32_t n, bool skip, uint32_t* got) 
   *got = 0;
   for (;;) {
     if (n == 0 && !skip) return kOk;
-    if (L->block_left == 0) {
-      if (L->block_byte != kNoBlockOpen) {
+    if (L->pos.block_left == 0) {
+      if (L->pos.block_byte != kNoBlockOpen) {
         uint8_t closing;
         status_t st = blocked_byte(L, &closing);
         if (st != kOk) return st;
-        if (closing != L->block_byte) return kBadStructure;
-        if (L->block_byte != kBlockContinued) {
-          L->block_byte = kNoBlockOpen;
+        if (closing != L->pos.block_byte) return kBadStructure;
+        if (L->pos.block_byte != kBlockContinued) {
+          L->pos.block_byte = kNoBlockOpen;
           L->unf_flags |= UF_RECORD_DONE;
           return skip ? kOk : kTooManyBytes;
         }
@@ -266,31 +268,31 @@ status_t block_reader(LUB* L, char* dest, uint32_t n, bool skip, uint32_t* got) 
       if (st != kOk) return st;
       if (b == kBlockedEnd) {
         // The end byte stays unread: a WRITE that follows replaces it.
-        --L->current;
-        L->block_byte = kNoBlockOpen;
+        --L->buf.current;
+        L->pos.block_byte = kNoBlockOpen;
         return kBlockedEndOfFile;
       }
       if (b > kBlockedEnd) return kBadStructure;
-      L->block_byte = b;
-      L->block_left = b == kBlockContinued ? kBlockData : b;
+      L->pos.block_byte = b;
+      L->pos.block_left = b == kBlockContinued ? kBlockData : b;
       continue;
     }
-    if (L->current >= L->buffer_end) {
+    if (L->buf.current >= L->buf.end) {
       status_t st = read_record(L);
       if (st != kOk) return st;
       continue;
     }
-    uint32_t k = std::min(static_cast<uint32_t>(L->block_left),
-                          static_cast<uint32_t>(L->buffer_end - L->current));
+    uint32_t k = std::min(static_cast<uint32_t>(L->pos.block_left),
+                          static_cast<uint32_t>(L->buf.end - L->buf.current));
     if (!skip) {
       k = std::min(k, n);
-      std::memcpy(dest, L->current, k);
+      std::memcpy(dest, L->buf.current, k);
       dest += k;
       n -= k;
       *got += k;
     }
-    L->current += k;
-    L->block_left -= static_cast<int32_t>(k);
+    L->buf.current += k;
+    L->pos.block_left -= static_cast<int32_t>(k);
   }
 }
 
@@ -299,11 +301,11 @@ status_t block_reader(LUB* L, char* dest, uint32_t n, bool skip, uint32_t* got) 
 // ---- Writing.
 
 void start_unformatted_record(LUB* L) {
-  char* b = L->buffer_start;
-  const uint32_t rl = L->record_length;
+  char* b = L->buf.start;
+  const uint32_t rl = L->conn.record_length;
   char* cur = b;
   char* end = b + rl;
-  switch (L->record_type) {
+  switch (L->conn.record_type) {
     case RT_VARIABLE:
     case RT_VARIABLE4:
       cur = b + 4;
@@ -319,25 +321,25 @@ void start_unformatted_record(LUB* L) {
     default:  // FIXED, STREAM
       break;
   }
-  if (end > b + L->buffer_capacity) end = b + L->buffer_capacity;
+  if (end > b + L->buf.capacity) end = b + L->buf.capacity;
   if (end < cur) end = cur;
-  L->current = cur;
-  L->buffer_end = end;
-  L->record_start = cur;
-  L->high_water = nullptr;
+  L->buf.current = cur;
+  L->buf.end = end;
+  L->buf.record_start = cur;
+  L->buf.high_water = nullptr;
 }
 
 status_t put_unformatted_record(LUB* L) {
-  const uint32_t a = static_cast<uint32_t>(L->current - L->buffer_start);
-  const uint8_t rt = L->record_type;
+  const uint32_t a = static_cast<uint32_t>(L->buf.current - L->buf.start);
+  const uint8_t rt = L->conn.record_type;
   uint64_t need = uint64_t(a) + 4;
-  if (rt == RT_FIXED) need = std::max<uint64_t>(need, L->record_length);
+  if (rt == RT_FIXED) need = std::max<uint64_t>(need, L->conn.record_length);
   if (!ensure_capacity(L, need)) return kRecordOverflow;
-  char* b = L->buffer_start;
+  char* b = L->buf.start;
   uint32_t n = a;
   switch (rt) {
     case RT_FIXED: {
-      const uint32_t rl = L->record_length;
+      const uint32_t rl = L->conn.record_length;
       if (a > rl) return kRecordOverflow;
       std::memset(b + a, 0, rl - a);
       n = rl;
@@ -369,20 +371,20 @@ status_t put_unformatted_record(LUB* L) {
 }
 
 void start_blocked_record(LUB* L) {
-  if (L->flags2 & F2_BLOCKED_START) *L->current++ = static_cast<char>(kBlockedLead);
-  L->block_left = kNewBlock;
+  if (L->pos.flags & PS_BLOCKED_START) *L->buf.current++ = static_cast<char>(kBlockedLead);
+  L->pos.block_left = kNewBlock;
   L->unf_flags &= ~UF_OPEN_IN_BUFFER;
 }
 
 char* reserve_record_bytes(LUB* L, uint32_t n) {
-  if (is_blocked_form(L) || L->record_type == RT_SEGMENTED || (L->unf_flags & UF_SPANNED))
+  if (is_blocked_form(L) || L->conn.record_type == RT_SEGMENTED || (L->unf_flags & UF_SPANNED))
     return nullptr;
-  if (static_cast<uint64_t>(L->buffer_end - L->current) < n) {
+  if (static_cast<uint64_t>(L->buf.end - L->buf.current) < n) {
     if (grow_record_buffer(L, std::max<uint32_t>(n, 512)) != kOk) return nullptr;
-    if (static_cast<uint64_t>(L->buffer_end - L->current) < n) return nullptr;
+    if (static_cast<uint64_t>(L->buf.end - L->buf.current) < n) return nullptr;
   }
-  char* p = L->current;
-  L->current += n;
+  char* p = L->buf.current;
+  L->buf.current += n;
   L->unf_flags |= UF_BYTES_PLACED;
   return p;
 }
@@ -391,28 +393,29 @@ status_t put_record_bytes(LUB* L, const char* p, uint32_t n, bool last) {
   if (n > 0) L->unf_flags |= UF_BYTES_PLACED;
   if (is_blocked_form(L)) return blocked_put(L, p, n);
   for (;;) {
-    const uint32_t room = static_cast<uint32_t>(L->buffer_end - L->current);
+    const uint32_t room = static_cast<uint32_t>(L->buf.end - L->buf.current);
     if (n <= room) {
-      copy_bytes(L->current, p, n);
-      L->current += n;
+      copy_bytes(L->buf.current, p, n);
+      L->buf.current += n;
       return kOk;
     }
-    if (L->record_type == RT_SEGMENTED) {
+    if (L->conn.record_type == RT_SEGMENTED) {
       // A full segment goes out; the record goes on in the next one.
-      if (L->buffer_end <= L->buffer_start + 4) return kRecordOverflow;
-      std::memcpy(L->current, p, room);
+      if (L->buf.end <= L->buf.start + 4) return kRecordOverflow;
+      std::memcpy(L->buf.current, p, room);
       p += room;
       n -= room;
-      L->current = L->buffer_end;
+      L->buf.current = L->buf.end;
       status_t st = put_unformatted_record(L);
       if (st != kOk) return st;
-      L->current = L->buffer_start + 4;
-      store_le16(L->buffer_start + 2, SEG_MIDDLE);
+      L->buf.current = L->buf.start + 4;
+      store_le16(L->buf.start + 2, SEG_MIDDLE);
       continue;
     }
     if (!(L->unf_flags & UF_SPANNED)) {
       if (grow_record_buffer(L, std::max<uint32_t>(n, 512)) == kOk) continue;
-      if (!(L->flags1 & F1_RECL_DEFAULTED) || L->record_type == RT_FIXED) return kRecordOverflow;
+      if (!(L->conn.flags & CN_RECL_DEFAULTED) || L->conn.record_type == RT_FIXED)
+        return kRecordOverflow;
     }
     return span_write(L, p, n, last);
   }
@@ -423,67 +426,67 @@ status_t end_output_record(LUB* L) {
     status_t st = blocked_close_record(L);
     if (st != kOk) return st;
     st = put_unformatted_record(L);
-    L->flags2 &= ~F2_BLOCKED_START;
-    L->flags2 |= F2_BLOCKED_RECORD;
+    L->pos.flags &= ~PS_BLOCKED_START;
+    L->pos.flags |= PS_BLOCKED_RECORD;
     return st;
   }
   if (L->unf_flags & UF_SPANNED) return end_spanned_record(L);
-  if (L->unf_flags & UF_DIRECT) return write_bytes(L, L->item_address, L->record_length);
+  if (L->unf_flags & UF_DIRECT) return write_bytes(L, L->item_address, L->conn.record_length);
   if (L->unf_flags & UF_GATHER) return write_gathered(L);
-  if (L->record_type == RT_SEGMENTED) {
-    char* control = L->buffer_start + 2;
+  if (L->conn.record_type == RT_SEGMENTED) {
+    char* control = L->buf.start + 2;
     store_le16(control, load_le16(control) + SEG_LAST);
   }
   return put_unformatted_record(L);
 }
 
 status_t finish_blocked_output(LUB* L) {
-  if (!(L->flags2 & F2_BLOCKED_RECORD)) return kOk;
-  L->flags2 &= ~F2_BLOCKED_RECORD;
+  if (!(L->pos.flags & PS_BLOCKED_RECORD)) return kOk;
+  L->pos.flags &= ~PS_BLOCKED_RECORD;
   const char end = static_cast<char>(kBlockedEnd);
-  if (!file_write(L->handle, &end, 1)) return write_failed(L);
+  if (!file_write(L->conn.handle, &end, 1)) return write_failed(L);
   return kOk;
 }
 
 // ---- Reading.
 
 status_t take_segment_control(LUB* L, bool first) {
-  if (L->buffer_end - L->current < 2) return kSegmentFormat;
-  const uint16_t c = load_le16(L->current);
+  if (L->buf.end - L->buf.current < 2) return kSegmentFormat;
+  const uint16_t c = load_le16(L->buf.current);
   const bool ok = first ? (c == SEG_FIRST || c == SEG_WHOLE)
                         : (c == SEG_MIDDLE || c == SEG_LAST || c == SEG_EOF_MARK);
   if (!ok) return kSegmentFormat;
-  L->segment_control = c;
-  L->current += 2;
+  L->pos.segment_control = c;
+  L->buf.current += 2;
   return kOk;
 }
 
 status_t check_length_words(const LUB* L) {
   // The reader leaves the leading word just before the data and the
   // trailing one just after it, both still in the buffer.
-  if (std::memcmp(L->current - 4, L->buffer_end, 4) != 0) return kReadError;
+  if (std::memcmp(L->buf.current - 4, L->buf.end, 4) != 0) return kReadError;
   return kOk;
 }
 
 status_t get_record_bytes(LUB* L, char* dest, uint32_t n, uint32_t* got) {
   *got = 0;
   for (;;) {
-    const uint32_t have = static_cast<uint32_t>(L->buffer_end - L->current);
+    const uint32_t have = static_cast<uint32_t>(L->buf.end - L->buf.current);
     if (n <= have) {
-      copy_bytes(dest, L->current, n);
-      L->current += n;
+      copy_bytes(dest, L->buf.current, n);
+      L->buf.current += n;
       *got += n;
       return kOk;
     }
-    std::memcpy(dest, L->current, have);
+    std::memcpy(dest, L->buf.current, have);
     dest += have;
     n -= have;
     *got += have;
-    L->current = L->buffer_end;
+    L->buf.current = L->buf.end;
     status_t st;
-    switch (L->record_type) {
+    switch (L->conn.record_type) {
       case RT_SEGMENTED:
-        if (last_segment(L->segment_control)) return kTooMuchData;
+        if (last_segment(L->pos.segment_control)) return kTooMuchData;
         st = read_record(L);
         if (st == kOk) st = take_segment_control(L, false);
         break;
@@ -494,7 +497,7 @@ status_t get_record_bytes(LUB* L, char* dest, uint32_t n, uint32_t* got) {
         break;
       default: {
         // A record too long to hold whole goes on in the file.
-        if (L->record_rest <= 4) return kTooMuchData;
+        if (L->pos.record_rest <= 4) return kTooMuchData;
         uint32_t moved;
         st = next_record_part(L, dest, n, &moved);
         dest += moved;
@@ -518,8 +521,8 @@ status_t blocked_skip_rest(LUB* L) {
 }
 
 status_t skip_segments(LUB* L) {
-  while (!last_segment(L->segment_control)) {
-    L->current = L->buffer_end;
+  while (!last_segment(L->pos.segment_control)) {
+    L->buf.current = L->buf.end;
     status_t st = read_record(L);
     if (st == kOk) st = take_segment_control(L, false);
     if (st != kOk) return st;

@@ -99,7 +99,7 @@ status_t blocked_skip_rest(LUB* L);
 status_t skip_segments(LUB* L);
 
 // Writes the end byte of a blocked-form file when a record is in progress
-// there (F2_BLOCKED_RECORD) and clears that state; 0 when nothing was
+// there (PS_BLOCKED_RECORD) and clears that state; 0 when nothing was
 // pending. The record reader, the positioning statements and CLOSE call it
 // before they read, move or leave such a file.
 status_t finish_blocked_output(LUB* L);

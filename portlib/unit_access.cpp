@@ -40,9 +40,9 @@ constexpr char kLF = 10;
 // arbitrary byte: no record count applies.
 constexpr int32_t kRecordUnknown = INT32_MIN + 1;
 
-bool connected(const LUB* L) { return (L->flags1 & F1_CONNECTED) != 0; }
-bool formatted(const LUB* L) { return (L->flags1 & F1_FORMATTED) != 0; }
-bool sequential(const LUB* L) { return (L->flags1 & F1_DIRECT) == 0; }
+bool connected(const LUB* L) { return (L->conn.flags & CN_CONNECTED) != 0; }
+bool formatted(const LUB* L) { return (L->conn.flags & CN_FORMATTED) != 0; }
+bool sequential(const LUB* L) { return (L->conn.flags & CN_DIRECT) == 0; }
 
 // A failure of a character routine, for ERRSNS.
 int32_t failed(int32_t first = kFailed, uint32_t system_errno = 0) {
@@ -71,7 +71,7 @@ bool connects_itself(int32_t u) { return u == 0 || u == 5 || u == 6; }
 // be: the unit has then been released and the failure recorded.
 bool ready(LUB* L, bool output) {
   if (connected(L)) return true;
-  int32_t u = L->unit;
+  int32_t u = L->id.unit;
   if (!connects_itself(u)) {
     release_lub(u);
     failed();
@@ -90,19 +90,19 @@ bool ready(LUB* L, bool output) {
 
 // A formatted sequential unit whose records are lines of text.
 bool text_records(const LUB* L) {
-  return formatted(L) && sequential(L) && L->record_type != RT_STREAM &&
-         L->record_type != RT_UNDECIDED;
+  return formatted(L) && sequential(L) && L->conn.record_type != RT_STREAM &&
+         L->conn.record_type != RT_UNDECIDED;
 }
 
 // Input bytes the unit has taken from the file but not yet given out: the
 // read-ahead and, of a record in the buffer, the part not yet consumed.
 int64_t unread_input(const LUB* L) {
-  int64_t n = L->read_ahead ? int64_t(L->read_ahead_count) : 0;
-  if (L->flags1 & F1_RECORD_HELD) {
-    if (L->record_type == RT_STREAM) n += L->buffer_end - L->current;
+  int64_t n = L->pos.read_ahead ? int64_t(L->pos.read_ahead_count) : 0;
+  if (L->pos.flags & PS_RECORD_HELD) {
+    if (L->conn.record_type == RT_STREAM) n += L->buf.end - L->buf.current;
     // A record partly given out still owes its rest and its line end,
     // which lie before the read-ahead.
-    else if (L->partial_input && L->read_ahead) n += L->read_ahead - L->current;
+    else if (L->pos.partial_input && L->pos.read_ahead) n += L->pos.read_ahead - L->buf.current;
   }
   return n;
 }
@@ -110,22 +110,21 @@ int64_t unread_input(const LUB* L) {
 // Writes the record open in L's buffer as far as it goes, without a line
 // end (as a prompt goes out); the next byte starts a new record.
 status_t write_open_record(LUB* L) {
-  L->flags2 |= F2_PENDING_PROMPT;
-  if (L->carriage_control == CC_FORTRAN && L->buffer_start &&
-      L->buffer_capacity > kFortranReserve) {
+  L->pos.flags |= PS_PENDING_PROMPT;
+  if (L->conn.carriage_control == CC_FORTRAN && L->buf.start && L->buf.capacity > kFortranReserve) {
     // The control character changes to its "no line end after" form, as
     // for any prompt written out: a blank becomes "$", "+" the zero byte.
-    char& cc = L->buffer_start[kFortranReserve];
+    char& cc = L->buf.start[kFortranReserve];
     if (cc == ' ') cc = '$';
     else if (cc == '+') cc = '\0';
   }
   status_t s = put_record(L);
-  L->flags2 &= ~F2_PENDING_PROMPT;
+  L->pos.flags &= ~PS_PENDING_PROMPT;
   RegistryEntry* e = entry_of(L);
   if (e && e->owner == L) e->pending_record = 0;
   if (s != kOk) return s;
-  ++L->record_number;
-  L->flags2 &= ~F2_AS_OPENED;
+  ++L->pos.record_number;
+  L->pos.flags &= ~PS_AS_OPENED;
   return kOk;
 }
 
@@ -141,20 +140,20 @@ RegistryEntry* console_entry() {
 
 // The next byte of a unit of text records.
 int32_t next_text_byte(LUB* L) {
-  if (L->partial_input && (L->flags1 & F1_RECORD_HELD)) {
-    if (L->current < L->buffer_end) return static_cast<uint8_t>(*L->current++);
-    L->partial_input = 0;
+  if (L->pos.partial_input && (L->pos.flags & PS_RECORD_HELD)) {
+    if (L->buf.current < L->buf.end) return static_cast<uint8_t>(*L->buf.current++);
+    L->pos.partial_input = 0;
     return kLF;
   }
-  L->partial_input = 0;
+  L->pos.partial_input = 0;
   status_t s = read_record(L);
   if (s == kEndOfFile) return failed(kEnd);
   if (s != kOk) return failed(static_cast<int32_t>(s), static_cast<uint32_t>(plat::last_errno()));
-  ++L->record_number;
-  if (L->current == L->buffer_end) return kLF;
+  ++L->pos.record_number;
+  if (L->buf.current == L->buf.end) return kLF;
   // The rest of the record stays for the next call, or for a READ.
-  L->partial_input = 1;
-  return static_cast<uint8_t>(*L->current++);
+  L->pos.partial_input = 1;
+  return static_cast<uint8_t>(*L->buf.current++);
 }
 
 // The next byte of a STREAM unit: the records are the file's bytes as they
@@ -163,45 +162,45 @@ int32_t next_stream_byte(LUB* L) {
   status_t s = read_record(L);
   if (s == kEndOfFile) return failed(kEnd);
   if (s != kOk) return failed(static_cast<int32_t>(s), static_cast<uint32_t>(plat::last_errno()));
-  return static_cast<uint8_t>(*L->current++);
+  return static_cast<uint8_t>(*L->buf.current++);
 }
 
 // The next byte of an unformatted or direct-access unit, from the file's
 // bytes as they are, through the read-ahead.
 int32_t next_raw_byte(LUB* L) {
-  if (L->flags2 & F2_BLOCKED_RECORD) {
+  if (L->pos.flags & PS_BLOCKED_RECORD) {
     if (finish_blocked_output(L) != kOk) return failed(static_cast<int32_t>(kWriteError));
   }
-  if (!L->read_ahead || L->read_ahead_count == 0) {
-    if (!L->buffer_start || L->buffer_capacity == 0) return failed();
+  if (!L->pos.read_ahead || L->pos.read_ahead_count == 0) {
+    if (!L->buf.start || L->buf.capacity == 0) return failed();
     uint32_t got = 0;
-    if (!file_read(L->handle, L->buffer_start, L->buffer_capacity, &got)) {
+    if (!file_read(L->conn.handle, L->buf.start, L->buf.capacity, &got)) {
       if (plat::last_error() == plat::ERR_HANDLE_EOF) return failed(kEnd);
       return failed(static_cast<int32_t>(kReadError), static_cast<uint32_t>(plat::last_errno()));
     }
     if (got == 0) return failed(kEnd);
-    L->read_ahead = L->buffer_start;
-    L->read_ahead_count = got;
+    L->pos.read_ahead = L->buf.start;
+    L->pos.read_ahead_count = got;
   }
-  --L->read_ahead_count;
-  return static_cast<uint8_t>(*L->read_ahead++);
+  --L->pos.read_ahead_count;
+  return static_cast<uint8_t>(*L->pos.read_ahead++);
 }
 
 // Gives back what the unit read ahead, so that the file is where the unit
 // is; the buffer holds no input afterwards.
 status_t drop_input(LUB* L) {
   int64_t back = unread_input(L);
-  if (back > 0 && (L->flags1 & F1_DISK_FILE) && plat::seek_file(L->handle, -back, 1) < 0) {
-    L->last_sys_error = plat::last_error();
+  if (back > 0 && (L->conn.flags & CN_DISK_FILE) && plat::seek_file(L->conn.handle, -back, 1) < 0) {
+    L->conn.last_sys_error = plat::last_error();
     return kWriteError;
   }
-  L->read_ahead = nullptr;
-  L->read_ahead_count = 0;
-  L->read_ahead_line_complete = 0;
-  L->partial_input = 0;
-  L->flags1 &= ~F1_RECORD_HELD;
-  L->current = L->buffer_start;
-  L->buffer_end = L->buffer_start;
+  L->pos.read_ahead = nullptr;
+  L->pos.read_ahead_count = 0;
+  L->pos.read_ahead_line_complete = 0;
+  L->pos.partial_input = 0;
+  L->pos.flags &= ~PS_RECORD_HELD;
+  L->buf.current = L->buf.start;
+  L->buf.end = L->buf.start;
   return kOk;
 }
 
@@ -210,26 +209,26 @@ status_t put_text_byte(LUB* L, char c) {
   if (!entry_of(L)) {
     // Without a registry entry no record can be held open: the byte goes
     // out at once.
-    if (drop_input(L) != kOk || !file_write(L->handle, &c, 1)) return kWriteError;
+    if (drop_input(L) != kOk || !file_write(L->conn.handle, &c, 1)) return kWriteError;
     return kOk;
   }
   if (status_t s = start_output_record(L)) return s;
-  L->flags2 &= ~F2_PENDING_PROMPT;
+  L->pos.flags &= ~PS_PENDING_PROMPT;
   if (c == kLF) {
     if (status_t s = put_record(L)) return s;
-    ++L->record_number;
-    L->flags2 &= ~F2_AS_OPENED;
+    ++L->pos.record_number;
+    L->pos.flags &= ~PS_AS_OPENED;
     return kOk;
   }
-  if (L->current >= L->buffer_end) {
+  if (L->buf.current >= L->buf.end) {
     if (status_t s = write_open_record(L)) return s;
     if (status_t s = start_output_record(L)) return s;
-    if (L->current >= L->buffer_end) return kRecordOverflow;
+    if (L->buf.current >= L->buf.end) return kRecordOverflow;
   }
-  *L->current++ = c;
+  *L->buf.current++ = c;
   // Held like the record of a non-advancing WRITE: whatever writes it out
   // first gives it no line end.
-  L->flags2 |= F2_PENDING_PROMPT;
+  L->pos.flags |= PS_PENDING_PROMPT;
   hold_record(L);
   return kOk;
 }
@@ -270,11 +269,11 @@ ZR_API int32_t __msportlib_d_gethandle(int32_t unit, char* name, int32_t* length
     release_lub(unit);
     return failed();
   }
-  int32_t handle = static_cast<int32_t>(L->handle);
-  if (L->file_name && name && length) {
-    size_t n = std::strlen(L->file_name);
+  int32_t handle = static_cast<int32_t>(L->conn.handle);
+  if (L->id.file_name && name && length) {
+    size_t n = std::strlen(L->id.file_name);
     if (n < static_cast<size_t>(*length > 0 ? *length : 0)) {
-      std::memcpy(name, L->file_name, n + 1);
+      std::memcpy(name, L->id.file_name, n + 1);
       *length = static_cast<int32_t>(n);
     }
   }
@@ -289,7 +288,7 @@ ZR_API long __msportlib_d_curpos(int32_t unit) {
     release_lub(unit);
     return failed();
   }
-  int64_t pos = plat::seek_file(L->handle, 0, 1);
+  int64_t pos = plat::seek_file(L->conn.handle, 0, 1);
   if (pos >= 0) pos = pos - unread_input(L) + held_output(L);
   release_lub(unit);
   if (pos < 0 || pos > LONG_MAX) return failed(kFailed, static_cast<uint32_t>(plat::last_errno()));
@@ -306,28 +305,28 @@ ZR_API int32_t __msportlib_d_fseek(int32_t unit, long offset, int32_t origin) {
     return failed();
   }
   status_t s = kOk;
-  if (L->flags2 & F2_BLOCKED_RECORD) s = finish_blocked_output(L);
+  if (L->pos.flags & PS_BLOCKED_RECORD) s = finish_blocked_output(L);
   // From the current position means from where the unit is, which the
   // read-ahead has passed.
   int64_t base = 0;
   if (s == kOk && origin == 1) {
-    int64_t at = plat::seek_file(L->handle, 0, 1);
+    int64_t at = plat::seek_file(L->conn.handle, 0, 1);
     if (at < 0) s = kWriteError;
     else base = at - unread_input(L);
   }
   int64_t pos = -1;
   if (s == kOk) {
     drop_input(L);
-    pos = origin == 1 ? plat::seek_file(L->handle, base + offset, 0)
-                      : plat::seek_file(L->handle, offset, origin);
+    pos = origin == 1 ? plat::seek_file(L->conn.handle, base + offset, 0)
+                      : plat::seek_file(L->conn.handle, offset, origin);
   }
   if (pos >= 0) {
-    L->flags1 &= ~F1_EOF_CONDITION;
-    L->flags2 &= ~F2_AS_OPENED;
+    L->pos.flags &= ~PS_EOF_CONDITION;
+    L->pos.flags &= ~PS_AS_OPENED;
     // The record number of a direct-access unit is the next record's.
-    if (!sequential(L) && L->record_length > 0)
-      L->record_number = static_cast<int32_t>(pos / L->record_length + 1);
-    else L->record_number = kRecordUnknown;
+    if (!sequential(L) && L->conn.record_length > 0)
+      L->pos.record_number = static_cast<int32_t>(pos / L->conn.record_length + 1);
+    else L->pos.record_number = kRecordUnknown;
   }
   release_lub(unit);
   if (pos < 0) return failed(kFailed, static_cast<uint32_t>(plat::last_errno()));
@@ -338,7 +337,7 @@ ZR_API int32_t __msportlib_d_readchar(int32_t unit) {
   LUB* L = hold_unit(unit, SK_CHAR_READ);
   if (!L || !ready(L, false)) return kFailed;
   int32_t c;
-  if (L->flags1 & F1_WRITE_ONLY) c = failed();
+  if (L->conn.flags & CN_WRITE_ONLY) c = failed();
   else if (text_records(L)) c = next_text_byte(L);
   else if (formatted(L) && sequential(L)) c = next_stream_byte(L);
   else c = next_raw_byte(L);
@@ -351,13 +350,13 @@ ZR_API int32_t __msportlib_d_writechar(int32_t unit, int32_t character) {
   if (!L || !ready(L, true)) return kFailed;
   char c = static_cast<char>(character);
   status_t s;
-  if (L->flags1 & F1_READ_ONLY) {
+  if (L->conn.flags & CN_READ_ONLY) {
     s = kWriteError;
-  } else if (formatted(L) && sequential(L) && L->record_type != RT_STREAM) {
+  } else if (formatted(L) && sequential(L) && L->conn.record_type != RT_STREAM) {
     s = put_text_byte(L, c);
   } else {
     s = drop_input(L);
-    if (s == kOk && !file_write(L->handle, &c, 1)) s = kWriteError;
+    if (s == kOk && !file_write(L->conn.handle, &c, 1)) s = kWriteError;
   }
   release_lub(unit);
   if (s != kOk) return failed(static_cast<int32_t>(s), static_cast<uint32_t>(plat::last_errno()));
@@ -368,11 +367,11 @@ ZR_API int32_t COMMITQQ(const int32_t* unit) {
   LUB* L = hold_unit(*unit, SK_REMOVE);
   if (!L) return kFalse;
   bool ok = connected(L);
-  if (ok && !(L->flags1 & F1_READ_ONLY)) {
+  if (ok && !(L->conn.flags & CN_READ_ONLY)) {
     // A record held open by this unit is its buffered output.
     const RegistryEntry* e = entry_of(L);
     if (e && e->pending_record && e->owner == L) ok = write_open_record(L) == kOk;
-    ok = plat::flush_file(L->handle) && ok;
+    ok = plat::flush_file(L->conn.handle) && ok;
   }
   release_lub(*unit);
   return logical(ok);

@@ -16,7 +16,7 @@
 namespace zr::fmt {
 namespace {
 
-void count_record(LUB* L) { ++L->record_number; }
+void count_record(LUB* L) { ++L->pos.record_number; }
 
 status_t next_output_record(LUB* L) {
   if (status_t s = put_direct_record(L)) return s;
@@ -32,20 +32,20 @@ status_t next_input_record(LUB* L) {
 }
 
 bool nothing_placed(const LUB* L) {
-  return L->high_water == nullptr && L->current == L->record_start;
+  return L->buf.high_water == nullptr && L->buf.current == L->buf.record_start;
 }
 
 int32_t end_write(LUB* L) {
   FormattedStatement& st = L->format_state->fmt;
   // "$" has no meaning for a record of fixed length.
-  L->flags2 &= ~F2_PENDING_PROMPT;
+  L->pos.flags &= ~PS_PENDING_PROMPT;
   if (!(st.last_item_empty && (st.strict || st.record_from_slash) && nothing_placed(L))) {
     if (status_t s = put_direct_record(L)) return fail_statement(L, s);
     count_record(L);
   }
-  L->flags2 &= ~F2_AS_OPENED;
+  L->pos.flags &= ~PS_AS_OPENED;
   release_format(L);
-  if (status_t s = update_associated_variable(L, L->record_number)) return fail_statement(L, s);
+  if (status_t s = update_associated_variable(L, L->pos.record_number)) return fail_statement(L, s);
   if (st.deferred != kOk) return fail_statement(L, st.deferred);
   end_statement(L);
   return 0;
@@ -58,10 +58,10 @@ int32_t run_write(LUB* L, const char* desc, zr_word* addr) {
 }
 
 int32_t end_read(LUB* L) {
-  L->flags2 &= ~F2_AS_OPENED;
+  L->pos.flags &= ~PS_AS_OPENED;
   release_format(L);
   store_size(L);
-  if (status_t s = update_associated_variable(L, L->record_number)) return fail_statement(L, s);
+  if (status_t s = update_associated_variable(L, L->pos.record_number)) return fail_statement(L, s);
   end_statement(L);
   return 0;
 }
@@ -79,7 +79,7 @@ LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, boo
   LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ, result);
   if (L == nullptr) return nullptr;
   record_formatted_sequential_bits(L, flags);
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, flags, false);
     if (status_t s = implicit_open(L, ACC_DIRECT, output ? STAT_UNKNOWN : STAT_OLD,
                                    FORM_FORMATTED)) {
@@ -87,16 +87,16 @@ LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, boo
       return nullptr;
     }
   }
-  L->record_number = rec;
+  L->pos.record_number = rec;
   status_t s = kOk, iostat = kOk;
-  if (output && (L->flags1 & F1_READ_ONLY)) s = iostat = kReadOnlyUnit;
+  if (output && (L->conn.flags & CN_READ_ONLY)) s = iostat = kReadOnlyUnit;
   else s = check_direct_connection(L, true, &iostat);
   if (s == kOk) s = iostat = check_record_number(L, rec);
   if (s != kOk) {
     *result = report_unit_failure(ACT_RELEASE, s, iostat, L);
     return nullptr;
   }
-  L->partial_input = 0;
+  L->pos.partial_input = 0;
   return L;
 }
 
@@ -109,7 +109,7 @@ int32_t start_write(LUB* L, uint32_t flags, const void* format, const zr_word* v
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
   FormattedStatement& st = L->format_state->fmt;
-  st.strict = L->flags2 & F2_STD_SEMANTICS;
+  st.strict = L->conn.options & OPT_STD_SEMANTICS;
   st.record_move = next_output_record;
   start_direct_output(L);
   if (status_t s = take_statement_items(L, flags, &desc, &addr)) return fail_statement(L, s);
@@ -149,11 +149,11 @@ ZR_API int32_t for_read_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, co
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
   FormattedStatement& st = fs->fmt;
-  st.strict = L->flags2 & F2_STD_SEMANTICS;
-  st.pad = L->flags1 & F1_PAD;
+  st.strict = L->conn.options & OPT_STD_SEMANTICS;
+  st.pad = L->modes.flags & MD_PAD;
   st.record_move = next_input_record;
   fs->excess_mode = true;
-  fs->flags |= (L->flags1 & F1_BLANK_NULL) ? FS_BN : FS_BZ;
+  fs->flags |= (L->modes.flags & MD_BLANK_NULL) ? FS_BN : FS_BZ;
   if (status_t s = take_statement_items(L, flags, &desc, &addr)) return fail_statement(L, s);
   if (status_t s = next_input_record(L)) return fail_statement(L, s);
   return run_read(L, desc, addr);
@@ -172,16 +172,16 @@ ZR_API int32_t for_rewrite_fmt(zr_word* block, zr_word unit, uint32_t flags, con
   if (L == nullptr) return result;
   record_formatted_sequential_bits(L, flags);
   auto refuse = [L](status_t m, status_t r) { return report_unit_failure(ACT_RELEASE, m, r, L); };
-  if (!(L->flags1 & F1_CONNECTED)) return refuse(kNoCurrentRecord, kNoCurrentRecord);
-  if (L->flags1 & F1_READ_ONLY) return refuse(kReadOnlyUnit, kReadOnlyUnit);
-  if (!(L->flags1 & (F1_DIRECT | F1_KEYED))) return refuse(kMixedAccess, kMixedAccess);
-  if (!(L->flags1 & F1_FORMATTED)) return refuse(kFormattedToUnformatted, kMixedAccess);
+  if (!(L->conn.flags & CN_CONNECTED)) return refuse(kNoCurrentRecord, kNoCurrentRecord);
+  if (L->conn.flags & CN_READ_ONLY) return refuse(kReadOnlyUnit, kReadOnlyUnit);
+  if (!(L->conn.flags & (CN_DIRECT | CN_KEYED))) return refuse(kMixedAccess, kMixedAccess);
+  if (!(L->conn.flags & CN_FORMATTED)) return refuse(kFormattedToUnformatted, kMixedAccess);
   // Keyed files have no record layer here; their records cannot be reached.
-  if (L->flags1 & F1_KEYED) return refuse(kDirectToKeyed, kMixedAccess);
+  if (L->conn.flags & CN_KEYED) return refuse(kDirectToKeyed, kMixedAccess);
   // The record rewritten is the one the last statement transferred.
-  if (L->record_number > 1) --L->record_number;
-  else if (L->record_number < 1) return refuse(kRecordOutOfRange, kRecordOutOfRange);
-  L->partial_input = 0;
+  if (L->pos.record_number > 1) --L->pos.record_number;
+  else if (L->pos.record_number < 1) return refuse(kRecordOutOfRange, kRecordOutOfRange);
+  L->pos.partial_input = 0;
   return start_write(L, flags, format, vars, desc, addr);
 }
 

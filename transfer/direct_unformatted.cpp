@@ -27,17 +27,17 @@ int32_t fail(LUB* L, status_t m, status_t r) {
 }
 int32_t fail(LUB* L, status_t s) { return fail(L, s, s); }
 
-bool spans_records(const LUB* L) { return (L->flags1 & F1_BINARY) != 0; }
+bool spans_records(const LUB* L) { return (L->conn.flags & CN_BINARY) != 0; }
 
 void count_record(LUB* L) {
-  L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+  L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
 }
 
 // The end of a statement: the associated variable gets the number of the
 // record after the last one transferred.
 int32_t end_direct_statement(LUB* L) {
-  L->flags2 &= ~F2_AS_OPENED;
-  if (status_t s = update_associated_variable(L, L->record_number)) return fail(L, s);
+  L->pos.flags &= ~PS_AS_OPENED;
+  if (status_t s = update_associated_variable(L, L->pos.record_number)) return fail(L, s);
   L->unf_flags = 0;
   end_statement(L);
   return 0;
@@ -52,14 +52,14 @@ bool last_in_list(const char* desc) { return static_cast<signed char>(desc[0]) =
 status_t put_bytes(LUB* L, const char* p, zr_word n) {
   if (n > 0) L->unf_flags |= UF_BYTES_PLACED;
   for (;;) {
-    const zr_word room = static_cast<zr_word>(L->buffer_end - L->current);
+    const zr_word room = static_cast<zr_word>(L->buf.end - L->buf.current);
     if (n <= room) {
-      std::memcpy(L->current, p, n);
-      L->current += n;
+      std::memcpy(L->buf.current, p, n);
+      L->buf.current += n;
       return kOk;
     }
-    std::memcpy(L->current, p, room);
-    L->current += room;
+    std::memcpy(L->buf.current, p, room);
+    L->buf.current += room;
     p += room;
     n -= room;
     if (status_t s = put_direct_record(L)) return s;
@@ -72,9 +72,9 @@ status_t put_bytes(LUB* L, const char* p, zr_word n) {
 status_t put_converted(LUB* L, const ItemConversion& c, const char* p, zr_word bytes,
                        uint32_t piece) {
   const zr_word count = bytes / piece;
-  if (bytes <= static_cast<zr_word>(L->buffer_end - L->current)) {
-    convert_run_output(c, p, L->current, count, piece);
-    L->current += bytes;
+  if (bytes <= static_cast<zr_word>(L->buf.end - L->buf.current)) {
+    convert_run_output(c, p, L->buf.current, count, piece);
+    L->buf.current += bytes;
     if (bytes > 0) L->unf_flags |= UF_BYTES_PLACED;
     return kOk;
   }
@@ -94,7 +94,7 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
     // A record that is exactly the statement's only item is written from
     // the item's own storage.
     if (last_item && !convert && !has_leading_blank(L) && contiguous_item(item, arr) &&
-        item.length > 0 && static_cast<uint64_t>(item.length) == L->record_length) {
+        item.length > 0 && static_cast<uint64_t>(item.length) == L->conn.record_length) {
       L->unf_flags |= UF_DIRECT | UF_BYTES_PLACED;
       L->item_address = item.data;
       return kOk;
@@ -109,7 +109,8 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
 int32_t finish_write(LUB* L) {
   // Under the standard-semantics option a statement whose only item was an
   // empty array writes no record.
-  const bool no_record = (L->unf_flags & UF_LAST_ITEM_EMPTY) && (L->flags2 & F2_STD_SEMANTICS) &&
+  const bool no_record = (L->unf_flags & UF_LAST_ITEM_EMPTY) &&
+                         (L->conn.options & OPT_STD_SEMANTICS) &&
                          !(L->unf_flags & UF_BYTES_PLACED) && !has_leading_blank(L);
   if (!no_record) {
     status_t s = (L->unf_flags & UF_DIRECT) ? put_record_image(L, L->item_address)
@@ -152,15 +153,15 @@ void begin_output(LUB* L) {
 status_t get_bytes(LUB* L, char* p, zr_word n, zr_word* got) {
   *got = 0;
   for (;;) {
-    const zr_word room = static_cast<zr_word>(L->buffer_end - L->current);
+    const zr_word room = static_cast<zr_word>(L->buf.end - L->buf.current);
     if (n <= room) {
-      std::memcpy(p, L->current, n);
-      L->current += n;
+      std::memcpy(p, L->buf.current, n);
+      L->buf.current += n;
       *got += n;
       return kOk;
     }
-    std::memcpy(p, L->current, room);
-    L->current += room;
+    std::memcpy(p, L->buf.current, room);
+    L->buf.current += room;
     p += room;
     n -= room;
     *got += room;
@@ -187,7 +188,7 @@ status_t get_item(LUB* L, const Item& item, const ArrayRecord& arr) {
 status_t read_pending_record(LUB* L, const Item& item, const ArrayRecord& arr, bool only) {
   L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
   const bool straight = only && item.length > 0 && contiguous_item(item, arr) &&
-                        static_cast<uint64_t>(item.length) == L->record_length;
+                        static_cast<uint64_t>(item.length) == L->conn.record_length;
   if (status_t s = read_direct_record(L, straight ? item.data : nullptr)) return s;
   count_record(L);
   if (straight) L->unf_flags |= UF_READ_STRAIGHT;
@@ -239,7 +240,7 @@ LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, boo
   LUB* L = begin_statement(block, unit, flags, output ? SK_WRITE : SK_READ, result);
   if (!L) return nullptr;
   L->unf_flags = 0;
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, flags, true);
     status_t s = implicit_open(L, ACC_DIRECT, output ? STAT_UNKNOWN : STAT_OLD, FORM_UNFORMATTED);
     if (s != kOk) {
@@ -247,9 +248,9 @@ LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, boo
       return nullptr;
     }
   }
-  L->record_number = rec;
+  L->pos.record_number = rec;
   status_t s = kOk, iostat = kOk;
-  if (output && (L->flags1 & F1_READ_ONLY)) s = iostat = kReadOnlyUnit;
+  if (output && (L->conn.flags & CN_READ_ONLY)) s = iostat = kReadOnlyUnit;
   else s = check_direct_connection(L, false, &iostat);
   if (s == kOk) s = iostat = check_record_number(L, rec);
   if (s != kOk) {
@@ -311,15 +312,15 @@ ZR_API int32_t for_rewrite(zr_word* block, zr_word unit, uint32_t flags, const c
   LUB* L = begin_statement(block, unit, flags, SK_REWRITE, &result);
   if (!L) return result;
   L->unf_flags = 0;
-  if (!(L->flags1 & F1_CONNECTED)) return fail(L, kNoCurrentRecord);
-  if (L->flags1 & F1_READ_ONLY) return fail(L, kReadOnlyUnit);
-  if (!(L->flags1 & (F1_DIRECT | F1_KEYED))) return fail(L, kMixedAccess);
-  if (L->flags1 & F1_FORMATTED) return fail(L, kUnformattedToFormatted, kMixedAccess);
+  if (!(L->conn.flags & CN_CONNECTED)) return fail(L, kNoCurrentRecord);
+  if (L->conn.flags & CN_READ_ONLY) return fail(L, kReadOnlyUnit);
+  if (!(L->conn.flags & (CN_DIRECT | CN_KEYED))) return fail(L, kMixedAccess);
+  if (L->conn.flags & CN_FORMATTED) return fail(L, kUnformattedToFormatted, kMixedAccess);
   // Keyed files have no record layer here; their records cannot be reached.
-  if (L->flags1 & F1_KEYED) return fail(L, kDirectToKeyed, kMixedAccess);
+  if (L->conn.flags & CN_KEYED) return fail(L, kDirectToKeyed, kMixedAccess);
   // The record rewritten is the one the last statement transferred.
-  if (L->record_number > 1) --L->record_number;
-  else if (L->record_number < 1) return fail(L, kRecordOutOfRange);
+  if (L->pos.record_number > 1) --L->pos.record_number;
+  else if (L->pos.record_number < 1) return fail(L, kRecordOutOfRange);
   if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_UNFORMATTED, &desc, &addr))
     return fail(L, s);
   begin_output(L);

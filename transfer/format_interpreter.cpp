@@ -93,7 +93,7 @@ EditDescriptor control_descriptor(uint8_t code, int32_t repeat, int32_t w) {
 
 // End of the record's data on input (the delivered record ends at
 // buffer_end).
-char* data_end(const LUB* L) { return L->buffer_end; }
+char* data_end(const LUB* L) { return L->buf.end; }
 
 }  // namespace
 
@@ -107,17 +107,17 @@ void begin_format(LUB* L, const uint8_t* compiled) {
 
 status_t grow_output_record(LUB* L, int64_t k) {
   if (k < 512) k = 512;
-  if (k > int64_t(UINT32_MAX) - L->buffer_capacity) return kRecordOverflow;
+  if (k > int64_t(UINT32_MAX) - L->buf.capacity) return kRecordOverflow;
   // The growth blanks the buffer from the current position on; text placed
   // beyond it before a move back (TL, T) must survive, so the growth starts
   // at the furthest byte written.
-  char* keep = L->current;
-  char* from = L->high_water && L->high_water > keep ? L->high_water : keep;
-  if (from > L->buffer_end) from = L->buffer_end;
-  ptrdiff_t at = keep - L->buffer_start;
-  L->current = from;
+  char* keep = L->buf.current;
+  char* from = L->buf.high_water && L->buf.high_water > keep ? L->buf.high_water : keep;
+  if (from > L->buf.end) from = L->buf.end;
+  ptrdiff_t at = keep - L->buf.start;
+  L->buf.current = from;
   status_t s = grow_record_buffer(L, uint32_t(k));
-  L->current = L->buffer_start + at;
+  L->buf.current = L->buf.start + at;
   return s == kOk ? kOk : kRecordOverflow;
 }
 
@@ -126,53 +126,55 @@ status_t move_forward(LUB* L, int64_t n) {
   if (n <= 0) return kOk;
   if (fs->excess_mode) {
     // Past the data end the position stays there and the rest is counted.
-    int64_t room = data_end(L) - L->current;
-    if (L->record_excess > 0 || n > room) {
+    int64_t room = data_end(L) - L->buf.current;
+    if (L->pos.record_excess > 0 || n > room) {
       if (room < 0) room = 0;
-      L->record_excess += uint32_t(n - room);
-      L->current += room;
+      L->pos.record_excess += uint32_t(n - room);
+      L->buf.current += room;
     } else {
-      L->current += n;
+      L->buf.current += n;
     }
     return kOk;
   }
-  if (L->current + n >= L->buffer_end) {
-    status_t s = grow_output_record(L, (L->current + n) - L->buffer_end + 1);
-    if (s != kOk && L->current + n > L->buffer_end) return s;
+  if (L->buf.current + n >= L->buf.end) {
+    status_t s = grow_output_record(L, (L->buf.current + n) - L->buf.end + 1);
+    if (s != kOk && L->buf.current + n > L->buf.end) return s;
   }
-  L->current += n;
+  L->buf.current += n;
   return kOk;
 }
 
 status_t move_to_column(LUB* L, int64_t column) {
   FormatState* fs = L->format_state;
-  if (L->high_water == nullptr || L->current > L->high_water) L->high_water = L->current;
+  if (L->buf.high_water == nullptr || L->buf.current > L->buf.high_water)
+    L->buf.high_water = L->buf.current;
   int64_t offset = column > 0 ? column - 1 : 0;
   if (fs->excess_mode) {
-    L->record_excess = 0;
-    int64_t room = data_end(L) - L->record_start;
+    L->pos.record_excess = 0;
+    int64_t room = data_end(L) - L->buf.record_start;
     if (offset > room) {
-      L->record_excess = uint32_t(offset - room);
-      L->current = data_end(L);
+      L->pos.record_excess = uint32_t(offset - room);
+      L->buf.current = data_end(L);
     } else {
-      L->current = L->record_start + offset;
+      L->buf.current = L->buf.record_start + offset;
     }
     return kOk;
   }
-  L->current = L->record_start;
+  L->buf.current = L->buf.record_start;
   return move_forward(L, offset);
 }
 
 void move_back(LUB* L, int64_t n) {
   FormatState* fs = L->format_state;
-  if (L->high_water == nullptr || L->current > L->high_water) L->high_water = L->current;
-  if (fs->excess_mode && L->record_excess) {
-    uint32_t k = n < int64_t(L->record_excess) ? uint32_t(n) : L->record_excess;
-    L->record_excess -= k;
+  if (L->buf.high_water == nullptr || L->buf.current > L->buf.high_water)
+    L->buf.high_water = L->buf.current;
+  if (fs->excess_mode && L->pos.record_excess) {
+    uint32_t k = n < int64_t(L->pos.record_excess) ? uint32_t(n) : L->pos.record_excess;
+    L->pos.record_excess -= k;
     n -= k;
   }
-  if (n > L->current - L->record_start) n = L->current - L->record_start;
-  L->current -= n;
+  if (n > L->buf.current - L->buf.record_start) n = L->buf.current - L->buf.record_start;
+  L->buf.current -= n;
 }
 
 bool revert_to_only_descriptor(FormatState* fs, const uint8_t* entry, int32_t* repeat) {

@@ -17,7 +17,7 @@ int32_t end_read(LUB* L) {
   store_size(L);
   // A non-advancing READ keeps the rest of its record for the next one,
   // unless it reached the record's end.
-  L->partial_input = st.nonadvancing && !st.end_of_record;
+  L->pos.partial_input = st.nonadvancing && !st.end_of_record;
   if (st.end_of_record) return report_unit_failure(ACT_RELEASE, kEndOfRecord, kEndOfRecord, L);
   end_statement(L);
   return 0;
@@ -41,14 +41,14 @@ ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, co
   LUB* L = begin_statement(block, unit, flags, SK_READ, &result);
   if (L == nullptr) return result;
   record_formatted_sequential_bits(L, flags);
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, flags, false);
     if (status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED))
       return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_DIRECT)
+  if (L->conn.flags & CN_DIRECT)
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED))
+  if (!(L->conn.flags & CN_FORMATTED))
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
   if (status_t s = take_statement_modes(L, flags, SU_READ | SU_FORMATTED, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -57,16 +57,16 @@ ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, co
       return report_unit_failure(ACT_RELEASE, s, s, L);
   }
 
-  const bool partial = L->partial_input && (L->flags1 & F1_RECORD_HELD);
-  L->partial_input = 0;
+  const bool partial = L->pos.partial_input && (L->pos.flags & PS_RECORD_HELD);
+  L->pos.partial_input = 0;
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
   FormatState* fs = L->format_state;
   FormattedStatement& st = fs->fmt;
-  st.strict = L->flags2 & F2_STD_SEMANTICS;
-  st.pad = L->flags1 & F1_PAD;
+  st.strict = L->conn.options & OPT_STD_SEMANTICS;
+  st.pad = L->modes.flags & MD_PAD;
   fs->excess_mode = true;
-  fs->flags |= (L->flags1 & F1_BLANK_NULL) ? FS_BN : FS_BZ;
+  fs->flags |= (L->modes.flags & MD_BLANK_NULL) ? FS_BN : FS_BZ;
   if (status_t s = take_statement_items(L, flags, &desc, &addr)) return fail_statement(L, s);
   // A record a non-advancing READ left partly read continues.
   if (!partial) {

@@ -127,13 +127,14 @@ status_t take_element(FormattedStatement& st, Call& c, EditItem* out, Take* how)
 }
 
 void raise_high_water(LUB* L) {
-  if (L->high_water == nullptr || L->current > L->high_water) L->high_water = L->current;
+  if (L->buf.high_water == nullptr || L->buf.current > L->buf.high_water)
+    L->buf.high_water = L->buf.current;
 }
 
 // Room for n more bytes at the position of an output record.
 status_t make_room(LUB* L, int32_t n) {
-  if (L->current + n <= L->buffer_end) return kOk;
-  return grow_output_record(L, (L->current + n) - L->buffer_end);
+  if (L->buf.current + n <= L->buf.end) return kOk;
+  return grow_output_record(L, (L->buf.current + n) - L->buf.end);
 }
 
 // I0, F0.d, G0 and their kin: the value decides the width. The text is
@@ -151,8 +152,8 @@ status_t make_room(LUB* L, int32_t n) {
   if (status_t r = make_room(L, w)) {
     s = r;
   } else {
-    std::memcpy(L->current, scratch, size_t(w));
-    L->current += w;
+    std::memcpy(L->buf.current, scratch, size_t(w));
+    L->buf.current += w;
     raise_high_water(L);
   }
   if (scratch != small) std::free(scratch);
@@ -169,8 +170,8 @@ status_t make_room(LUB* L, int32_t n) {
   int32_t w = ed.w > 0 ? ed.w : 0;
   if (w == 0 && minimal_width(ed, it.type)) return output_minimal(L, st, ed, it);
   if (status_t s = make_room(L, w)) return s;
-  status_t s = item_output_editing(L, ed, it, L->current);
-  L->current += w;
+  status_t s = item_output_editing(L, ed, it, L->buf.current);
+  L->buf.current += w;
   raise_high_water(L);
   if (s == kOutputConversion) {
     // The field holds what the conversion left; the statement goes on and
@@ -182,16 +183,16 @@ status_t make_room(LUB* L, int32_t n) {
 }
 
 void output_literal(LUB* L, const EditDescriptor& ed) {
-  std::memcpy(L->current, ed.literal, size_t(ed.w));
-  L->current += ed.w;
+  std::memcpy(L->buf.current, ed.literal, size_t(ed.w));
+  L->buf.current += ed.w;
   raise_high_water(L);
 }
 
 // Characters of the record's data from the position on (none while the
 // position is held past the data end).
 int64_t data_left(const LUB* L) {
-  if (L->record_excess > 0 || L->current >= L->buffer_end) return 0;
-  return L->buffer_end - L->current;
+  if (L->pos.record_excess > 0 || L->buf.current >= L->buf.end) return 0;
+  return L->buf.end - L->buf.current;
 }
 
 // A field that the record's data does not fill: with padding the missing
@@ -201,7 +202,7 @@ status_t short_field(LUB* L, FormattedStatement& st, int32_t w, int64_t have, bo
   *pad = false;
   if (st.pad) {
     *pad = true;
-    L->record_excess += uint32_t(w - have);
+    L->pos.record_excess += uint32_t(w - have);
     return kOk;
   }
   if (st.strict) return st.nonadvancing ? kEndOfRecord : kTooMuchData;
@@ -242,7 +243,7 @@ bool ends_at_comma(uint8_t code, int type) {
 [[gnu::noinline]] status_t input_field_edited(LUB* L, FormattedStatement& st,
                                               const EditDescriptor& ed, const EditItem& it) {
   const int32_t w = ed.w > 0 ? ed.w : 0;
-  const char* pos = L->current;
+  const char* pos = L->buf.current;
   int64_t have = data_left(L);
   int32_t take = have < w ? int32_t(have) : w;
   bool comma = false;
@@ -280,7 +281,7 @@ bool ends_at_comma(uint8_t code, int type) {
     s = item_input_editing(L, shortened, field, it);
   }
   if (padded && padded != small) std::free(padded);
-  L->current += take + (comma ? 1 : 0);
+  L->buf.current += take + (comma ? 1 : 0);
   return s;
 }
 
@@ -289,10 +290,10 @@ inline status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor
   const int32_t w = ed.w;
   // A field inside the record's data that reads as a plain number holds no
   // separator and needs no padding: input_field_edited would change nothing.
-  if (w > 0 && L->record_excess == 0 && L->buffer_end - L->current >= w &&
-      item_input_plain(ed, L->current, it)) {
+  if (w > 0 && L->pos.record_excess == 0 && L->buf.end - L->buf.current >= w &&
+      item_input_plain(ed, L->buf.current, it)) {
     st.size_count += w;
-    L->current += w;
+    L->buf.current += w;
     return kOk;
   }
   return input_field_edited(L, st, ed, it);
@@ -305,10 +306,10 @@ void input_literal(LUB* L, FormattedStatement& st, const EditDescriptor& ed) {
   int32_t n = ed.w;
   int64_t have = data_left(L);
   int32_t take = have < n ? int32_t(have) : n;
-  std::memcpy(text, L->current, size_t(take));
+  std::memcpy(text, L->buf.current, size_t(take));
   std::memset(text + take, ' ', size_t(n - take));
-  L->current += take;
-  if (st.pad) L->record_excess += uint32_t(n - take);
+  L->buf.current += take;
+  if (st.pad) L->pos.record_excess += uint32_t(n - take);
 }
 
 void store_integer(void* p, int type, int64_t v) {
@@ -510,8 +511,8 @@ status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
       --ed.repeat;
       const char* p = next_element(&st.walk);
       if ((s = make_room(L, w))) return s;
-      s = integer4_output(ed, p, L->current);
-      L->current += w;
+      s = integer4_output(ed, p, L->buf.current);
+      L->buf.current += w;
       raise_high_water(L);
       if (s == kOutputConversion) {
         if (st.deferred == kOk) st.deferred = s;
@@ -538,7 +539,7 @@ status_t carry_out(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
     case EC_DOLLAR:
       if (!st.input) {
         st.dollar = true;
-        L->flags2 |= F2_PENDING_PROMPT;
+        L->pos.flags |= PS_PENDING_PROMPT;
       }
       return kOk;
     case EC_COLON: {
@@ -598,7 +599,7 @@ status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word
   FormatState* fs = L->format_state;
   if (fs == nullptr) return kInternalError;
   begin_format(L, nullptr);
-  fs->flags |= L->edit_modes & FS_EDIT_MODES;
+  fs->flags |= L->modes.edit_modes & FS_EDIT_MODES;
   FormattedStatement& st = fs->fmt;
   st.input = input;
   fs->var_table = vars;
@@ -669,25 +670,25 @@ status_t write_output_record(LUB* L) {
   // A record ended by "$" (or left by a non-advancing WRITE) goes out
   // without its line end; under FORTRAN carriage control its control
   // character says so.
-  if ((L->flags2 & F2_PENDING_PROMPT) && L->carriage_control == CC_FORTRAN &&
-      L->buffer_capacity > kFortranReserve) {
-    char& cc = L->buffer_start[kFortranReserve];
+  if ((L->pos.flags & PS_PENDING_PROMPT) && L->conn.carriage_control == CC_FORTRAN &&
+      L->buf.capacity > kFortranReserve) {
+    char& cc = L->buf.start[kFortranReserve];
     if (cc == ' ') cc = '$';
     else if (cc == '+') cc = '\0';
   }
   status_t s = put_record(L);
-  L->flags2 &= ~F2_PENDING_PROMPT;
+  L->pos.flags &= ~PS_PENDING_PROMPT;
   if (s != kOk) return s;
-  ++L->record_number;
-  L->flags2 &= ~F2_AS_OPENED;
+  ++L->pos.record_number;
+  L->pos.flags &= ~PS_AS_OPENED;
   return kOk;
 }
 
 status_t read_input_record(LUB* L) {
   if (status_t s = read_record(L)) return s;
-  ++L->record_number;
-  L->record_start = L->current;
-  L->high_water = nullptr;
+  ++L->pos.record_number;
+  L->buf.record_start = L->buf.current;
+  L->buf.high_water = nullptr;
   return kOk;
 }
 
@@ -702,7 +703,7 @@ int32_t fail_statement(LUB* L, status_t m, status_t r) {
   release_format(L);
   if (st.input) store_size(L);
   if (st.internal) finish_internal_file(L);
-  else if (st.input) L->partial_input = 0;
+  else if (st.input) L->pos.partial_input = 0;
   if (already_reported(m)) return reported_result(m);
   return report_unit_failure(ACT_RELEASE, m, r, L);
 }

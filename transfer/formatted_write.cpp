@@ -18,17 +18,17 @@ namespace {
 // holds its prompts that way, so that the answer typed follows them on the
 // line; a file gets the record at once, without its line end, so that
 // nothing is lost when it is closed.
-bool holds_records(const LUB* L) { return L->registry != nullptr && writes_to_console(L); }
+bool holds_records(const LUB* L) { return L->id.registry != nullptr && writes_to_console(L); }
 
 bool nothing_placed(const LUB* L) {
-  return L->high_water == nullptr && L->current == L->record_start;
+  return L->buf.high_water == nullptr && L->buf.current == L->buf.record_start;
 }
 
 int32_t end_write(LUB* L) {
   FormattedStatement& st = L->format_state->fmt;
   status_t s = kOk;
   if (st.nonadvancing || st.dollar) {
-    L->flags2 |= F2_PENDING_PROMPT;
+    L->pos.flags |= PS_PENDING_PROMPT;
     if (holds_records(L)) hold_record(L);
     else s = write_output_record(L);
   } else if (!(st.last_item_empty && (st.strict || st.record_from_slash) && nothing_placed(L))) {
@@ -61,16 +61,16 @@ ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, c
   LUB* L = begin_statement(block, unit, flags, SK_WRITE_SEQ, &result);
   if (L == nullptr) return result;
   record_formatted_sequential_bits(L, flags);
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, flags, false);
     if (status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED))
       return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY)
+  if (L->conn.flags & CN_READ_ONLY)
     return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->flags1 & F1_DIRECT)
+  if (L->conn.flags & CN_DIRECT)
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED))
+  if (!(L->conn.flags & CN_FORMATTED))
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
   if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_FORMATTED, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -82,12 +82,12 @@ ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, c
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
   FormattedStatement& st = L->format_state->fmt;
-  st.strict = L->flags2 & F2_STD_SEMANTICS;
-  L->partial_input = 0;
+  st.strict = L->conn.options & OPT_STD_SEMANTICS;
+  L->pos.partial_input = 0;
   // A record held open by this unit's last statement continues; otherwise
   // a blank record is prepared.
   if (status_t s = start_output_record(L)) return fail_statement(L, s);
-  L->flags2 &= ~F2_PENDING_PROMPT;
+  L->pos.flags &= ~PS_PENDING_PROMPT;
   if (status_t s = take_statement_items(L, flags, &desc, &addr)) return fail_statement(L, s);
   return run_write(L, desc, addr);
 }

@@ -25,11 +25,11 @@ void start_record(LUB* L, zr_word i) {
   FormattedStatement& st = state(L);
   char* rec = st.work + i * st.record_length;
   st.record_index = i;
-  L->buffer_start = st.work;
-  L->record_start = L->current = rec;
-  L->buffer_end = rec + st.record_length;
-  L->high_water = nullptr;
-  L->record_excess = 0;
+  L->buf.start = st.work;
+  L->buf.record_start = L->buf.current = rec;
+  L->buf.end = rec + st.record_length;
+  L->buf.high_water = nullptr;
+  L->pos.record_excess = 0;
   if (!st.input) std::memset(rec, ' ', size_t(st.record_length));
 }
 
@@ -154,7 +154,7 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
   int32_t result;
   LUB* L = begin_statement(block, kAnonymousUnit, flags, input ? SK_READ : SK_WRITE, &result);
   if (L == nullptr) return result;
-  L->file_name = const_cast<char*>(input ? kStartingRead : kStartingWrite);
+  L->id.file_name = const_cast<char*>(input ? kStartingRead : kStartingWrite);
   // The internal unit lives for this statement only: the statement's
   // options are its connection.
   record_connection_options(L, flags, false);
@@ -162,8 +162,8 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
   // Blanks are zeros under the classic defaults, and the standard
   // semantics pad short records; the statement's BLANK= and PAD= say
   // otherwise.
-  if (!(flags & CF_CLASSIC)) L->flags1 |= F1_BLANK_NULL;
-  if (flags & CF_STD_SEMANTICS) L->flags1 |= F1_PAD;
+  if (!(flags & CF_CLASSIC)) L->modes.flags |= MD_BLANK_NULL;
+  if (flags & CF_STD_SEMANTICS) L->modes.flags |= MD_PAD;
   const uint32_t use = (input ? SU_READ : SU_WRITE) | SU_FORMATTED;
   if (status_t s = take_statement_modes(L, flags, use, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -175,13 +175,13 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
   st.strict = flags & CF_STD_SEMANTICS;
   bool encode;
   if (status_t s = open_internal_file(L, &desc, &addr, &encode)) return fail_statement(L, s);
-  L->file_name = const_cast<char*>(
+  L->id.file_name = const_cast<char*>(
       encode ? (input ? "DECODE" : "ENCODE")
              : (input ? "Internal Formatted Read" : "Internal Formatted Write"));
   if (input) {
-    fs->flags |= (L->flags1 & F1_BLANK_NULL) ? FS_BN : FS_BZ;
+    fs->flags |= (L->modes.flags & MD_BLANK_NULL) ? FS_BN : FS_BZ;
     fs->excess_mode = true;
-    st.pad = L->flags1 & F1_PAD;
+    st.pad = L->modes.flags & MD_PAD;
   }
   if (st.records == 0) return fail_statement(L, input ? kEndOfFile : kTooManyRecords);
   start_record(L, 0);
@@ -205,7 +205,7 @@ void finish_internal_file(LUB* L) {
               false);
   std::free(st.work);
   st.work = nullptr;
-  L->buffer_start = L->current = L->buffer_end = L->record_start = L->high_water = nullptr;
+  L->buf.start = L->buf.current = L->buf.end = L->buf.record_start = L->buf.high_water = nullptr;
 }
 
 }  // namespace zr::fmt

@@ -314,8 +314,8 @@ status_t integer_output(const EditDescriptor& ed, const EditItem& it, int32_t m,
 // L (and G on a logical) of an integer or logical item.
 status_t logical_output(LUB* L, const EditDescriptor& ed, const EditItem& it, char* field) {
   // Under the true-is-one option any nonzero value is written as T.
-  const int32_t opt = (L->flags3 & F3_TRUE_IS_ONE) ? OPT_LETTER_FORM | OPT_NONZERO_TRUE
-                                                   : OPT_LETTER_FORM;
+  const int32_t opt = (L->conn.options & OPT_TRUE_IS_ONE) ? OPT_LETTER_FORM | OPT_NONZERO_TRUE
+                                                          : OPT_LETTER_FORM;
   const int64_t v = load_integer(it.addr, it.type);
   if (type_info(it.type).size == 8)
     return output_result(cvt_boolean64_to_text(v, ed.w, opt, field));
@@ -330,8 +330,8 @@ status_t real_output(LUB* L, const EditDescriptor& ed, Edit e, const EditItem& i
   if (e == Edit::E)
     return real_text(ed, it, field, exponent_form(ed.code) | plus_option(ed, RO_PLUS), 0);
   int32_t opt = ed.code == EC_GWDE ? RO_FIXED_EXP : 0;
-  if ((L->flags2 & F2_STD_SEMANTICS) && !(ed.modes & FS_NO_G_ZERO_RULE)) opt |= RO_G_ZERO_F;
-  if (L->flags3 & F3_COMPAT_UNFORMATTED) opt |= RO_G_MAGNITUDE;
+  if ((L->conn.options & OPT_STD_SEMANTICS) && !(ed.modes & FS_NO_G_ZERO_RULE)) opt |= RO_G_ZERO_F;
+  if (L->conn.options & OPT_COMPAT_UNFORMATTED) opt |= RO_G_MAGNITUDE;
   return real_text(ed, it, field, opt | plus_option(ed, RO_PLUS) | minimal, ed.w);
 }
 
@@ -418,7 +418,7 @@ status_t logical_input(LUB* L, const EditDescriptor& ed, const char* field, cons
   int64_t v = 0;
   int32_t r = read_logical(ed, field, it.type, &v);
   // True is stored as 1 under the true-is-one option.
-  if (v && (L->flags3 & F3_TRUE_IS_ONE)) v = 1;
+  if (v && (L->conn.options & OPT_TRUE_IS_ONE)) v = 1;
   store_integer(it.addr, it.type, v);
   return input_result(r);
 }

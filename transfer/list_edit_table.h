@@ -1,7 +1,7 @@
 // The list-directed edit table: the edit descriptor that list-directed and
 // namelist output give a value of each type, and whose edit codes also drive
 // list-directed and namelist input. The second table is the one a unit uses
-// under the compatible-unformatted option (third flag word F3_COMPAT_UNFORMATTED);
+// under the compatible-unformatted option (third flag word OPT_COMPAT_UNFORMATTED);
 // it widens small integers and the IEEE reals.
 #pragma once
 #include <cstdint>
@@ -81,7 +81,7 @@ inline constexpr detail::Table kListEditTable = detail::make_table();
 
 // Whether L edits with the second table.
 inline bool uses_second_list_table(const LUB* L) {
-  return (L->flags3 & F3_COMPAT_UNFORMATTED) != 0;
+  return (L->conn.options & OPT_COMPAT_UNFORMATTED) != 0;
 }
 
 // The row of type code t (0..63), or null when the type has none.

@@ -49,7 +49,7 @@ status_t edit_in(LUB* L, uint8_t code, const char* text, int32_t n, int16_t d, i
   ed.w = n;
   ed.d = d;
   ed.e = e;
-  ed.modes = (list_option ? FS_LIST_DIRECTED : 0) | (L->edit_modes & FS_EDIT_MODES);
+  ed.modes = (list_option ? FS_LIST_DIRECTED : 0) | (L->modes.edit_modes & FS_EDIT_MODES);
   return fmt::item_input_editing(L, ed, text, item);
 }
 
@@ -128,7 +128,7 @@ bool target_of(int type, Target* t) {
 // Ends the statement: the input state goes first, then a pending failure is
 // reported or the unit released.
 int32_t finish(LUB* L, ListInput* in, status_t s) {
-  if (!in->internal && in->position) L->current = const_cast<char*>(in->position);
+  if (!in->internal && in->position) L->buf.current = const_cast<char*>(in->position);
   list::free_list_input(in);
   set_input_of(L, nullptr);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -183,14 +183,14 @@ ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, 
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, control, SK_READ, &result);
   if (L == nullptr) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, control, false);
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_KEYED)
+  if (L->conn.flags & CN_KEYED)
     return report_unit_failure(ACT_RELEASE, kDirectToKeyed, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
+  if (!(L->conn.flags & CN_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
   if (status_t s = take_statement_modes(L, control, SU_READ | SU_LIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -199,12 +199,12 @@ ZR_API int32_t for_read_seq_lis(zr_word* block, zr_word unit, uint32_t control, 
       return report_unit_failure(ACT_RELEASE, s, s, L);
   }
 
-  ListInput* in = list::new_list_input(L, (L->flags2 & F2_STD_SEMANTICS) != 0);
+  ListInput* in = list::new_list_input(L, (L->conn.options & OPT_STD_SEMANTICS) != 0);
   if (in == nullptr) return report_unit_failure(ACT_RELEASE, kNoMemory, kNoMemory, L);
   set_input_of(L, in);
   // A list-directed READ always starts with a new record: what a
   // non-advancing READ left of the last one is given up.
-  L->partial_input = 0;
+  L->pos.partial_input = 0;
   status_t s = list::list_read_first_record(in);
   if (s != kOk) return finish(L, in, s);
   return transfer(L, desc, addr);
@@ -220,7 +220,7 @@ ZR_API int32_t for_read_int_lis(zr_word* block, uint32_t control, const char* de
   int32_t result = 0;
   LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
   if (L == nullptr) return result;
-  L->file_name = const_cast<char*>(kInternalReadName);
+  L->id.file_name = const_cast<char*>(kInternalReadName);
   record_connection_options(L, control, false);
   if (status_t s = take_statement_modes(L, control, SU_READ | SU_LIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -228,14 +228,14 @@ ZR_API int32_t for_read_int_lis(zr_word* block, uint32_t control, const char* de
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
-  ListInput* in = list::new_list_input(L, (L->flags2 & F2_STD_SEMANTICS) != 0);
+  ListInput* in = list::new_list_input(L, (L->conn.options & OPT_STD_SEMANTICS) != 0);
   if (in == nullptr) {
     list::close_internal_file(f, false);
     return report_unit_failure(ACT_RELEASE, kNoMemory, kNoMemory, L);
   }
   set_input_of(L, in);
   list::list_use_internal_file(in, f);
-  L->record_number = 1;
+  L->pos.record_number = 1;
   return transfer(L, desc, addr);
 }
 

@@ -70,7 +70,7 @@ ListOutput* state_of(LUB* L) {
 }
 
 int32_t remaining_columns(const LUB* L, const ListOutput* st) {
-  return st->width - static_cast<int32_t>(L->current - L->buffer_start) - (st->fortran ? 1 : 0);
+  return st->width - static_cast<int32_t>(L->buf.current - L->buf.start) - (st->fortran ? 1 : 0);
 }
 
 // Frees what the statement allocated; the internal file's records go back
@@ -93,9 +93,9 @@ void begin_internal_record(LUB* L, ListOutput* st, zr_word r) {
   InternalFile* f = st->internal;
   char* rec = f->data + r * f->length;
   std::memset(rec, ' ', static_cast<size_t>(f->length));
-  L->buffer_start = L->current = L->record_start = rec;
-  L->buffer_end = rec + f->length;
-  L->high_water = nullptr;
+  L->buf.start = L->buf.current = L->buf.record_start = rec;
+  L->buf.end = rec + f->length;
+  L->buf.high_water = nullptr;
   st->record = r;
 }
 
@@ -105,7 +105,7 @@ status_t new_line(LUB* L, ListOutput* st) {
   if (st->internal) {
     if (st->record + 1 >= st->internal->records) return kRecordOverflow;
     begin_internal_record(L, st, st->record + 1);
-    L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+    L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
   } else {
     status_t s = put_record(L);
     if (already_reported(s)) return s;
@@ -113,12 +113,13 @@ status_t new_line(LUB* L, ListOutput* st) {
       // The line is lost; the (first) failure is reported when the
       // statement ends and the following values go to a fresh line.
       if (st->deferred == kOk) st->deferred = s;
-      std::memset(L->record_start, ' ', static_cast<size_t>(L->current - L->record_start));
-      L->current = L->record_start;
-      L->high_water = nullptr;
+      std::memset(L->buf.record_start, ' ',
+                  static_cast<size_t>(L->buf.current - L->buf.record_start));
+      L->buf.current = L->buf.record_start;
+      L->buf.high_water = nullptr;
     } else {
-      L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-      L->flags2 &= ~F2_AS_OPENED;
+      L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
+      L->pos.flags &= ~PS_AS_OPENED;
       s = start_output_record(L);
       if (s != kOk) return s;
     }
@@ -134,20 +135,20 @@ status_t new_line(LUB* L, ListOutput* st) {
 // only matters for units whose records are narrower than their line width.
 status_t make_room(LUB* L, ListOutput* st, int32_t n) {
   if (n <= 0) return kOk;
-  char* limit = st->internal ? L->buffer_end : L->buffer_start + L->buffer_capacity;
-  if (L->current + n <= limit) return kOk;
+  char* limit = st->internal ? L->buf.end : L->buf.start + L->buf.capacity;
+  if (L->buf.current + n <= limit) return kOk;
   if (st->internal) return kRecordOverflow;
-  uint32_t need = static_cast<uint32_t>(L->current + n - limit);
+  uint32_t need = static_cast<uint32_t>(L->buf.current + n - limit);
   if (grow_record_buffer(L, need > 512 ? need : 512) != kOk) return kRecordOverflow;
   return kOk;
 }
 
-inline void put_byte(LUB* L, char c) { *L->current++ = c; }
+inline void put_byte(LUB* L, char c) { *L->buf.current++ = c; }
 
 inline void put_bytes(LUB* L, const char* p, int32_t n) {
   if (n <= 0) return;
-  std::memcpy(L->current, p, static_cast<size_t>(n));
-  L->current += n;
+  std::memcpy(L->buf.current, p, static_cast<size_t>(n));
+  L->buf.current += n;
 }
 
 // A blank at the line start before a character value; under FORTRAN
@@ -192,9 +193,10 @@ status_t put_number(LUB* L, ListOutput* st, const ListEdit* e, int type, void* v
   if (s != kOk) return s;
   EditDescriptor ed = descriptor(L, e, e->w, FS_NO_G_ZERO_RULE);
   if (fmt::is_integer_type(type) || fmt::is_logical_type(type)) ed.d = 1;
-  s = note_editing(st, fmt::item_output_editing(L, ed, EditItem{value, type, size}, L->current));
+  s = note_editing(st,
+                   fmt::item_output_editing(L, ed, EditItem{value, type, size}, L->buf.current));
   if (s != kOk) return s;
-  L->current += e->w;
+  L->buf.current += e->w;
   st->columns -= e->w;
   st->previous_type = type;
   st->flags &= ~LO_BLANK_DUE;
@@ -238,8 +240,8 @@ status_t put_complex(LUB* L, ListOutput* st, const ListEdit* e, int type, char* 
   if (s != kOk) return s;
 
   if ((s = make_room(L, st, first)) != kOk) return s;
-  std::memset(L->current, ' ', static_cast<size_t>(pad));
-  L->current += pad;
+  std::memset(L->buf.current, ' ', static_cast<size_t>(pad));
+  L->buf.current += pad;
   put_byte(L, '(');
   put_bytes(L, re, r);
   // Under the decimal comma the parts are parted by a semicolon.
@@ -294,8 +296,8 @@ status_t put_character(LUB* L, ListOutput* st, const char* value, int32_t n) {
   if (st->delimit) {
     // The separating blank, the delimiters and every delimiter character
     // doubled; the text must stay shorter than a record.
-    const char q = static_cast<char>(L->delimiter);
-    const uint32_t limit = L->record_length;
+    const char q = static_cast<char>(L->modes.delimiter);
+    const uint32_t limit = L->conn.record_length;
     if (st->quoted == nullptr) {
       st->quoted = static_cast<char*>(std::malloc(limit + 1));
       if (st->quoted == nullptr) return kNoMemory;
@@ -316,18 +318,18 @@ status_t put_character(LUB* L, ListOutput* st, const char* value, int32_t n) {
     if (!fits || k >= limit) return kWriteError;
     text = st->quoted;
     left = static_cast<int32_t>(k);
-  } else if (!(L->flags2 & F2_NO_BLANK_BEFORE_CHAR) && st->previous_type != 0 &&
+  } else if (!(L->conn.options & OPT_NO_BLANK_BEFORE_CHAR) && st->previous_type != 0 &&
              st->previous_type != TC_CHAR && st->columns > 0) {
     if ((s = make_room(L, st, 1)) != kOk) return s;
     put_byte(L, ' ');
     st->columns -= 1;
   }
 
-  if (L->record_length < 2 && st->columns < left) return kRecordOverflow;
+  if (L->conn.record_length < 2 && st->columns < left) return kRecordOverflow;
 
   // A value that does not fit the rest of a line that holds something
   // starts on a new line (under the second table after filling this one).
-  if (left > began && L->current > L->record_start) {
+  if (left > began && L->buf.current > L->buf.record_start) {
     if (began == st->width || st->second_table) {
       if ((s = continuation_blank(L, st)) != kOk) return s;
       if ((s = put_text(L, st, text, left, st->columns)) != kOk) return s;
@@ -337,7 +339,7 @@ status_t put_character(LUB* L, ListOutput* st, const char* value, int32_t n) {
 
   while (left > st->columns) {
     if ((s = continuation_blank(L, st)) != kOk) return s;
-    if (st->columns <= 0 && L->current > L->record_start) {
+    if (st->columns <= 0 && L->buf.current > L->buf.record_start) {
       if ((s = new_line(L, st)) != kOk) return s;
       continue;
     }
@@ -379,10 +381,10 @@ status_t put_value(LUB* L, ListOutput* st, int type, char* value, int32_t size) 
 // reported. Returns what the entry point returns.
 int32_t finish(LUB* L, ListOutput* st) {
   if (!st->internal) {
-    const bool empty = L->current == L->record_start && L->high_water == nullptr;
+    const bool empty = L->buf.current == L->buf.record_start && L->buf.high_water == nullptr;
     if (!(st->empty_array && empty)) {
       if (st->second_table && empty && (st->flags & LO_BLANK_DUE)) {
-        if (L->record_length < 2) return fail(L, kRecordOverflow, kRecordOverflow);
+        if (L->conn.record_length < 2) return fail(L, kRecordOverflow, kRecordOverflow);
         put_byte(L, ' ');
       }
       status_t s = put_record(L);
@@ -391,13 +393,13 @@ int32_t finish(LUB* L, ListOutput* st) {
         return reported_result(s);
       }
       if (s != kOk) return fail(L, s, s);
-      L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-      L->flags2 &= ~F2_AS_OPENED;
+      L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
+      L->pos.flags &= ~PS_AS_OPENED;
     }
   }
   release_state(st);
   if (st->deferred) return report_unit_failure(ACT_RELEASE, st->deferred, st->deferred, L);
-  L->flags1 &= ~F1_EOF_CONDITION;
+  L->pos.flags &= ~PS_EOF_CONDITION;
   end_statement(L);
   return 0;
 }
@@ -429,7 +431,8 @@ int32_t transfer(LUB* L, const char* desc, zr_word* addr) {
     ElementWalk walk;
     begin_elements(item, arr, &walk);
     if (walk.remaining == 0) {
-      if ((arr.form == AF_ARRAY || arr.form == AF_ARRAY_LEN) && (L->flags2 & F2_STD_SEMANTICS))
+      if ((arr.form == AF_ARRAY || arr.form == AF_ARRAY_LEN) &&
+          (L->conn.options & OPT_STD_SEMANTICS))
         st->empty_array = true;
       continue;
     }
@@ -451,10 +454,10 @@ int32_t transfer(LUB* L, const char* desc, zr_word* addr) {
 ListOutput* begin_state(LUB* L) {
   ListOutput* st = new (L->format_state->statement) ListOutput{};
   st->flags = LO_BLANK_DUE;
-  st->fortran = L->carriage_control == CC_FORTRAN;
+  st->fortran = L->conn.carriage_control == CC_FORTRAN;
   st->second_table = fmt::uses_second_list_table(L);
-  st->delimit = (L->flags2 & F2_STD_SEMANTICS) && L->delimiter != 0;
-  st->modes = L->edit_modes & FS_EDIT_MODES;
+  st->delimit = (L->conn.options & OPT_STD_SEMANTICS) && L->modes.delimiter != 0;
+  st->modes = L->modes.edit_modes & FS_EDIT_MODES;
   return st;
 }
 
@@ -469,17 +472,18 @@ ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control,
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, control, SK_WRITE_SEQ, &result);
   if (L == nullptr) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, control, false);
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY)
+  if (L->conn.flags & CN_READ_ONLY)
     return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->flags1 & F1_KEYED) return report_unit_failure(ACT_RELEASE, kMixedAccess, kMixedAccess, L);
-  if ((L->flags1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT))
+  if (L->conn.flags & CN_KEYED)
+    return report_unit_failure(ACT_RELEASE, kMixedAccess, kMixedAccess, L);
+  if ((L->conn.flags & CN_DIRECT) && !(L->conn.options & OPT_COMPAT_RECORDS))
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
+  if (!(L->conn.flags & CN_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
   if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_LIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -491,7 +495,7 @@ ZR_API int32_t for_write_seq_lis(zr_word* block, zr_word unit, uint32_t control,
   status_t s = start_output_record(L);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   ListOutput* st = begin_state(L);
-  st->width = L->ld_width;
+  st->width = L->conn.ld_width;
   st->columns = remaining_columns(L, st);
   return transfer(L, desc, addr);
 }
@@ -507,7 +511,7 @@ ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* d
   int32_t result = 0;
   LUB* L = begin_statement(block, kAnonymousUnit, control, SK_WRITE, &result);
   if (L == nullptr) return result;
-  L->file_name = const_cast<char*>(kInternalWriteName);
+  L->id.file_name = const_cast<char*>(kInternalWriteName);
   record_connection_options(L, control, false);
   if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_LIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -519,10 +523,10 @@ ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* d
   st->fortran = false;
   st->internal = f;
   st->width = f->length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(f->length);
-  L->record_length = static_cast<uint32_t>(std::min<int64_t>(f->length, UINT32_MAX));
+  L->conn.record_length = static_cast<uint32_t>(std::min<int64_t>(f->length, UINT32_MAX));
   if (f->records > 0) begin_internal_record(L, st, 0);
-  else L->buffer_start = L->current = L->record_start = L->buffer_end = f->data;
-  L->record_number = 1;
+  else L->buf.start = L->buf.current = L->buf.record_start = L->buf.end = f->data;
+  L->pos.record_number = 1;
   st->columns = remaining_columns(L, st);
   return transfer(L, desc, addr);
 }

@@ -54,7 +54,7 @@ inline bool ends_undelimited(char c, char separator) {
 }
 
 void count_record(LUB* L) {
-  L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+  L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
 }
 
 // Moves the scan to the next record. 0, kEndOfFile after the last record,
@@ -70,8 +70,8 @@ status_t next_record(ListInput* in) {
   } else {
     status_t s = read_record(L);
     if (s != kOk) return s;
-    in->record_begin = in->position = L->current;
-    in->end = L->buffer_end;
+    in->record_begin = in->position = L->buf.current;
+    in->end = L->buf.end;
   }
   count_record(L);
   in->flags |= TF_NEW_RECORD;
@@ -449,7 +449,7 @@ ListInput* new_list_input(LUB* L, bool undelimited) {
   in->lub = L;
   in->buffer = reinterpret_cast<char*>(in + 1);
   in->undelimited = undelimited;
-  in->separator = (L->edit_modes & FS_DECIMAL_COMMA) ? ';' : ',';
+  in->separator = (L->modes.edit_modes & FS_DECIMAL_COMMA) ? ';' : ',';
   in->flags = TF_NEW_RECORD;
   return in;
 }
@@ -467,8 +467,8 @@ status_t list_read_first_record(ListInput* in) {
   status_t s = read_record(L);
   if (s != kOk) return s;
   count_record(L);
-  in->record_begin = in->position = L->current;
-  in->end = L->buffer_end;
+  in->record_begin = in->position = L->buf.current;
+  in->end = L->buf.end;
   in->flags |= TF_NEW_RECORD;
   return kOk;
 }

@@ -182,10 +182,10 @@ int get(NamelistInput* in) {
         in->at_end = true;
         return in->last = kEndOfInput;
       }
-      in->pos = L->current;
-      in->end = L->buffer_end;
+      in->pos = L->buf.current;
+      in->end = L->buf.end;
     }
-    L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+    L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
     if (in->skip_column1 && in->pos < in->end) ++in->pos;
     in->begin = in->pos;
     in->need_record = false;
@@ -946,14 +946,14 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, control, SK_READ, &result);
   if (L == nullptr) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, control, false);
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_OLD, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_DIRECT)
+  if (L->conn.flags & CN_DIRECT)
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
+  if (!(L->conn.flags & CN_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
   if (status_t s = take_statement_modes(L, control, SU_READ | SU_NAMELIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -970,7 +970,7 @@ ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* de
   LUB* L = begin_statement(block, kAnonymousUnit, control, SK_READ, &result);
   if (L == nullptr) return result;
   static constexpr char kInternalNamelistRead[] = "Internal Namelist Read";
-  L->file_name = const_cast<char*>(kInternalNamelistRead);
+  L->id.file_name = const_cast<char*>(kInternalNamelistRead);
   record_connection_options(L, control, false);
   list::InternalFile* f = nullptr;
   status_t s = take_statement_modes(L, control, SU_READ | SU_NAMELIST, &desc, &addr);
@@ -990,9 +990,9 @@ int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t contr
   in.L = L;
   in.internal = internal;
   in.control = control;
-  in.f90 = (L->flags2 & F2_STD_SEMANTICS) != 0;
+  in.f90 = (L->conn.options & OPT_STD_SEMANTICS) != 0;
   in.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
-  in.modes = L->edit_modes & (FS_DECIMAL_COMMA | FS_ROUND_MASK);
+  in.modes = L->modes.edit_modes & (FS_DECIMAL_COMMA | FS_ROUND_MASK);
   in.separator = (in.modes & FS_DECIMAL_COMMA) ? ';' : ',';
   in.decimal = (in.modes & FS_DECIMAL_COMMA) ? ',' : '.';
   in.desc = desc;
@@ -1002,7 +1002,7 @@ int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t contr
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
 
   // A namelist READ always starts with a new record.
-  L->partial_input = 0;
+  L->pos.partial_input = 0;
   in.need_record = true;
   in.skip_column1 = !in.f90;
   in.pending = -1;
@@ -1011,7 +1011,7 @@ int32_t read_namelist(LUB* L, const list::InternalFile* internal, uint32_t contr
 
   s = run_parser(&in);
   std::free(in.buf);
-  if (!in.need_record && !in.at_end) L->current = const_cast<char*>(in.pos);
+  if (!in.need_record && !in.at_end) L->buf.current = const_cast<char*>(in.pos);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   end_statement(L);
   return 0;

@@ -68,7 +68,7 @@ inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c 
 // FORTRAN carriage control (unless the classic defaults) a second one, the
 // first of them being the carriage-control character.
 inline int leading_blanks(const LUB* L) {
-  return (L->carriage_control == CC_FORTRAN && !(L->flags1 & F1_CLASSIC)) ? 2 : 1;
+  return (L->conn.carriage_control == CC_FORTRAN && !(L->conn.options & OPT_CLASSIC)) ? 2 : 1;
 }
 
 // Starts a record: writes the one in the buffer first when asked, then
@@ -86,54 +86,54 @@ status_t start_record(NamelistOutput* o, bool write, bool continuation = false) 
       // each line goes on after a blank. A character constant that would
       // go on in a next record has none.
       const int blanks = leading_blanks(L);
-      if (continuation || o->limit - L->current < 1 + blanks) return kRecordOverflow;
-      std::memset(L->current, ' ', 1 + static_cast<size_t>(blanks));
-      L->current += 1 + blanks;
+      if (continuation || o->limit - L->buf.current < 1 + blanks) return kRecordOverflow;
+      std::memset(L->buf.current, ' ', 1 + static_cast<size_t>(blanks));
+      L->buf.current += 1 + blanks;
       return kOk;
     }
     if (write) {
       if (o->record + 1 >= f->records) return kRecordOverflow;
       ++o->record;
-      L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+      L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
     }
     char* rec = f->data + o->record * f->length;
     std::memset(rec, ' ', static_cast<size_t>(f->length));
-    L->buffer_start = L->current = L->record_start = rec;
-    L->buffer_end = rec + f->length;
-    L->high_water = nullptr;
+    L->buf.start = L->buf.current = L->buf.record_start = rec;
+    L->buf.end = rec + f->length;
+    L->buf.high_water = nullptr;
   } else {
     if (write) {
       status_t s = put_record(L);
       if (s != kOk) return s;
-      L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-      L->flags2 &= ~F2_AS_OPENED;
+      L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
+      L->pos.flags &= ~PS_AS_OPENED;
     }
     status_t s = start_output_record(L);
     if (s != kOk) return s;
   }
-  const bool fortran = L->carriage_control == CC_FORTRAN;
+  const bool fortran = L->conn.carriage_control == CC_FORTRAN;
   // The line width of list-directed output bounds namelist lines as well.
-  char* limit = L->buffer_end;
-  if (L->ld_width > 0) {
-    char* w = L->buffer_start + L->ld_width - (fortran ? 1 : 0);
+  char* limit = L->buf.end;
+  if (L->conn.ld_width > 0) {
+    char* w = L->buf.start + L->conn.ld_width - (fortran ? 1 : 0);
     if (w < limit) limit = w;
   }
   o->limit = limit;
   const int blanks = leading_blanks(L);
-  for (int i = 0; i < blanks && L->current < o->limit; ++i) *L->current++ = ' ';
-  o->line_room = static_cast<size_t>(o->limit - L->current);
-  if (continuation && o->f90) L->current -= fortran ? blanks - 1 : blanks;
+  for (int i = 0; i < blanks && L->buf.current < o->limit; ++i) *L->buf.current++ = ' ';
+  o->line_room = static_cast<size_t>(o->limit - L->buf.current);
+  if (continuation && o->f90) L->buf.current -= fortran ? blanks - 1 : blanks;
   return kOk;
 }
 
 inline bool fits(const NamelistOutput* o, size_t n) {
-  return static_cast<size_t>(o->limit - o->L->current) >= n;
+  return static_cast<size_t>(o->limit - o->L->buf.current) >= n;
 }
 
 inline bool record_empty(const NamelistOutput* o) {
   // Only the blank columns of start_record are in the record.
   const LUB* L = o->L;
-  return L->current - L->record_start <= leading_blanks(L);
+  return L->buf.current - L->buf.record_start <= leading_blanks(L);
 }
 
 // Puts n bytes as one piece: on a new record when this one has no room
@@ -145,8 +145,8 @@ status_t put_piece(NamelistOutput* o, const char* p, size_t n) {
     if (s != kOk) return s;
   }
   if (!fits(o, n)) return kRecordOverflow;
-  std::memcpy(o->L->current, p, n);
-  o->L->current += n;
+  std::memcpy(o->L->buf.current, p, n);
+  o->L->buf.current += n;
   return kOk;
 }
 
@@ -246,9 +246,9 @@ status_t put_number(NamelistOutput* o, const ListEdit* e, int type, char* value,
   if (!fits(o, w)) return kRecordOverflow;
   const EditDescriptor ed = descriptor(e, e->w, FS_NO_G_ZERO_RULE | o->modes, integer);
   status_t s = note_editing(
-      o, fmt::item_output_editing(o->L, ed, EditItem{value, type, size}, o->L->current));
+      o, fmt::item_output_editing(o->L, ed, EditItem{value, type, size}, o->L->buf.current));
   if (s != kOk) return s;
-  o->L->current += w;
+  o->L->buf.current += w;
   return kOk;
 }
 
@@ -276,8 +276,8 @@ status_t put_character(NamelistOutput* o, const char* value, zr_word n, zr_word 
     if ((s = start_record(o, true)) != kOk) return s;
   }
   if (!fits(o, h + 1)) return kRecordOverflow;
-  std::memcpy(o->L->current, head, h);
-  o->L->current += h;
+  std::memcpy(o->L->buf.current, head, h);
+  o->L->buf.current += h;
   // Characters one by one (a delimiter with its double), then the closing
   // delimiter, each starting a continuation record when it does not fit.
   for (zr_word i = 0; i <= n; ++i) {
@@ -288,7 +288,7 @@ status_t put_character(NamelistOutput* o, const char* value, zr_word n, zr_word 
       if (!fits(o, unit)) return kRecordOverflow;
     }
     const char c = i < n ? value[i] : q;
-    for (size_t k = 0; k < unit; ++k) *o->L->current++ = c;
+    for (size_t k = 0; k < unit; ++k) *o->L->buf.current++ = c;
   }
   return kOk;
 }
@@ -354,7 +354,7 @@ bool path_append(NamelistOutput* o, const char* text, size_t n) {
 status_t put_path(NamelistOutput* o) {
   size_t at = 0;
   while (at < o->path_length) {
-    size_t room = static_cast<size_t>(o->limit - o->L->current);
+    size_t room = static_cast<size_t>(o->limit - o->L->buf.current);
     size_t n = o->path_length - at;
     if (n > room) {
       // The longest piece that fits and ends at a boundary.
@@ -369,8 +369,8 @@ status_t put_path(NamelistOutput* o) {
       }
       n = cut;
     }
-    std::memcpy(o->L->current, o->path + at, n);
-    o->L->current += n;
+    std::memcpy(o->L->buf.current, o->path + at, n);
+    o->L->buf.current += n;
     at += n;
   }
   return kOk;
@@ -457,7 +457,7 @@ status_t write_member(NamelistOutput* o, const Member& m, bool* wrote, ptrdiff_t
     if (!fits(o, need)) return kRecordOverflow;
   }
   for (zr_word i = 0; i < m.name_length; ++i)
-    *o->L->current++ = o->as_spelled ? m.name[i] : upper(m.name[i]);
+    *o->L->buf.current++ = o->as_spelled ? m.name[i] : upper(m.name[i]);
   if (o->names_only) return kOk;
 
   // Blanks up to the next multiple of 8 characters of the name, then "=".
@@ -483,7 +483,7 @@ int32_t fail(NamelistOutput* o, status_t s) {
 // Values are edited under the statement's decimal, rounding and sign modes;
 // the decimal comma makes the semicolon their separator.
 void set_modes(NamelistOutput* o, const LUB* L) {
-  o->modes = L->edit_modes & FS_EDIT_MODES;
+  o->modes = L->modes.edit_modes & FS_EDIT_MODES;
   o->separator = (o->modes & FS_DECIMAL_COMMA) ? ';' : ',';
 }
 
@@ -496,9 +496,9 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
 
   if ((s = start_record(o, false)) != kOk) return fail(o, s);
   if (!fits(o, group_length + 1)) return fail(o, kRecordOverflow);
-  *L->current++ = o->f90 ? '&' : '$';
+  *L->buf.current++ = o->f90 ? '&' : '$';
   for (zr_word i = 0; i < group_length; ++i)
-    *L->current++ = o->as_spelled ? group[i] : upper(group[i]);
+    *L->buf.current++ = o->as_spelled ? group[i] : upper(group[i]);
   if ((s = start_record(o, true)) != kOk) return fail(o, s);
 
   if (o->f90) {
@@ -529,17 +529,17 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
   const char* end = o->f90 ? "/" : ((control & CF_NAMES_AS_SPELLED) ? "$end" : "$END");
   const size_t n = std::strlen(end);
   if (!fits(o, n)) return fail(o, kRecordOverflow);
-  std::memcpy(L->current, end, n);
-  L->current += n;
+  std::memcpy(L->buf.current, end, n);
+  L->buf.current += n;
   s = o->internal ? kOk : put_record(L);
   if (s != kOk) return fail(o, s);
   list::close_internal_file(o->internal, true);
   o->internal = nullptr;
-  L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-  L->flags2 &= ~F2_AS_OPENED;
+  L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
+  L->pos.flags &= ~PS_AS_OPENED;
 
   if (o->deferred) return report_unit_failure(ACT_RELEASE, o->deferred, o->deferred, L);
-  L->flags1 &= ~F1_EOF_CONDITION;
+  L->pos.flags &= ~PS_EOF_CONDITION;
   end_statement(L);
   return 0;
 }
@@ -561,7 +561,7 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
   LUB* L = begin_statement(block, kAnonymousUnit, control, SK_WRITE, &result);
   if (L == nullptr) return result;
   static constexpr char kInternalNamelistWrite[] = "Internal Namelist Write";
-  L->file_name = const_cast<char*>(kInternalNamelistWrite);
+  L->id.file_name = const_cast<char*>(kInternalNamelistWrite);
   record_connection_options(L, control, false);
   list::InternalFile* f = nullptr;
   status_t s = take_statement_modes(L, control, SU_WRITE | SU_NAMELIST, &desc, &addr);
@@ -571,12 +571,12 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
     s = kRecordOverflow;
   }
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
-  L->record_number = 1;
+  L->pos.record_number = 1;
 
   NamelistOutput o{};
   o.L = L;
   o.internal = f;
-  o.f90 = (L->flags2 & F2_STD_SEMANTICS) != 0;
+  o.f90 = (L->conn.options & OPT_STD_SEMANTICS) != 0;
   o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
   o.names_only = (control & CF_NAMES_ONLY) != 0;
   o.second_table = fmt::uses_second_list_table(L);
@@ -584,7 +584,7 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
   // No OPEN gives an internal file a DELIM=: unless the statement gives
   // one, its character values are delimited, so that a namelist READ of
   // the file takes them back.
-  o.delimiter = (L->stmt_specifiers & SM_DELIM) ? static_cast<char>(L->delimiter) : '\'';
+  o.delimiter = (L->stmt_specifiers & SM_DELIM) ? static_cast<char>(L->modes.delimiter) : '\'';
   return write_group(&o, control, Cursor{desc, addr});
 }
 
@@ -593,16 +593,16 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
   int32_t result = 0;
   LUB* L = begin_statement(block, unit, control, SK_WRITE, &result);
   if (L == nullptr) return result;
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, control, false);
     status_t s = implicit_open(L, ACC_SEQUENTIAL, STAT_UNKNOWN, FORM_FORMATTED);
     if (s != kOk) return report_unit_failure(ACT_RESET, s, s, L);
   }
-  if (L->flags1 & F1_READ_ONLY)
+  if (L->conn.flags & CN_READ_ONLY)
     return report_unit_failure(ACT_RELEASE, kReadOnlyUnit, kReadOnlyUnit, L);
-  if (L->flags1 & F1_DIRECT)
+  if (L->conn.flags & CN_DIRECT)
     return report_unit_failure(ACT_RELEASE, kSequentialToDirect, kMixedAccess, L);
-  if (!(L->flags1 & F1_FORMATTED) || L->format_state == nullptr)
+  if (!(L->conn.flags & CN_FORMATTED) || L->format_state == nullptr)
     return report_unit_failure(ACT_RELEASE, kFormattedToUnformatted, kMixedAccess, L);
   if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_NAMELIST, &desc, &addr))
     return report_unit_failure(ACT_RELEASE, s, s, L);
@@ -611,11 +611,11 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
 
   NamelistOutput o{};
   o.L = L;
-  o.f90 = (L->flags2 & F2_STD_SEMANTICS) != 0;
+  o.f90 = (L->conn.options & OPT_STD_SEMANTICS) != 0;
   o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
   o.names_only = (control & CF_NAMES_ONLY) != 0;
   o.second_table = fmt::uses_second_list_table(L);
   set_modes(&o, L);
-  o.delimiter = o.f90 ? static_cast<char>(L->delimiter) : '\'';
+  o.delimiter = o.f90 ? static_cast<char>(L->modes.delimiter) : '\'';
   return write_group(&o, control, Cursor{desc, addr});
 }

@@ -65,8 +65,9 @@ void convert_run_input(const ItemConversion& c, char* p, zr_word count, uint32_t
 
 status_t check_unformatted_sequential(const LUB* L, status_t* iostat) {
   *iostat = kMixedAccess;
-  if ((L->flags1 & F1_DIRECT) && !(L->flags2 & F2_COMPAT)) return kSequentialToDirect;
-  if (L->flags1 & F1_FORMATTED) return kUnformattedToFormatted;
+  if ((L->conn.flags & CN_DIRECT) && !(L->conn.options & OPT_COMPAT_RECORDS))
+    return kSequentialToDirect;
+  if (L->conn.flags & CN_FORMATTED) return kUnformattedToFormatted;
   return kOk;
 }
 
@@ -76,7 +77,7 @@ LUB* begin_unformatted_sequential(zr_word* block, zr_word unit, uint32_t flags, 
   LUB* L = begin_statement(block, unit, flags, kind, result);
   if (!L) return nullptr;
   L->unf_flags = 0;
-  if (!(L->flags1 & F1_CONNECTED)) {
+  if (!(L->conn.flags & CN_CONNECTED)) {
     record_connection_options(L, flags, true);
     status_t s = implicit_open(L, ACC_SEQUENTIAL, open_status, FORM_UNFORMATTED);
     if (s != kOk) {

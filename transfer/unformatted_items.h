@@ -13,9 +13,9 @@ namespace zr {
 // The conversion items of this type undergo on L: none unless the convert
 // bit is set and the item is numeric.
 inline ItemConversion unit_conversion(const LUB* L, const Item& item, ConvertDirection d) {
-  if (!(L->flags1 & F1_CONVERT) || type_info(item.type).cls != TypeClass::Data)
+  if (!(L->conn.flags & CN_CONVERT) || type_info(item.type).cls != TypeClass::Data)
     return {nullptr, false};
-  return item_conversion(item.type, L->convert_kind, (L->flags2 & F2_BIG_ENDIAN) != 0, d);
+  return item_conversion(item.type, L->conn.convert_kind, (L->conn.flags & CN_BIG_ENDIAN) != 0, d);
 }
 
 inline bool is_array_form(int form) { return form >= AF_ARRAY && form <= AF_BOUNDS_LEN; }

@@ -24,9 +24,9 @@ int32_t fail(LUB* L, status_t m, status_t r) {
   L->item_direct = 0;
   // A record read in parts is passed over all the same, so that the next
   // READ starts at the next record as after any other failure.
-  const uint32_t sys = L->last_sys_error;
+  const uint32_t sys = L->conn.last_sys_error;
   finish_record_parts(L);
-  L->last_sys_error = sys;
+  L->conn.last_sys_error = sys;
   return report_unit_failure(ACT_RELEASE, m, r, L);
 }
 int32_t fail(LUB* L, status_t s) { return fail(L, s, s); }
@@ -38,17 +38,17 @@ status_t begin_input_record(LUB* L) {
   L->item_direct_done = 0;
   status_t s = read_record(L);
   if (s != kOk) return s;
-  if (is_blocked_form(L) && (L->flags2 & F2_BLOCKED_START)) {
-    L->flags2 &= ~F2_BLOCKED_START;
-    if (static_cast<uint8_t>(*L->current++) != kBlockedLead) return kBadStructure;
+  if (is_blocked_form(L) && (L->pos.flags & PS_BLOCKED_START)) {
+    L->pos.flags &= ~PS_BLOCKED_START;
+    if (static_cast<uint8_t>(*L->buf.current++) != kBlockedLead) return kBadStructure;
   }
   if (!L->item_direct_done) {
-    if (L->record_type == RT_SEGMENTED) s = take_segment_control(L, true);
+    if (L->conn.record_type == RT_SEGMENTED) s = take_segment_control(L, true);
     // A record in parts has its trailing word compared when it ends.
-    else if (is_variable(L->record_type) && L->record_rest == 0) s = check_length_words(L);
+    else if (is_variable(L->conn.record_type) && L->pos.record_rest == 0) s = check_length_words(L);
     if (s != kOk) return s;
   }
-  L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
+  L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
   return kOk;
 }
 
@@ -87,7 +87,7 @@ status_t get_item(LUB* L, const Item& item, const ArrayRecord& arr) {
 // takes of it goes straight there.
 status_t read_pending_record(LUB* L, const Item& item, const ArrayRecord& arr, bool only) {
   L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
-  if ((only || L->record_type != RT_FIXED) && item.length > 0 &&
+  if ((only || L->conn.record_type != RT_FIXED) && item.length > 0 &&
       static_cast<uint64_t>(item.length) <= UINT32_MAX && contiguous_item(item, arr)) {
     L->item_direct = 1;
     L->item_address = item.data;
@@ -107,7 +107,7 @@ int32_t finish_read(LUB* L) {
   if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
     // Every READ consumes a record, also one without items.
     s = begin_input_record(L);
-  } else if (L->record_type == RT_SEGMENTED && !is_blocked_form(L)) {
+  } else if (L->conn.record_type == RT_SEGMENTED && !is_blocked_form(L)) {
     s = skip_segments(L);
   } else if (is_blocked_form(L) && !(L->unf_flags & UF_READ_STRAIGHT)) {
     s = blocked_skip_rest(L);
@@ -130,7 +130,7 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
         if (item.type == TC_END_CALL) {
           // Items follow in later calls: a VARIABLE record is read now, so
           // that its failures still belong to this call.
-          if ((L->unf_flags & UF_FIRST_ITEM_PENDING) && L->record_type != RT_FIXED) {
+          if ((L->unf_flags & UF_FIRST_ITEM_PENDING) && L->conn.record_type != RT_FIXED) {
             L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
             s = begin_input_record(L);
             if (s != kOk) return fail(L, s);
@@ -186,11 +186,11 @@ ZR_API int32_t for_read_seq(zr_word* block, zr_word unit, uint32_t flags, const 
   }
 
   if (is_blocked_form(L)) {
-    L->block_byte = kNoBlockOpen;
-    L->block_left = 0;
+    L->pos.block_byte = kNoBlockOpen;
+    L->pos.block_left = 0;
   }
-  const bool deferred = L->record_type == RT_FIXED ||
-                        (is_variable(L->record_type) && (L->flags1 & F1_DISK_FILE));
+  const bool deferred = L->conn.record_type == RT_FIXED ||
+                        (is_variable(L->conn.record_type) && (L->conn.flags & CN_DISK_FILE));
   if (deferred && !is_blocked_form(L)) {
     // The first item reads the record, so that it can receive its bytes
     // straight from the file.

@@ -68,13 +68,14 @@ constexpr zr_word kGatherMinimum = 16 * 1024;
 // storage that the normal path would write with the very same bytes.
 bool gathered_record(const LUB* L, const Item& item, const ArrayRecord& arr, bool last_item,
                      bool convert) {
-  if (!last_item || convert || !is_variable(L->record_type) || is_blocked_form(L)) return false;
-  if ((L->flags1 & F1_CONVERT) || !(L->flags1 & F1_DISK_FILE)) return false;
-  if (L->unf_flags & UF_SPANNED || L->current != L->record_start) return false;
+  if (!last_item || convert || !is_variable(L->conn.record_type) || is_blocked_form(L))
+    return false;
+  if ((L->conn.flags & CN_CONVERT) || !(L->conn.flags & CN_DISK_FILE)) return false;
+  if (L->unf_flags & UF_SPANNED || L->buf.current != L->buf.record_start) return false;
   if (type_info(item.type).cls != TypeClass::Data || !contiguous_item(item, arr)) return false;
   if (item.length < kGatherMinimum || static_cast<uint64_t>(item.length) > UINT32_MAX) return false;
   // A record longer than RECL fails on the normal path.
-  return (L->flags1 & F1_RECL_DEFAULTED) || item.length <= L->buffer_end - L->current;
+  return (L->conn.flags & CN_RECL_DEFAULTED) || item.length <= L->buf.end - L->buf.current;
 }
 
 status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_item) {
@@ -86,8 +87,8 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
     L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
     // A FIXED record that is exactly the statement's only item is written
     // from the item's own storage.
-    if (L->record_type == RT_FIXED && last_item && !convert && contiguous_item(item, arr) &&
-        item.length > 0 && static_cast<uint64_t>(item.length) == L->record_length) {
+    if (L->conn.record_type == RT_FIXED && last_item && !convert && contiguous_item(item, arr) &&
+        item.length > 0 && static_cast<uint64_t>(item.length) == L->conn.record_length) {
       L->unf_flags |= UF_DIRECT | UF_BYTES_PLACED;
       L->item_address = item.data;
       return kOk;
@@ -111,13 +112,13 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
 int32_t finish_write(LUB* L) {
   // A statement whose last item was an empty array and that transferred
   // nothing writes no record under the standard-semantics option.
-  const bool no_record = (L->unf_flags & UF_LAST_ITEM_EMPTY) && (L->flags2 & F2_STD_SEMANTICS) &&
-                         !(L->unf_flags & UF_BYTES_PLACED);
+  const bool no_record = (L->unf_flags & UF_LAST_ITEM_EMPTY) &&
+                         (L->conn.options & OPT_STD_SEMANTICS) && !(L->unf_flags & UF_BYTES_PLACED);
   if (!no_record) {
     status_t s = end_output_record(L);
     if (s != kOk) return fail(L, s);
-    L->record_number = static_cast<int32_t>(static_cast<uint32_t>(L->record_number) + 1);
-    L->flags2 &= ~F2_BLOCKED_START;
+    L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
+    L->pos.flags &= ~PS_BLOCKED_START;
   }
   L->unf_flags = 0;
   end_statement(L);
@@ -160,7 +161,7 @@ ZR_API int32_t for_write_seq(zr_word* block, zr_word unit, uint32_t flags, const
   int32_t result = 0;
   LUB* L = begin_unformatted_sequential(block, unit, flags, SK_WRITE, STAT_UNKNOWN, &result);
   if (!L) return result;
-  if (L->flags1 & F1_READ_ONLY) return fail(L, kReadOnlyUnit);
+  if (L->conn.flags & CN_READ_ONLY) return fail(L, kReadOnlyUnit);
   status_t iostat;
   status_t s = check_unformatted_sequential(L, &iostat);
   if (s != kOk) return fail(L, s, iostat);

@@ -20,50 +20,50 @@ struct FlagBit {
 };
 
 constexpr FlagBit kFlagBits[] = {
-    {connected, &LUB::flags1, zr::F1_CONNECTED},
-    {read_only, &LUB::flags1, zr::F1_READ_ONLY},
-    {write_only, &LUB::flags1, zr::F1_WRITE_ONLY},
-    {readonly_given, &LUB::flags1, zr::F1_READONLY_GIVEN},
-    {shared, &LUB::flags1, zr::F1_SHARED},
-    {status_old, &LUB::flags1, zr::F1_STATUS_OLD},
-    {append, &LUB::flags1, zr::F1_APPEND},
-    {formatted, &LUB::flags1, zr::F1_FORMATTED},
-    {unformatted, &LUB::flags1, zr::F1_UNFORMATTED},
-    {binary, &LUB::flags1, zr::F1_BINARY},
-    {blocked_form, &LUB::flags1, zr::F1_COMPAT_FORM},
-    {direct, &LUB::flags1, zr::F1_DIRECT},
-    {keyed, &LUB::flags1, zr::F1_KEYED},
-    {blank_null, &LUB::flags1, zr::F1_BLANK_NULL},
-    {recl_defaulted, &LUB::flags1, zr::F1_RECL_DEFAULTED},
-    {recl_in_words, &LUB::flags3, zr::F3_RECL_WORDS},
-    {pad, &LUB::flags1, zr::F1_PAD},
-    {defined, &LUB::flags1, zr::F1_DEFINED},
-    {convert, &LUB::flags1, zr::F1_CONVERT},
-    {big_endian, &LUB::flags2, zr::F2_BIG_ENDIAN},
-    {dispose_delete, &LUB::flags3, zr::F3_DISP_DELETE},
-    {dispose_print, &LUB::flags3, zr::F3_DISP_PRINT},
-    {dispose_submit, &LUB::flags3, zr::F3_DISP_SUBMIT},
-    {share_denynone, &LUB::flags3, zr::F3_SHARE_COMPAT},
-    {share_denyrw, &LUB::flags3, zr::F3_SHARE_DENYRW},
-    {classic, &LUB::flags1, zr::F1_CLASSIC},
-    {std_semantics, &LUB::flags2, zr::F2_STD_SEMANTICS},
-    {compat, &LUB::flags2, zr::F2_COMPAT},
-    {compat_status, &LUB::flags2, zr::F2_COMPAT_STATUS},
-    {compat_connect, &LUB::flags3, zr::F3_COMPAT},
-    {name_prompt, &LUB::flags3, zr::F3_NAME_PROMPT},
-    {compat_unformatted, &LUB::flags3, zr::F3_COMPAT_UNFORMATTED},
-    {blocked, &LUB::flags3, zr::F3_BLOCKED},
-    {true_is_one, &LUB::flags3, zr::F3_TRUE_IS_ONE},
-    {no_blank_before_char, &LUB::flags2, zr::F2_NO_BLANK_BEFORE_CHAR},
-    {disk_file, &LUB::flags1, zr::F1_DISK_FILE},
-    {truncate_after_write, &LUB::flags1, zr::F1_TRUNCATE_AFTER_WRITE},
-    {as_opened, &LUB::flags2, zr::F2_AS_OPENED},
-    {eof_condition, &LUB::flags1, zr::F1_EOF_CONDITION},
-    {eof_by_endfile, &LUB::flags1, zr::F1_BIT26},
-    {record_held, &LUB::flags1, zr::F1_RECORD_HELD},
-    {pending_prompt, &LUB::flags2, zr::F2_PENDING_PROMPT},
-    {blocked_start, &LUB::flags2, zr::F2_BLOCKED_START},
-    {blocked_record, &LUB::flags2, zr::F2_BLOCKED_RECORD},
+    {connected, &LUB::flags1, zr::CN_CONNECTED},
+    {read_only, &LUB::flags1, zr::CN_READ_ONLY},
+    {write_only, &LUB::flags1, zr::CN_WRITE_ONLY},
+    {readonly_given, &LUB::flags1, zr::CN_READONLY_GIVEN},
+    {shared, &LUB::flags1, zr::CN_SHARED},
+    {status_old, &LUB::flags1, zr::CN_STATUS_OLD},
+    {append, &LUB::flags1, zr::CN_APPEND},
+    {formatted, &LUB::flags1, zr::CN_FORMATTED},
+    {unformatted, &LUB::flags1, zr::CN_UNFORMATTED},
+    {binary, &LUB::flags1, zr::CN_BINARY},
+    {blocked_form, &LUB::flags1, zr::CN_COMPAT_FORM},
+    {direct, &LUB::flags1, zr::CN_DIRECT},
+    {keyed, &LUB::flags1, zr::CN_KEYED},
+    {blank_null, &LUB::flags1, zr::MD_BLANK_NULL},
+    {recl_defaulted, &LUB::flags1, zr::CN_RECL_DEFAULTED},
+    {recl_in_words, &LUB::flags3, zr::CN_RECL_WORDS},
+    {pad, &LUB::flags1, zr::MD_PAD},
+    {defined, &LUB::flags1, zr::CN_DEFINED},
+    {convert, &LUB::flags1, zr::CN_CONVERT},
+    {big_endian, &LUB::flags2, zr::CN_BIG_ENDIAN},
+    {dispose_delete, &LUB::flags3, zr::CN_DISP_DELETE},
+    {dispose_print, &LUB::flags3, zr::CN_DISP_PRINT},
+    {dispose_submit, &LUB::flags3, zr::CN_DISP_SUBMIT},
+    {share_denynone, &LUB::flags3, zr::CN_SHARE_COMPAT},
+    {share_denyrw, &LUB::flags3, zr::CN_SHARE_DENYRW},
+    {classic, &LUB::flags1, zr::OPT_CLASSIC},
+    {std_semantics, &LUB::flags2, zr::OPT_STD_SEMANTICS},
+    {compat, &LUB::flags2, zr::OPT_COMPAT_RECORDS},
+    {compat_status, &LUB::flags2, zr::OPT_COMPAT_STATUS},
+    {compat_connect, &LUB::flags3, zr::OPT_COMPAT},
+    {name_prompt, &LUB::flags3, zr::OPT_NAME_PROMPT},
+    {compat_unformatted, &LUB::flags3, zr::OPT_COMPAT_UNFORMATTED},
+    {blocked, &LUB::flags3, zr::OPT_BLOCKED},
+    {true_is_one, &LUB::flags3, zr::OPT_TRUE_IS_ONE},
+    {no_blank_before_char, &LUB::flags2, zr::OPT_NO_BLANK_BEFORE_CHAR},
+    {disk_file, &LUB::flags1, zr::CN_DISK_FILE},
+    {truncate_after_write, &LUB::flags1, zr::PS_TRUNCATE_AFTER_WRITE},
+    {as_opened, &LUB::flags2, zr::PS_AS_OPENED},
+    {eof_condition, &LUB::flags1, zr::PS_EOF_CONDITION},
+    {eof_by_endfile, &LUB::flags1, zr::PS_AFTER_ENDFILE},
+    {record_held, &LUB::flags1, zr::PS_RECORD_HELD},
+    {pending_prompt, &LUB::flags2, zr::PS_PENDING_PROMPT},
+    {blocked_start, &LUB::flags2, zr::PS_BLOCKED_START},
+    {blocked_record, &LUB::flags2, zr::PS_BLOCKED_RECORD},
     {err_return, &LUB::flags1, zr::F1_ERR_RETURN},
     {end_return, &LUB::flags1, zr::F1_END_RETURN},
     {eor_return, &LUB::flags2, zr::F2_EOR_RETURN},
@@ -82,8 +82,8 @@ uint32_t named_bits(uint32_t LUB::*word) {
   return m;
 }
 
-char* at_offset(const LUB* L, long offset) { return L->buffer_start + offset; }
-long offset_of(const LUB* L, const char* p) { return static_cast<long>(p - L->buffer_start); }
+char* at_offset(const LUB* L, long offset) { return L->buf.start + offset; }
+long offset_of(const LUB* L, const char* p) { return static_cast<long>(p - L->buf.start); }
 
 }  // namespace
 
@@ -114,22 +114,22 @@ LooseUnit::~LooseUnit() {
   delete L_;
 }
 
-int32_t unit_number(const zr::LUB* L) { return L->unit; }
-void set_unit_number(zr::LUB* L, int32_t unit) { L->unit = unit; }
-zr::LUB* chain_next(const zr::LUB* L) { return L->next; }
-const char* file_name(const zr::LUB* L) { return L->file_name; }
-int name_length(const zr::LUB* L) { return L->name_length; }
+int32_t unit_number(const zr::LUB* L) { return L->id.unit; }
+void set_unit_number(zr::LUB* L, int32_t unit) { L->id.unit = unit; }
+zr::LUB* chain_next(const zr::LUB* L) { return L->id.next; }
+const char* file_name(const zr::LUB* L) { return L->id.file_name; }
+int name_length(const zr::LUB* L) { return L->id.name_length; }
 void set_file_name(zr::LUB* L, char* name, int16_t heap_length) {
-  L->file_name = name;
-  L->name_length = heap_length;
+  L->id.file_name = name;
+  L->id.name_length = heap_length;
 }
-uint32_t handle(const zr::LUB* L) { return L->handle; }
-void set_handle(zr::LUB* L, uint32_t handle) { L->handle = handle; }
-int32_t device(const zr::LUB* L) { return L->device; }
-void set_device(zr::LUB* L, int32_t device) { L->device = device; }
-uint32_t file_kind(const zr::LUB* L) { return L->file_kind; }
-void set_file_kind(zr::LUB* L, uint32_t kind) { L->file_kind = kind; }
-void set_registry(zr::LUB* L, zr::RegistryEntry* entry) { L->registry = entry; }
+uint32_t handle(const zr::LUB* L) { return L->conn.handle; }
+void set_handle(zr::LUB* L, uint32_t handle) { L->conn.handle = handle; }
+int32_t device(const zr::LUB* L) { return L->conn.device; }
+void set_device(zr::LUB* L, int32_t device) { L->conn.device = device; }
+uint32_t file_kind(const zr::LUB* L) { return L->conn.file_kind; }
+void set_file_kind(zr::LUB* L, uint32_t kind) { L->conn.file_kind = kind; }
+void set_registry(zr::LUB* L, zr::RegistryEntry* entry) { L->id.registry = entry; }
 const zr_word* statement_block(const zr::LUB* L) { return L->stmt_block; }
 uint8_t statement_kind(const zr::LUB* L) { return L->stmt_kind; }
 zr::FormatState* format_block(const zr::LUB* L) { return L->format_block; }
@@ -139,78 +139,80 @@ void give_format_state(zr::LUB* L) {
   L->format_state = L->format_block;
 }
 
-uint8_t record_type(const zr::LUB* L) { return L->record_type; }
-void set_record_type(zr::LUB* L, uint8_t type) { L->record_type = type; }
-uint8_t carriage_control(const zr::LUB* L) { return L->carriage_control; }
-void set_carriage_control(zr::LUB* L, uint8_t cc) { L->carriage_control = cc; }
-uint8_t organization(const zr::LUB* L) { return L->organization; }
-void set_organization(zr::LUB* L, uint8_t org) { L->organization = org; }
-uint8_t delimiter(const zr::LUB* L) { return L->delimiter; }
-void set_delimiter(zr::LUB* L, uint8_t delim) { L->delimiter = delim; }
-uint32_t record_length(const zr::LUB* L) { return L->record_length; }
-void set_record_length(zr::LUB* L, uint32_t bytes) { L->record_length = bytes; }
-uint32_t recl(const zr::LUB* L) { return L->recl; }
-void set_recl(zr::LUB* L, uint32_t recl) { L->recl = recl; }
-uint32_t max_record(const zr::LUB* L) { return L->max_record; }
-uint32_t block_size(const zr::LUB* L) { return L->block_size; }
-uint32_t line_width(const zr::LUB* L) { return L->ld_width; }
-void* assoc_variable(const zr::LUB* L) { return L->assoc_var; }
-uint8_t assoc_type(const zr::LUB* L) { return L->assoc_type; }
-uint8_t convert_kind(const zr::LUB* L) { return L->convert_kind; }
+uint8_t record_type(const zr::LUB* L) { return L->conn.record_type; }
+void set_record_type(zr::LUB* L, uint8_t type) { L->conn.record_type = type; }
+uint8_t carriage_control(const zr::LUB* L) { return L->conn.carriage_control; }
+void set_carriage_control(zr::LUB* L, uint8_t cc) { L->conn.carriage_control = cc; }
+uint8_t organization(const zr::LUB* L) { return L->conn.organization; }
+void set_organization(zr::LUB* L, uint8_t org) { L->conn.organization = org; }
+uint8_t delimiter(const zr::LUB* L) { return L->modes.delimiter; }
+void set_delimiter(zr::LUB* L, uint8_t delim) { L->modes.delimiter = delim; }
+uint32_t record_length(const zr::LUB* L) { return L->conn.record_length; }
+void set_record_length(zr::LUB* L, uint32_t bytes) { L->conn.record_length = bytes; }
+uint32_t recl(const zr::LUB* L) { return L->conn.recl; }
+void set_recl(zr::LUB* L, uint32_t recl) { L->conn.recl = recl; }
+uint32_t max_record(const zr::LUB* L) { return L->conn.max_record; }
+uint32_t block_size(const zr::LUB* L) { return L->conn.block_size; }
+uint32_t line_width(const zr::LUB* L) { return L->conn.ld_width; }
+void* assoc_variable(const zr::LUB* L) { return L->conn.assoc_var; }
+uint8_t assoc_type(const zr::LUB* L) { return L->conn.assoc_type; }
+uint8_t convert_kind(const zr::LUB* L) { return L->conn.convert_kind; }
 
-int32_t record_number(const zr::LUB* L) { return L->record_number; }
-void set_record_number(zr::LUB* L, int32_t n) { L->record_number = n; }
-uint32_t last_sys_error(const zr::LUB* L) { return L->last_sys_error; }
-void set_last_sys_error(zr::LUB* L, uint32_t e) { L->last_sys_error = e; }
+int32_t record_number(const zr::LUB* L) { return L->pos.record_number; }
+void set_record_number(zr::LUB* L, int32_t n) { L->pos.record_number = n; }
+uint32_t last_sys_error(const zr::LUB* L) { return L->conn.last_sys_error; }
+void set_last_sys_error(zr::LUB* L, uint32_t e) { L->conn.last_sys_error = e; }
 
-const char* buffer(const zr::LUB* L) { return L->buffer_start; }
-const char* cursor(const zr::LUB* L) { return L->current; }
-uint32_t buffer_capacity(const zr::LUB* L) { return L->buffer_capacity; }
-long at(const zr::LUB* L) { return offset_of(L, L->current); }
-long end(const zr::LUB* L) { return offset_of(L, L->buffer_end); }
-long record_start(const zr::LUB* L) { return offset_of(L, L->record_start); }
-long high_water(const zr::LUB* L) { return L->high_water ? offset_of(L, L->high_water) : -1; }
-void set_at(zr::LUB* L, long offset) { L->current = at_offset(L, offset); }
-void set_end(zr::LUB* L, long offset) { L->buffer_end = at_offset(L, offset); }
-void set_record_start(zr::LUB* L, long offset) { L->record_start = at_offset(L, offset); }
+const char* buffer(const zr::LUB* L) { return L->buf.start; }
+const char* cursor(const zr::LUB* L) { return L->buf.current; }
+uint32_t buffer_capacity(const zr::LUB* L) { return L->buf.capacity; }
+long at(const zr::LUB* L) { return offset_of(L, L->buf.current); }
+long end(const zr::LUB* L) { return offset_of(L, L->buf.end); }
+long record_start(const zr::LUB* L) { return offset_of(L, L->buf.record_start); }
+long high_water(const zr::LUB* L) {
+  return L->buf.high_water ? offset_of(L, L->buf.high_water) : -1;
+}
+void set_at(zr::LUB* L, long offset) { L->buf.current = at_offset(L, offset); }
+void set_end(zr::LUB* L, long offset) { L->buf.end = at_offset(L, offset); }
+void set_record_start(zr::LUB* L, long offset) { L->buf.record_start = at_offset(L, offset); }
 void set_high_water(zr::LUB* L, long offset) {
-  L->high_water = offset < 0 ? nullptr : at_offset(L, offset);
+  L->buf.high_water = offset < 0 ? nullptr : at_offset(L, offset);
 }
 
 void give_record_buffer(zr::LUB* L, uint32_t capacity, char fill) {
-  L->buffer_start = static_cast<char*>(std::malloc(capacity));
-  std::memset(L->buffer_start, fill, capacity);
-  L->buffer_capacity = capacity;
-  L->current = L->buffer_end = L->buffer_start;
+  L->buf.start = static_cast<char*>(std::malloc(capacity));
+  std::memset(L->buf.start, fill, capacity);
+  L->buf.capacity = capacity;
+  L->buf.current = L->buf.end = L->buf.start;
 }
 
 void lend_record_buffer(zr::LUB* L, char* bytes, uint32_t capacity) {
-  L->buffer_start = bytes;
-  L->buffer_capacity = capacity;
-  L->current = L->buffer_end = L->buffer_start;
+  L->buf.start = bytes;
+  L->buf.capacity = capacity;
+  L->buf.current = L->buf.end = L->buf.start;
 }
 
-void drop_record_buffer(zr::LUB* L) { L->buffer_start = nullptr; }
+void drop_record_buffer(zr::LUB* L) { L->buf.start = nullptr; }
 
 void place(zr::LUB* L, std::string_view text) {
-  std::memcpy(L->current, text.data(), text.size());
-  L->current += text.size();
+  std::memcpy(L->buf.current, text.data(), text.size());
+  L->buf.current += text.size();
 }
 
-std::string unread(const zr::LUB* L) { return std::string(L->current, L->buffer_end); }
+std::string unread(const zr::LUB* L) { return std::string(L->buf.current, L->buf.end); }
 
 void take(zr::LUB* L, size_t n) {
-  L->current += std::min(n, static_cast<size_t>(L->buffer_end - L->current));
+  L->buf.current += std::min(n, static_cast<size_t>(L->buf.end - L->buf.current));
 }
 
-void take_all(zr::LUB* L) { L->current = L->buffer_end; }
+void take_all(zr::LUB* L) { L->buf.current = L->buf.end; }
 
-uint32_t read_ahead_count(const zr::LUB* L) { return L->read_ahead_count; }
+uint32_t read_ahead_count(const zr::LUB* L) { return L->pos.read_ahead_count; }
 void set_read_ahead(zr::LUB* L, long at, uint32_t count) {
-  L->read_ahead = at_offset(L, at);
-  L->read_ahead_count = count;
+  L->pos.read_ahead = at_offset(L, at);
+  L->pos.read_ahead_count = count;
 }
-uint32_t record_excess(const zr::LUB* L) { return L->record_excess; }
+uint32_t record_excess(const zr::LUB* L) { return L->pos.record_excess; }
 
 void ask_direct_item(zr::LUB* L, void* address, uint32_t size) {
   L->item_direct = 1;

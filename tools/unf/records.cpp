@@ -201,8 +201,8 @@ Next next_variable(Reader* r, LUB* L) {
     return damaged(r, "the last " + std::to_string(left) +
                           " bytes are too few for a record's two length words");
   unsigned char lead[4];
-  if (L->read_ahead && L->read_ahead_count >= 4) {
-    std::memcpy(lead, L->read_ahead, 4);
+  if (L->pos.read_ahead && L->pos.read_ahead_count >= 4) {
+    std::memcpy(lead, L->pos.read_ahead, 4);
   } else if (::pread(r->raw_fd, lead, 4, static_cast<off_t>(r->offset)) != 4) {
     return damaged(r, errno_text(r->path));
   }
@@ -229,12 +229,12 @@ Next next_variable(Reader* r, LUB* L) {
   if (s != zr::kOk) return damaged(r, status_text(s));
   if (into && L->item_direct_done) {
     L->item_direct_done = 0;
-    L->current = L->buffer_end;
+    L->buf.current = L->buf.end;
     r->record = {r->into, n};
     r->offset += uint64_t(n) + 8;
     return Next::Record;
   }
-  if (L->record_rest > 0) {
+  if (L->pos.record_rest > 0) {
     // A record too long to hold whole comes in parts: they are pieced
     // together where the record goes, large ones straight from the file,
     // and the reader compares the length words at the end.
@@ -243,22 +243,22 @@ Next next_variable(Reader* r, LUB* L) {
       r->assembled.resize(n);
       dest = r->assembled.data();
     }
-    uint64_t have = static_cast<uint64_t>(L->buffer_end - L->current);
-    std::memcpy(dest, L->current, have);
-    L->current = L->buffer_end;
-    while (L->record_rest > 4) {
+    uint64_t have = static_cast<uint64_t>(L->buf.end - L->buf.current);
+    std::memcpy(dest, L->buf.current, have);
+    L->buf.current = L->buf.end;
+    while (L->pos.record_rest > 4) {
       const uint64_t want = uint64_t(n) - have;
       const uint32_t ask = want > (1u << 30) ? (1u << 30) : static_cast<uint32_t>(want);
       uint32_t moved = 0;
       s = zr::next_record_part(L, dest + have, ask, &moved);
       if (s != zr::kOk) {
-        L->record_rest = 0;
+        L->pos.record_rest = 0;
         return damaged(r, "the file ends inside the record");
       }
       if (moved == 0) {
-        moved = static_cast<uint32_t>(L->buffer_end - L->current);
-        std::memcpy(dest + have, L->current, moved);
-        L->current = L->buffer_end;
+        moved = static_cast<uint32_t>(L->buf.end - L->buf.current);
+        std::memcpy(dest + have, L->buf.current, moved);
+        L->buf.current = L->buf.end;
       }
       have += moved;
     }
@@ -271,12 +271,12 @@ Next next_variable(Reader* r, LUB* L) {
     return Next::Record;
   }
   if (zr::check_length_words(L) != zr::kOk) {
-    const uint32_t tail = load_word(reinterpret_cast<const unsigned char*>(L->buffer_end), be);
+    const uint32_t tail = load_word(reinterpret_cast<const unsigned char*>(L->buf.end), be);
     return damaged(r, "the trailing length word says " + std::to_string(tail) +
                           " data bytes, the leading one " + std::to_string(n));
   }
-  r->record = {L->current, static_cast<size_t>(L->buffer_end - L->current)};
-  L->current = L->buffer_end;
+  r->record = {L->buf.current, static_cast<size_t>(L->buf.end - L->buf.current)};
+  L->buf.current = L->buf.end;
   if (into) {
     if (n) std::memcpy(r->into, r->record.data(), n);
     r->record = {r->into, n};
@@ -290,7 +290,7 @@ int64_t peek_variable(Reader* r, LUB* L) {
   const uint64_t left = r->file_size - r->offset;
   if (left < 8) return -1;
   unsigned char lead[4];
-  if (L->read_ahead && L->read_ahead_count >= 4) std::memcpy(lead, L->read_ahead, 4);
+  if (L->pos.read_ahead && L->pos.read_ahead_count >= 4) std::memcpy(lead, L->pos.read_ahead, 4);
   else if (::pread(r->raw_fd, lead, 4, static_cast<off_t>(r->offset)) != 4) return -1;
   const uint32_t n = load_word(lead, convert_info(r->settings.convert).big_endian);
   return uint64_t(n) + 8 > left ? -1 : static_cast<int64_t>(n);
@@ -300,7 +300,7 @@ Next next_segmented(Reader* r, LUB* L) {
   r->assembled.clear();
   uint64_t at = r->offset;
   for (bool first = true;; first = false) {
-    L->current = L->buffer_end;
+    L->buf.current = L->buf.end;
     zr::status_t s = zr::read_record(L);
     if (s == zr::kEndOfFile) {
       if (first && at < r->file_size && r->file_size - at >= 3) {
@@ -316,10 +316,10 @@ Next next_segmented(Reader* r, LUB* L) {
     }
     if (s != zr::kOk)
       return damaged(r, "segment at offset " + std::to_string(at) + ": " + status_text(s));
-    const uint32_t m = static_cast<uint32_t>(L->buffer_end - L->current);
+    const uint32_t m = static_cast<uint32_t>(L->buf.end - L->buf.current);
     const uint16_t control = m >= 2 ? static_cast<uint16_t>(
-                                          static_cast<unsigned char>(L->current[0]) |
-                                          static_cast<unsigned char>(L->current[1]) << 8)
+                                          static_cast<unsigned char>(L->buf.current[0]) |
+                                          static_cast<unsigned char>(L->buf.current[1]) << 8)
                                     : 0;
     if (zr::take_segment_control(L, first) != zr::kOk) {
       if (m < 2)
@@ -329,10 +329,10 @@ Next next_segmented(Reader* r, LUB* L) {
                             std::to_string(control) +
                             (first ? " where a record begins" : " inside a record"));
     }
-    r->assembled.insert(r->assembled.end(), L->current, L->buffer_end);
-    L->current = L->buffer_end;
+    r->assembled.insert(r->assembled.end(), L->buf.current, L->buf.end);
+    L->buf.current = L->buf.end;
     at += 2 + uint64_t(m) + (m & 1);
-    if (zr::last_segment(L->segment_control)) break;
+    if (zr::last_segment(L->pos.segment_control)) break;
   }
   r->record = {r->assembled.data(), r->assembled.size()};
   r->offset = at;
@@ -346,8 +346,8 @@ Next next_fixed(Reader* r, LUB* L) {
                           std::to_string(r->settings.recl) + " bytes");
   zr::status_t s = zr::read_record(L);
   if (s != zr::kOk) return damaged(r, status_text(s));
-  r->record = {L->current, static_cast<size_t>(L->buffer_end - L->current)};
-  L->current = L->buffer_end;
+  r->record = {L->buf.current, static_cast<size_t>(L->buf.end - L->buf.current)};
+  L->buf.current = L->buf.end;
   r->offset += r->settings.recl;
   return Next::Record;
 }
@@ -361,10 +361,10 @@ Next next_stream(Reader* r, LUB* L) {
     zr::status_t s = zr::read_record(L);
     if (s == zr::kEndOfFile) break;
     if (s != zr::kOk) return damaged(r, status_text(s));
-    size_t k = static_cast<size_t>(L->buffer_end - L->current);
+    size_t k = static_cast<size_t>(L->buf.end - L->buf.current);
     if (want) k = std::min(k, want - r->assembled.size());
-    r->assembled.insert(r->assembled.end(), L->current, L->current + k);
-    L->current += k;
+    r->assembled.insert(r->assembled.end(), L->buf.current, L->buf.current + k);
+    L->buf.current += k;
   }
   if (r->assembled.empty()) return Next::End;
   r->record = {r->assembled.data(), r->assembled.size()};
@@ -373,31 +373,31 @@ Next next_stream(Reader* r, LUB* L) {
 }
 
 Next next_terminated(Reader* r, LUB* L) {
-  L->current = L->buffer_end;
+  L->buf.current = L->buf.end;
   zr::status_t s = zr::read_record(L);
   if (s == zr::kEndOfFile) return Next::End;
   if (s != zr::kOk) return damaged(r, status_text(s));
-  r->record = {L->current, static_cast<size_t>(L->buffer_end - L->current)};
-  L->current = L->buffer_end;
+  r->record = {L->buf.current, static_cast<size_t>(L->buf.end - L->buf.current)};
+  L->buf.current = L->buf.end;
   r->offset += r->record.size() + 1;
   return Next::Record;
 }
 
 Next next_blocked(Reader* r, LUB* L) {
-  if (L->flags2 & zr::F2_BLOCKED_START) {
+  if (L->pos.flags & zr::PS_BLOCKED_START) {
     zr::status_t s = zr::read_record(L);
     if (s == zr::kEndOfFile) return Next::End;
     if (s != zr::kOk) return damaged(r, status_text(s));
-    const unsigned lead = static_cast<unsigned char>(*L->current);
+    const unsigned lead = static_cast<unsigned char>(*L->buf.current);
     if (lead != zr::kBlockedLead)
       return damaged(r, "a file of the blocked form begins with the byte 75, this one with " +
                             std::to_string(lead));
-    ++L->current;
-    L->flags2 &= ~zr::F2_BLOCKED_START;
+    ++L->buf.current;
+    L->pos.flags &= ~zr::PS_BLOCKED_START;
     r->offset = r->record_offset = 1;
   }
-  L->block_byte = zr::kNoBlockOpen;
-  L->block_left = 0;
+  L->pos.block_byte = zr::kNoBlockOpen;
+  L->pos.block_left = 0;
   L->unf_flags = 0;
   r->assembled.clear();
   constexpr uint32_t kChunk = 1u << 16;
@@ -410,7 +410,8 @@ Next next_blocked(Reader* r, LUB* L) {
     r->assembled.resize(at + got);
     if (s == zr::kOk) continue;
     if (s == zr::kTooManyBytes) break;  // the record's last block is read
-    if (s == zr::kBlockedEndOfFile && r->assembled.empty() && L->block_byte == zr::kNoBlockOpen) {
+    if (s == zr::kBlockedEndOfFile && r->assembled.empty() &&
+        L->pos.block_byte == zr::kNoBlockOpen) {
       r->ended_by_mark = true;
       return end_at(r, r->offset + 1);
     }
