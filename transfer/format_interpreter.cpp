@@ -175,6 +175,30 @@ void move_back(LUB* L, int64_t n) {
   L->buf.back(n);
 }
 
+bool revert_to_only_descriptor(FormatState* fs, const uint8_t* entry, int32_t* repeat) {
+  // The format end has set the position back to the format's start.
+  const uint8_t* start = fs->current;
+  if (!fs->held || fs->held_descriptor.code != EC_FORMAT_END || fs->depth != 0 ||
+      fs->reversion != 0 || start != fs->format_start || !(fs->flags & FS_DATA_REACHED))
+    return false;
+  Entry en;
+  if (!decode_entry(start, en) || en.code != EC_FORMAT_START || start + en.size != entry)
+    return false;
+  Entry data;
+  if (!decode_entry(entry, data) || !is_data_code(data.code) ||
+      (data.var_flags & (VX_REPEAT | VX_W | VX_D | VX_E)))
+    return false;
+  const uint8_t* after = entry + data.size;
+  if (!decode_entry(after, en) || en.code != EC_FORMAT_END) return false;
+  // What the format start and the data entry leave: the data reached
+  // again, the position past the entry.
+  fs->current = after;
+  fs->flags = (fs->flags | FS_DATA_REACHED) & ~FS_TERMINAL_SCAN;
+  fs->last_code = data.code;
+  *repeat = data.repeat;
+  return true;
+}
+
 status_t next_descriptor(LUB* L, EditDescriptor* ed) {
   FormatState* fs = L->format_state;
   // The transfer has tested the data-reached flag at the format end it was

@@ -59,6 +59,15 @@ inline bool repeat_held(FormatState* fs) {
   return false;
 }
 
+// The reversion of a format that holds one data descriptor and nothing
+// else, such as (5ES24.16), whose end stands pushed back while items
+// remain: when entry is that descriptor's, leaves the interpreter as
+// carrying out the format end and fetching the next descriptor would (the
+// next record is the caller's to begin) and returns true with the
+// descriptor's repeat count in *repeat. False, with nothing changed, for any
+// other format, entry or position.
+bool revert_to_only_descriptor(FormatState* fs, const uint8_t* entry, int32_t* repeat);
+
 // Record positioning shared with the transfers: moves the record position
 // forward by n columns (X, TR), to column n (T) or back by n (TL). On output
 // the record grows when the move passes the end of the buffer.

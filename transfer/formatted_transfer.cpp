@@ -235,7 +235,9 @@ bool ends_at_comma(uint8_t code, int type) {
   return true;
 }
 
-status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed, const EditItem& it) {
+// Out of line: the plain field of input_field below stays short.
+[[gnu::noinline]] status_t input_field_edited(LUB* L, FormattedStatement& st,
+                                              const EditDescriptor& ed, const EditItem& it) {
   const int32_t w = ed.w > 0 ? ed.w : 0;
   const char* pos = L->buf.current;
   int64_t have = data_left(L);
@@ -277,6 +279,20 @@ status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed, c
   if (padded && padded != small) std::free(padded);
   L->buf.skip(take + (comma ? 1 : 0));
   return s;
+}
+
+inline status_t input_field(LUB* L, FormattedStatement& st, const EditDescriptor& ed,
+                            const EditItem& it) {
+  const int32_t w = ed.w;
+  // A field inside the record's data that reads as a plain number holds no
+  // separator and needs no padding: input_field_edited would change nothing.
+  if (w > 0 && L->pos.record_excess == 0 && L->buf.end - L->buf.current >= w &&
+      item_input_plain(ed, L->buf.current, it)) {
+    st.size_count += w;
+    L->buf.skip(w);
+    return kOk;
+  }
+  return input_field_edited(L, st, ed, it);
 }
 
 // A literal on input takes the next characters of the record into the
@@ -361,6 +377,33 @@ status_t edit_continuation_scalar(LUB* L, FormattedStatement& st, Call& c,
   st.last_item_empty = false;
   const EditItem it{p, st.prepared_type, int32_t(st.item.elem_len)};
   return st.input ? input_field(L, st, ed, it) : output_field(L, ed, it);
+}
+
+// 1a. The first element of the next record in the same shape, when the
+// format is one repeated data descriptor: the format end stands pushed
+// back and the call carries one scalar alike the item before it, for which
+// the descriptor was kept. The format reverts and the kept descriptor is
+// pushed back with its whole repeat count, prepared for the element, as the
+// general walk would leave it before the element's field; the caller then
+// begins the next record. False, with nothing done, in any other state.
+bool reverts_to_kept(FormatState* fs, FormattedStatement& st, Call c) {
+  const EditDescriptor& k = st.kept;
+  if (st.second_part || st.walk.remaining > 0 || k.entry == nullptr) return false;
+  if (k.modes != (fs->flags & FS_EDITING_MODES) || k.scale != fs->scale) return false;
+  const int t = type_at(c.desc);
+  if (t != st.item.type || t != st.kept_type || int32_t(st.item.elem_len) != st.kept_length ||
+      c.desc[1] != st.arr.form || (st.arr.form != AF_ADDR && st.arr.form != AF_ADDR10) ||
+      type_at(c.desc + 2) != TC_END_CALL || type_info(t).cls != TypeClass::Data ||
+      is_complex_type(t))
+    return false;
+  int32_t repeat;
+  if (!revert_to_only_descriptor(fs, k.entry, &repeat)) return false;
+  EditDescriptor& ed = fs->held_descriptor;
+  ed = k;
+  ed.repeat = repeat;
+  st.prepared = true;
+  st.prepared_type = st.kept_prepared_type;
+  return true;
 }
 
 // 2. The next entry of the format. What the items hold next tells the
@@ -512,6 +555,39 @@ status_t carry_out(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
   }
 }
 
+// The general walk of transfer_items: descriptor after descriptor until
+// the call's items or the statement end. Out of line, so that the short
+// paths in front of it stay short.
+[[gnu::noinline]] status_t walk_format(LUB* L, FormattedStatement& st, Call c, bool* ended) {
+  FormatState* fs = L->format_state;
+  // The descriptor in hand: the one the last call pushed back, if any.
+  bool pushed_back;
+  EditDescriptor& ed = in_hand(fs, &pushed_back);
+  for (;;) {
+    if (!pushed_back) {
+      if (ed.repeat > 1 && ed.code != EC_FORMAT_END) {
+        --ed.repeat;
+      } else {
+        if (status_t s = fetch_descriptor(L, st, c, &ed)) return s;
+        // Stopped in front of an entry with variable expressions: the next
+        // call evaluates it with the values it then has.
+        if (ed.code == EC_INVALID) return kOk;
+      }
+    }
+    pushed_back = false;
+    Flow flow = Flow::Next;
+    if (status_t s = carry_out(L, st, c, ed, &flow)) return s;
+    if (flow == Flow::CallDone) {
+      push_back(fs, ed);
+      return kOk;
+    }
+    if (flow == Flow::StatementDone) {
+      *ended = true;
+      return kOk;
+    }
+  }
+}
+
 }  // namespace
 
 status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word* vars,
@@ -575,37 +651,15 @@ status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
   Call c{desc, addr};
   *ended = false;
   const EditDescriptor* held = peek_descriptor(fs);
+  if (held && held->code == EC_FORMAT_END && reverts_to_kept(fs, st, c)) {
+    if (status_t s = next_record(L, st)) return s;
+  }
   if (held && scalar_continuation(*held, st, c)) {
     if (status_t s = edit_continuation_scalar(L, st, c, *held)) return s;
-    // The count goes on into the next call, as the walk below would leave it.
+    // The count goes on into the next call, as walk_format would leave it.
     if (repeat_held(fs)) return kOk;
   }
-  // The descriptor in hand: the one the last call pushed back, if any.
-  bool pushed_back;
-  EditDescriptor& ed = in_hand(fs, &pushed_back);
-  for (;;) {
-    if (!pushed_back) {
-      if (ed.repeat > 1 && ed.code != EC_FORMAT_END) {
-        --ed.repeat;
-      } else {
-        if (status_t s = fetch_descriptor(L, st, c, &ed)) return s;
-        // Stopped in front of an entry with variable expressions: the next
-        // call evaluates it with the values it then has.
-        if (ed.code == EC_INVALID) return kOk;
-      }
-    }
-    pushed_back = false;
-    Flow flow = Flow::Next;
-    if (status_t s = carry_out(L, st, c, ed, &flow)) return s;
-    if (flow == Flow::CallDone) {
-      push_back(fs, ed);
-      return kOk;
-    }
-    if (flow == Flow::StatementDone) {
-      *ended = true;
-      return kOk;
-    }
-  }
+  return walk_format(L, st, c, ended);
 }
 
 status_t write_output_record(LUB* L) {

@@ -7,6 +7,7 @@
 #include "cvt/cvt_result.h"
 #include "cvt/int_text.h"
 #include "cvt/real_input.h"
+#include "cvt/real_input_fast.h"
 #include "cvt/real_output.h"
 #include "transfer/compiled_format.h"
 #include "transfer/format_interpreter.h"
@@ -430,6 +431,10 @@ int32_t real_input_options(const EditDescriptor& ed) {
   if (m & FS_BN) opt |= kRealSkipBlank;
   if ((m & FS_BZ) || c == EC_EWDE || c == EC_GWDE || c == EC_ENWDE || c == EC_ESWDE)
     opt |= kRealBlankIsZero;
+  // Most statements set none of the rest.
+  constexpr uint32_t kOtherModes = FS_NO_DQ_EXPONENT | FS_SIGN_ENDS | FS_OVERFLOW_ERROR |
+                                   FS_SCALE_WITH_EXPONENT | FS_UNDERFLOW_ERROR | kModeFlags;
+  if (!(m & kOtherModes)) return opt;
   if (m & FS_NO_DQ_EXPONENT) opt |= kRealOnlyLetterE;
   if (m & FS_SIGN_ENDS) opt |= kRealSignEndsNumber;
   if (m & FS_OVERFLOW_ERROR) opt |= kRealReportOverflow;
@@ -457,6 +462,30 @@ status_t real_input(const EditDescriptor& ed, const char* field, const EditItem&
                                        single ? kRealSingle : kRealDouble, bits);
   store_real_bits(it, bits);
   return r == kRealOk ? kOk : kInputConversion;
+}
+
+// The real input editing of a field read in one pass: the field, the
+// descriptor and the item are those real_input would take, and the options
+// are the ones it would pass.
+bool real_field_plain(const EditDescriptor& ed, const char* field, const EditItem& it) {
+  // Only real and complex types have a floating format.
+  const FloatFormat fp = type_info(it.type).fp;
+  if ((fp != FloatFormat::IeeeDouble && fp != FloatFormat::IeeeSingle) ||
+      (ed.modes & FS_LIST_DIRECTED))
+    return false;
+  const bool single = fp == FloatFormat::IeeeSingle;
+  uint64_t bits;
+  if (!real_input_fast(field, ed.w, ed.scale, ed.d, real_input_options(ed) | kRealAlwaysOptions,
+                       single ? kRealSingle : kRealDouble, bits))
+    return false;
+  // As store_real_bits stores the two IEEE forms.
+  if (single) {
+    const uint32_t b32 = uint32_t(bits);
+    std::memcpy(it.addr, &b32, 4);
+  } else {
+    std::memcpy(it.addr, &bits, 8);
+  }
+  return true;
 }
 
 }  // namespace
@@ -631,6 +660,14 @@ status_t item_output_editing(LUB* L, const EditDescriptor& ed, const EditItem& i
     case TypeCategory::None: break;
   }
   return kTypeMismatch;
+}
+
+bool item_input_plain(const EditDescriptor& ed, const char* field, const EditItem& it) {
+  // The codes that reach real_input for a real item (G0 is refused on
+  // input before any field is read); real_field_plain checks the type.
+  const uint8_t c = ed.code;
+  if (c < EC_A || c > EC_ESWDE || !real_code(c)) return false;
+  return real_field_plain(ed, field, it);
 }
 
 status_t item_input_editing(LUB* L, const EditDescriptor& ed, const char* field,

@@ -43,6 +43,15 @@ status_t item_output_editing(LUB* L, const EditDescriptor& ed, const EditItem& i
 status_t item_input_editing(LUB* L, const EditDescriptor& ed, const char* field,
                             const EditItem& item);
 
+// The commonest input field, read in one pass: a real item (or complex
+// part) under D, E, EN, ES, F or G whose field is a plain decimal number
+// that fills it (blanks before it at most) and lies in the normal range.
+// True with the value stored, exactly as item_input_editing stores it;
+// false, with nothing done, for any other field, which then goes to
+// item_input_editing. A true answer also says that the field holds no
+// separator, which the caller need not look for then.
+bool item_input_plain(const EditDescriptor& ed, const char* field, const EditItem& it);
+
 // An INTEGER(4) value under I, Iw or Iw.m: what item_output_editing does
 // for that pair.
 status_t integer4_output(const EditDescriptor& ed, const void* addr, char* field);

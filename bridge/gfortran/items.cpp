@@ -3,27 +3,6 @@
 
 namespace zg {
 
-char type_code(int gtype, int kind) {
-  switch (gtype) {
-    case 1:
-      return kind == 1   ? TC_INT1
-             : kind == 2 ? TC_INT2
-             : kind == 4 ? TC_INT4
-             : kind == 8 ? TC_INT8
-                         : 0;
-    case 2:
-      return kind == 1   ? TC_LOG1
-             : kind == 2 ? TC_LOG2
-             : kind == 4 ? TC_LOG4
-             : kind == 8 ? TC_LOG8
-                         : 0;
-    case 3: return kind == 4 ? TC_REAL4 : kind == 8 ? TC_REAL8 : 0;
-    case 4: return kind == 4 ? TC_COMPLEX4 : kind == 8 ? TC_COMPLEX8 : 0;
-    case 6: return kind == 1 ? TC_CHAR : 0;
-    default: return 0;
-  }
-}
-
 size_t element_size(char type) {
   switch (type) {
     case TC_INT1:

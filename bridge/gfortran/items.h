@@ -54,8 +54,28 @@ void add_array(ItemList& list, char type, const ArrayRun& run, size_t char_len);
 bool add_internal_unit(const DtBlock* dt, ItemList& list);
 
 // zetrun's type code for a gfortran type (1 INTEGER, 2 LOGICAL, 3 REAL,
-// 4 COMPLEX, 6 CHARACTER) and kind; 0 when zetrun has none.
-char type_code(int gtype, int kind);
+// 4 COMPLEX, 6 CHARACTER) and kind; 0 when zetrun has none. Inline: every
+// scalar transfer call asks, with the type known where it is called.
+constexpr char type_code(int gtype, int kind) {
+  switch (gtype) {
+    case 1:
+      return kind == 1   ? TC_INT1
+             : kind == 2 ? TC_INT2
+             : kind == 4 ? TC_INT4
+             : kind == 8 ? TC_INT8
+                         : 0;
+    case 2:
+      return kind == 1   ? TC_LOG1
+             : kind == 2 ? TC_LOG2
+             : kind == 4 ? TC_LOG4
+             : kind == 8 ? TC_LOG8
+                         : 0;
+    case 3: return kind == 4 ? TC_REAL4 : kind == 8 ? TC_REAL8 : 0;
+    case 4: return kind == 4 ? TC_COMPLEX4 : kind == 8 ? TC_COMPLEX8 : 0;
+    case 6: return kind == 1 ? TC_CHAR : 0;
+    default: return 0;
+  }
+}
 // Bytes of one element of a zetrun type code (0 for CHARACTER).
 size_t element_size(char type);
 // Bytes of one element of that type and kind.

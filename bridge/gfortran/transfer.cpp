@@ -163,7 +163,7 @@ void start(DtBlock* dt, bool input) {
 }
 
 // One call of the statement in zetrun; desc ends with the call's end.
-void pass(DtBlock* dt, Stmt& s, const char* desc, zr_word* addr) {
+inline void pass(DtBlock* dt, Stmt& s, const char* desc, zr_word* addr) {
   int32_t r;
   if (s.deferred) {
     s.deferred = false;
@@ -250,16 +250,26 @@ void finish(DtBlock* dt) {
   leave_statement();
 }
 
-// One scalar of a numeric or logical type.
-void scalar(DtBlock* dt, int gtype, void* p, int kind, const char* what) {
+// One scalar of a numeric or logical type. Read into a variable, it goes
+// to zetrun at once in a call of its own (the element of an implied DO, the
+// commonest call of all), which needs none of send's steps.
+inline void scalar(DtBlock* dt, int gtype, void* p, int kind, const char* what) {
   Stmt& s = stmt_of(dt);
+  const char t = type_code(gtype, kind);
+  if (s.input && t != 0 && s.group == nullptr && s.xmit != nullptr) {
+    if (s.failed) return;
+    const char desc[4] = {t, AF_ADDR, TC_END_CALL, 0};
+    zr_word addr = reinterpret_cast<zr_word>(p);
+    pass(dt, s, desc, &addr);
+    return;
+  }
   if (s.group != nullptr) refuse(dt->common, "a namelist item outside its group");
   if (s.xmit == nullptr) {
     s.iolength += static_cast<int64_t>(type_size(gtype, kind));
     return;
   }
-  const char item[2] = {type_code(gtype, kind), AF_ADDR};
-  if (item[0] == 0) refuse(dt->common, what);
+  const char item[2] = {t, AF_ADDR};
+  if (t == 0) refuse(dt->common, what);
   const zr_word addr = reinterpret_cast<zr_word>(p);
   send(dt, item, &addr, 1);
 }

@@ -237,4 +237,108 @@ TEST_F(OneItemCalls, ShortRecordsRead) {
   EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{1.5, 2.5, 0.0, 3.5}));
 }
 
+// Fixed text read in both shapes, for the fields and records where a plain
+// number is read in one pass and a format of one repeated descriptor
+// reverts without the general walk: each value must be the one the text
+// says, and must not depend on the shape.
+TEST_F(OneItemCalls, ReadFixedTextInBothShapes) {
+  struct Case {
+    const char* name;
+    const char* format;
+    const char* text;
+    std::vector<int> types;  // T_REAL8 or T_REAL4, one item each
+    std::vector<double> want;
+    int32_t result = 0;
+  } cases[] = {
+      {"reversion over three records, the last one short",
+       "(2F6.2)",
+       "  1.25 -2.50\n  3.75  4.00\n  5.50\n",
+       {T_REAL8, T_REAL8, T_REAL8, T_REAL8, T_REAL8},
+       {1.25, -2.5, 3.75, 4.0, 5.5}},
+      {"commas end fields",
+       "(3F8.3)",
+       "1.5,2.25,    -3.0\n",
+       {T_REAL8, T_REAL8, T_REAL8},
+       {1.5, 2.25, -3.0}},
+      {"no point, a trailing blank, a blank field",
+       "(3F6.2)",
+       "    12  1.5       \n",
+       {T_REAL8, T_REAL8, T_REAL8},
+       {0.12, 1.5, 0.0}},
+      {"exponent letters",
+       "(3E12.4)",
+       "  1.2500D+01   -2.5e-003         7.0\n",
+       {T_REAL8, T_REAL8, T_REAL8},
+       {12.5, -2.5e-3, 7.0}},
+      {"more digits than one pass takes, a subnormal value",
+       "(2E26.18)",
+       " 0.12345678901234567890123   4.9406564584124654E-324\n",
+       {T_REAL8, T_REAL8},
+       {0.12345678901234567890123, 4.9406564584124654E-324}},
+      {"REAL(4) items, and the type changing at reversion",
+       "(2F10.3)",
+       "     0.100    -1.500\n     3.100\n",
+       {T_REAL4, T_REAL4, T_REAL8},
+       {double(0.1f), -1.5, 3.1}},
+      {"the file ends at reversion",
+       "(2F5.1)",
+       "  1.0  2.0\n",
+       {T_REAL8, T_REAL8, T_REAL8},
+       {1.0, 2.0, 0.0},
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool split : {false, true}) {
+      SCOPED_TRACE(split ? "one item per call" : "one call");
+      std::vector<double> d(c.types.size(), 0.0);
+      std::vector<float> f(c.types.size(), 0.0f);
+      open_with("x.txt", c.text);
+      zt::FormatText fmt(c.format);
+      zt::StmtBlock b;
+      std::vector<Items> calls(split ? c.types.size() : 1);
+      for (size_t i = 0; i < c.types.size(); ++i) {
+        Items& it = calls[split ? i : 0];
+        if (c.types[i] == T_REAL4) it.ref(T_REAL4, &f[i]);
+        else it.ref(T_REAL8, &d[i]);
+      }
+      int32_t res = 0;
+      for (size_t k = 0; k < calls.size() && res == 0; ++k) {
+        k + 1 == calls.size() ? calls[k].end() : calls[k].end_call();
+        res = k == 0 ? for_read_seq_fmt(b.get(), kUnit, ctl::RUNTIME_FORMAT | ctl::IOSTAT,
+                                        fmt.arg(), nullptr, calls[k].desc(), calls[k].addr())
+                     : for_read_seq_fmt_xmit(b.get(), calls[k].desc(), calls[k].addr());
+      }
+      EXPECT_EQ(close_unit(kUnit), 0);
+      EXPECT_EQ(res, c.result);
+      if (res != 0) continue;
+      for (size_t i = 0; i < c.types.size(); ++i)
+        EXPECT_EQ(c.types[i] == T_REAL4 ? double(f[i]) : d[i], c.want[i]) << "item " << i;
+    }
+  }
+}
+
+// A statement that ends where its record ends leaves the next record to the
+// next statement, after the one-descriptor reversion as after any other.
+TEST_F(OneItemCalls, NextStatementReadsTheNextRecord) {
+  open_with("n.txt", "  1.0  2.0  3.0\n  4.0  5.0  6.0\n  7.0\n");
+  zt::FormatText fmt("(3F5.1)");
+  double v[7] = {};
+  const int per_statement[] = {4, 1};  // the first reverts once
+  int at = 0;
+  for (int n : per_statement) {
+    zt::StmtBlock b;
+    for (int i = 0; i < n; ++i, ++at) {
+      Items it;
+      it.ref(T_REAL8, &v[at]);
+      i + 1 == n ? it.end() : it.end_call();
+      ASSERT_EQ(i == 0 ? for_read_seq_fmt(b.get(), kUnit, ctl::RUNTIME_FORMAT | ctl::IOSTAT,
+                                          fmt.arg(), nullptr, it.desc(), it.addr())
+                       : for_read_seq_fmt_xmit(b.get(), it.desc(), it.addr()),
+                0);
+    }
+  }
+  EXPECT_EQ(std::vector<double>(v, v + 5), (std::vector<double>{1.0, 2.0, 3.0, 4.0, 7.0}));
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 program formatted
   use check
   implicit none
-  real(8) :: x(3) = [1.5d0, -2.25d0, 1d100], y(3)
+  real(8) :: x(3) = [1.5d0, -2.25d0, 1d100], y(3), w(5)
   real(4) :: a(3,4)
   integer :: i, j, n, ios, k(5)
   character(12) :: line
@@ -40,6 +40,18 @@ program formatted
   read (10, *, iostat=ios) n
   if (ios /= -1) stop 4
   close (10)
+
+  ! An implied DO through an index array, one call per element: the format
+  ! reverts over three records, a comma ends a field, the last record is
+  ! short.
+  open (10, file='d.txt', status='replace')
+  write (10, '(A)') '  1.25 -2.50', '  3.75 4.0,', '  5.5'
+  close (10)
+  k(1:5) = [5, 4, 3, 2, 1]
+  open (10, file='d.txt', status='old')
+  read (10, '(2F6.2)') (w(k(i)), i = 1, 5)
+  close (10)
+  if (any(w /= [5.5d0, 4d0, 3.75d0, -2.5d0, 1.25d0])) stop 20
 
   ! Strided sections of a rank-2 array, in array element order.
   a = reshape([(real(i), i = 1, 12)], [3, 4])
