@@ -61,13 +61,14 @@ void record_formatted_sequential_bits(LUB* L, uint32_t control) {
 void record_connection_options(LUB* L, uint32_t control, bool conversion) {
   L->conn.options = put_bit(L->conn.options, OPT_CLASSIC, control & CF_CLASSIC);
   L->conn.options = put_bit(L->conn.options, OPT_STD_SEMANTICS, control & CF_STD_SEMANTICS);
-  L->conn.options = put_bit(L->conn.options, OPT_NO_BLANK_BEFORE_CHAR, control & CF_NO_BLANK_BEFORE_CHAR);
+  L->conn.options = put_bit(L->conn.options, OPT_NO_BLANK_BEFORE_CHAR,
+                            control & CF_NO_BLANK_BEFORE_CHAR);
   bool compat = control & CF_COMPAT;
   L->conn.options = put_bit(L->conn.options, OPT_COMPAT_RECORDS | OPT_COMPAT_STATUS, compat);
   L->conn.options = put_bit(L->conn.options, OPT_COMPAT, compat);
   L->conn.options = put_bit(L->conn.options, OPT_NAME_PROMPT, control & CF_NAME_PROMPT);
   L->conn.options = put_bit(L->conn.options, OPT_COMPAT_UNFORMATTED | OPT_BLOCKED,
-                      control & CF_COMPAT_UNFORMATTED);
+                            control & CF_COMPAT_UNFORMATTED);
   L->conn.options = put_bit(L->conn.options, OPT_TRUE_IS_ONE, control & CF_TRUE_IS_ONE);
   if (conversion) {
     uint32_t kind = (control & CF_CONVERT_KIND_MASK) >> CF_CONVERT_KIND_SHIFT;

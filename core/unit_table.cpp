@@ -159,7 +159,9 @@ bool take_entry_lock(LUB* L, bool waiting) {
 }
 
 // The walk's cursor after L.
-int32_t cursor_of(const LUB* L) { return is_direct(L->id.unit) ? L->id.unit + 5 : chain_cursor(L->id.unit); }
+int32_t cursor_of(const LUB* L) {
+  return is_direct(L->id.unit) ? L->id.unit + 5 : chain_cursor(L->id.unit);
+}
 
 // Ends this thread's hold on L (the entry's lock is held). The statement
 // that held it is over, however it ended: its control goes with it.

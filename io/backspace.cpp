@@ -87,8 +87,8 @@ status_t back_variable(LUB* L) {
     L->pos.flags |= PS_RECORD_HELD;
     if (got < 4) return kBackspaceError;
   }
-  const uint64_t span = uint64_t(
-                            load_length_word(L->pos.read_ahead - 4, (L->conn.flags & CN_BIG_ENDIAN) != 0)) +
+  const uint64_t span = uint64_t(load_length_word(L->pos.read_ahead - 4,
+                                                  (L->conn.flags & CN_BIG_ENDIAN) != 0)) +
                         8;
   if (span <= uint64_t(L->pos.read_ahead - L->buf.start)) {
     reread_from(L, L->pos.read_ahead - span);
@@ -238,7 +238,9 @@ status_t back_terminated(LUB* L) {
   }
 
   // A STREAM_CR record under LIST carriage control ends in CR LF.
-  const int64_t e = (L->conn.record_type == RT_STREAM_CR && L->conn.carriage_control == CC_LIST) ? 2 : 1;
+  const int64_t e = (L->conn.record_type == RT_STREAM_CR && L->conn.carriage_control == CC_LIST)
+                        ? 2
+                        : 1;
   int64_t p;
   if (!logical_position(L, &p)) return kBackspaceError;
   const int64_t cap = L->buf.capacity;

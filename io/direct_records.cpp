@@ -50,11 +50,13 @@ bool written_through(const LUB* L) {
 }  // namespace
 
 bool has_leading_blank(const LUB* L) {
-  return (L->conn.options & OPT_CLASSIC) && (L->conn.flags & CN_DIRECT) && L->conn.organization == ORG_RELATIVE;
+  return (L->conn.options & OPT_CLASSIC) && (L->conn.flags & CN_DIRECT) &&
+         L->conn.organization == ORG_RELATIVE;
 }
 
 status_t check_record_number(const LUB* L, int64_t r) {
-  if (r < 1 || (L->conn.max_record != 0 && int64_t(L->conn.max_record) < r)) return kRecordOutOfRange;
+  if (r < 1 || (L->conn.max_record != 0 && int64_t(L->conn.max_record) < r))
+    return kRecordOutOfRange;
   return kOk;
 }
 
@@ -115,8 +117,8 @@ status_t put_record_image(LUB* L, const void* data) {
   const int64_t offset = record_offset(L, L->pos.record_number);
   if (status_t s = lock_record(L, offset, true)) return s;
   status_t s = kOk;
-  if (plat::seek_file(L->conn.handle, offset, 0) < 0 || !file_write(L->conn.handle, data, L->conn.record_length) ||
-      !written_through(L))
+  if (plat::seek_file(L->conn.handle, offset, 0) < 0 ||
+      !file_write(L->conn.handle, data, L->conn.record_length) || !written_through(L))
     s = write_failed(L);
   unlock_record(L, offset);
   return s;

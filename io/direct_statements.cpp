@@ -65,7 +65,8 @@ ZR_API int32_t for_unlock(zr_word* block, zr_word unit, uint32_t flags) {
   if (!L) return result;
   // Statements lock a record only while they move it, so nothing is
   // normally left; a lock that is left goes.
-  if ((L->conn.flags & CN_CONNECTED) && (L->conn.flags & CN_DISK_FILE)) plat::unlock_all_ranges(L->conn.handle);
+  if ((L->conn.flags & CN_CONNECTED) && (L->conn.flags & CN_DISK_FILE))
+    plat::unlock_all_ranges(L->conn.handle);
   end_statement(L);
   return 0;
 }

@@ -219,7 +219,8 @@ const char* convert_text(const LUB* L) {
 const char* position_text(const LUB* L) {
   if (access_code(L) != ACC_SEQUENTIAL && access_code(L) != ACC_STREAM) return kUndefined;
   if (L->pos.flags & PS_AS_OPENED) return keyword_text(Specifier::Position, POS_ASIS);
-  if (L->pos.record_number == kEndOfFileRecord) return keyword_text(Specifier::Position, POS_APPEND);
+  if (L->pos.record_number == kEndOfFileRecord)
+    return keyword_text(Specifier::Position, POS_APPEND);
   if (L->pos.record_number == 0 || L->pos.record_number == 1)
     return keyword_text(Specifier::Position, POS_REWIND);
   return kUndefined;
@@ -244,8 +245,8 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_BLANK:
       if (!conn || !(L->conn.flags & CN_FORMATTED)) a = u;
       else
-        a = keyword_text(Specifier::Blank,
-                         (L->modes.flags & MD_BLANK_NULL) ? int32_t{BLANK_NULL} : int32_t{BLANK_ZERO});
+        a = keyword_text(Specifier::Blank, (L->modes.flags & MD_BLANK_NULL) ? int32_t{BLANK_NULL}
+                                                                            : int32_t{BLANK_ZERO});
       break;
     case Q_CARRIAGECONTROL:
       if (c.where == Where::NoUnit) a = statement_compat(c) ? kUndefined : kUnknown;
@@ -254,13 +255,15 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_ORGANIZATION:
       if (conn) {
         if (L->conn.organization > ORG_INDEXED) return kInvalidArgument;
-        if (L->conn.organization != 0) a = keyword_text(Specifier::Organization, L->conn.organization);
+        if (L->conn.organization != 0)
+          a = keyword_text(Specifier::Organization, L->conn.organization);
       }
       break;
     case Q_RECORDTYPE:
       if (conn) {
         if (L->conn.record_type > RT_STREAM_CR) return kInvalidArgument;
-        const int32_t rt = L->conn.record_type == RT_VARIABLE4 ? int32_t{RT_VARIABLE} : L->conn.record_type;
+        const int32_t rt = L->conn.record_type == RT_VARIABLE4 ? int32_t{RT_VARIABLE}
+                                                               : L->conn.record_type;
         if (rt != RT_UNDECIDED) a = keyword_text(Specifier::RecordType, rt);
       }
       break;
@@ -269,7 +272,8 @@ status_t text_answer(int code, const Context& c, const char** out) {
         a = kNo;
       } else if (conn) {
         const bool compat_formatted_direct = (L->conn.options & OPT_COMPAT) &&
-                                             (L->conn.flags & CN_FORMATTED) && (L->conn.flags & CN_DIRECT);
+                                             (L->conn.flags & CN_FORMATTED) &&
+                                             (L->conn.flags & CN_DIRECT);
         a = yes_no(access_code(L) == ACC_SEQUENTIAL || compat_formatted_direct);
       }
       break;
@@ -334,8 +338,10 @@ status_t text_answer(int code, const Context& c, const char** out) {
     case Q_ENCODING:
       a = conn ? kUndefined : kUnknown;
       if (conn && (L->conn.flags & CN_FORMATTED)) {
-        if (code == Q_DECIMAL) a = mode_text(Specifier::Decimal, L->modes.decimal_mode, DECIMAL_POINT);
-        if (code == Q_ROUND) a = mode_text(Specifier::Round, L->modes.round_mode, ROUND_PROCESSOR_MODE);
+        if (code == Q_DECIMAL)
+          a = mode_text(Specifier::Decimal, L->modes.decimal_mode, DECIMAL_POINT);
+        if (code == Q_ROUND)
+          a = mode_text(Specifier::Round, L->modes.round_mode, ROUND_PROCESSOR_MODE);
         if (code == Q_SIGN) a = mode_text(Specifier::Sign, L->modes.sign_mode, SIGN_PROCESSOR);
         if (code == Q_ENCODING) a = mode_text(Specifier::Encoding, L->conn.encoding, ENC_DEFAULT);
       }
@@ -479,7 +485,8 @@ LUB* find_connected(const char* name) {
     // A unit held by an unfinished statement is passed over.
     if (s != kOk && cursor != kWalkStart) continue;
     if (cursor == kWalkStart || !L) return nullptr;
-    if ((L->conn.flags & CN_CONNECTED) && L->id.file_name && std::strcmp(L->id.file_name, name) == 0)
+    if ((L->conn.flags & CN_CONNECTED) && L->id.file_name &&
+        std::strcmp(L->id.file_name, name) == 0)
       return L;
     release_lub(L->id.unit);
   }

@@ -134,7 +134,8 @@ bool compat(const LUB* L) { return (L->conn.options & OPT_COMPAT) != 0; }
 uint32_t form_flag_of(int32_t form, int32_t access, const LUB* L) {
   // A stream file has no records to block: its unformatted form is plain.
   const bool stream = L->conn.stream_access != 0;
-  uint32_t unformatted = (L->conn.options & OPT_BLOCKED) && !stream ? CN_COMPAT_FORM : CN_UNFORMATTED;
+  uint32_t unformatted = (L->conn.options & OPT_BLOCKED) && !stream ? CN_COMPAT_FORM
+                                                                    : CN_UNFORMATTED;
   switch (form) {
     case 0:
       return (access == ACC_DIRECT || access == ACC_KEYED || stream) ? unformatted : CN_FORMATTED;
@@ -211,7 +212,8 @@ status_t apply_dispose(int32_t code, LUB* L) {
 }
 
 status_t apply_record_length(const OpenRequest* r, LUB* L) {
-  bool words = (L->conn.flags & CN_UNFORMATTED) && !(L->conn.flags & CN_DEFINED) && !r->recl_in_bytes;
+  bool words = (L->conn.flags & CN_UNFORMATTED) && !(L->conn.flags & CN_DEFINED) &&
+               !r->recl_in_bytes;
   if (words) L->conn.flags |= CN_RECL_WORDS;
   if (r->recl == 0) {
     if (L->conn.record_type == RT_FIXED || (L->conn.flags & CN_DIRECT))
@@ -428,7 +430,8 @@ status_t apply_open_request(const OpenRequest* r, LUB* L) {
   } else if (rt == RT_FIXED || rt == RT_VARIABLE4 || !formatted) {
     L->conn.carriage_control = CC_NONE;
   } else {
-    L->conn.carriage_control = CC_UNDECIDED;  // settled by the connection once the file type is known
+    L->conn.carriage_control =
+        CC_UNDECIDED;  // settled by the connection once the file type is known
   }
 
   // 8. ORGANIZATION.

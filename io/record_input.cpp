@@ -268,7 +268,8 @@ status_t read_terminated(LUB* L) {
   // terminator ends its last line anyway (a last line without a line end,
   // console input ended without Enter). No byte is added to the buffer, so
   // that the read-ahead count stays exactly what the file position is ahead.
-  const bool complete_short = (L->conn.options & OPT_COMPAT_RECORDS) && (is_formatted(L) || L->conn.file_kind == 1);
+  const bool complete_short = (L->conn.options & OPT_COMPAT_RECORDS) &&
+                              (is_formatted(L) || L->conn.file_kind == 1);
   for (;;) {
     uint32_t room = L->buf.capacity - L->pos.read_ahead_count;
     if (room == 0) {
@@ -357,8 +358,8 @@ status_t finish_record_parts(LUB* L) {
     if (st != kOk) return st;
     if (L->pos.read_ahead_count < 4) return kReadError;
   }
-  const uint32_t trailing = load_length_word(reinterpret_cast<const unsigned char*>(L->pos.read_ahead),
-                                             big_endian_words(L));
+  const uint32_t trailing = load_length_word(
+      reinterpret_cast<const unsigned char*>(L->pos.read_ahead), big_endian_words(L));
   // The unit stands after the record, its trailing word just behind it in
   // the buffer (where BACKSPACE looks for it).
   L->pos.read_ahead += 4;

@@ -68,7 +68,8 @@ status_t write_out(LUB* L, const char* first, uint32_t count) {
   if (L->pos.flags & PS_TRUNCATE_AFTER_WRITE) {
     // Only a disk file has an end to set; a device or pipe just drops the
     // request instead of failing every later write.
-    if ((L->conn.flags & CN_DISK_FILE) && !plat::truncate_file(L->conn.handle)) return write_failed(L);
+    if ((L->conn.flags & CN_DISK_FILE) && !plat::truncate_file(L->conn.handle))
+      return write_failed(L);
     L->pos.flags &= ~PS_TRUNCATE_AFTER_WRITE;
   }
   return kOk;
@@ -203,8 +204,8 @@ status_t put_list(LUB* L, uint32_t n) {
     e->cr_mark = 0;
     e->open_line_mark = 0;
   }
-  bool no_lf = compat_formatted_direct(L) || L->conn.record_type == RT_STREAM_LF || pending_prompt(L) ||
-               (pending && console);
+  bool no_lf = compat_formatted_direct(L) || L->conn.record_type == RT_STREAM_LF ||
+               pending_prompt(L) || (pending && console);
   if (!no_lf) L->buf.start[n++] = kLF;
   L->pos.flags &= ~PS_PENDING_PROMPT;
   if (console && e) e->line_start = pending ? 1 : 0;
@@ -311,8 +312,8 @@ status_t put_record(LUB* L) {
         std::memset(b + n, ' ', rl - n);
         n = rl;
       }
-      if (compat_formatted_direct(L) && L->conn.carriage_control != CC_FORTRAN && !pending_prompt(L) &&
-          !console_held && n >= 2) {
+      if (compat_formatted_direct(L) && L->conn.carriage_control != CC_FORTRAN &&
+          !pending_prompt(L) && !console_held && n >= 2) {
         b[n - 2] = kCR;
         b[n - 1] = kLF;
       }
@@ -338,7 +339,8 @@ status_t put_record(LUB* L) {
           // A text line: LF, or CR LF where the run asks for Windows lines;
           // the records of a stream file end in LF alone, as its positions
           // assume.
-          const std::string_view eol = L->conn.stream_access ? std::string_view("\n") : text_line_end();
+          const std::string_view eol = L->conn.stream_access ? std::string_view("\n")
+                                                             : text_line_end();
           std::memcpy(b + n, eol.data(), eol.size());
           n += static_cast<uint32_t>(eol.size());
         } else {

@@ -45,9 +45,7 @@ status_t not_allowed(const Field& f, uint32_t use) {
   return kInvalidArgument;
 }
 
-void save_connection_modes(LUB* L) {
-  L->saved_modes = L->modes;
-}
+void save_connection_modes(LUB* L) { L->saved_modes = L->modes; }
 
 }  // namespace
 

@@ -111,8 +111,7 @@ int64_t unread_input(const LUB* L) {
 // end (as a prompt goes out); the next byte starts a new record.
 status_t write_open_record(LUB* L) {
   L->pos.flags |= PS_PENDING_PROMPT;
-  if (L->conn.carriage_control == CC_FORTRAN && L->buf.start &&
-      L->buf.capacity > kFortranReserve) {
+  if (L->conn.carriage_control == CC_FORTRAN && L->buf.start && L->buf.capacity > kFortranReserve) {
     // The control character changes to its "no line end after" form, as
     // for any prompt written out: a blank becomes "$", "+" the zero byte.
     char& cc = L->buf.start[kFortranReserve];
