@@ -457,22 +457,7 @@ void undo_connection(LUB* L, bool opened, bool scratch_named) {
 // so that it comes before anything the new unit does.
 void write_held_record(RegistryEntry* e) {
   if (!e || !e->pending_record || !e->owner) return;
-  LUB* O = e->owner;
-  if ((O->pos.flags & PS_PENDING_PROMPT) && O->conn.carriage_control == CC_FORTRAN &&
-      O->buf.start) {
-    char& c = O->buf.start[kFortranReserve];
-    if (c == ' ') c = '$';
-    else if (c == '+') c = '\0';
-    O->pos.flags &= ~PS_PENDING_PROMPT;
-  }
-  status_t s = put_record(O);
-  e->pending_record = 0;
-  if (s) {
-    report_unit_failure(ACT_NONE, s, s, O);
-    return;
-  }
-  O->pos.record_number++;
-  O->pos.flags &= ~PS_AS_OPENED;
+  if (status_t s = put_held_record(e, e->owner)) report_unit_failure(ACT_NONE, s, s, e->owner);
 }
 
 // Length words of VARIABLE records in the unit's byte order.

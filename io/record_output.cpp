@@ -394,6 +394,26 @@ FlushRule flush_rule(int kind) {
 
 }  // namespace
 
+status_t put_held_record(RegistryEntry* e, LUB* O) {
+  if ((O->pos.flags & PS_PENDING_PROMPT) && O->conn.carriage_control == CC_FORTRAN) {
+    // The record was a prompt: it now goes out as a line of its own, so its
+    // carriage control changes to "no line end after" ($ for a blank,
+    // NUL for +).
+    if (O->buf.start != nullptr && O->buf.capacity > kFortranReserve) {
+      char& cc = O->buf.start[kFortranReserve];
+      if (cc == ' ') cc = '$';
+      else if (cc == '+') cc = '\0';
+    }
+    O->pos.flags &= ~PS_PENDING_PROMPT;
+  }
+  const status_t s = put_record(O);
+  e->pending_record = 0;
+  if (s != kOk) return s;
+  O->pos.flags &= ~PS_AS_OPENED;
+  ++O->pos.record_number;
+  return kOk;
+}
+
 status_t flush_pending_record(LUB* L, int kind) {
   if (!(L->conn.flags & CN_FORMATTED) || L->id.registry == nullptr ||
       !L->id.registry->pending_record)
@@ -413,26 +433,9 @@ status_t flush_pending_record(LUB* L, int kind) {
     e->pending_record = 0;
     return kOk;
   }
-  if ((O->pos.flags & PS_PENDING_PROMPT) && O->conn.carriage_control == CC_FORTRAN) {
-    // The record was a prompt: it now goes out as a line of its own, so its
-    // carriage control changes to "no line end after" ($ for a blank,
-    // NUL for +).
-    if (O->buf.start != nullptr && O->buf.capacity > kFortranReserve) {
-      char& cc = O->buf.start[kFortranReserve];
-      if (cc == ' ') cc = '$';
-      else if (cc == '+') cc = '\0';
-    }
-    O->pos.flags &= ~PS_PENDING_PROMPT;
-  }
-  status_t s = put_record(O);
-  e->pending_record = 0;
-  if (s != kOk) {
-    if (already_reported(s)) return s;
-    return reported(report_unit_failure(ACT_RELEASE, s, s, O));
-  }
-  O->pos.flags &= ~PS_AS_OPENED;
-  ++O->pos.record_number;
-  return kOk;
+  status_t s = put_held_record(e, O);
+  if (s == kOk || already_reported(s)) return s;
+  return reported(report_unit_failure(ACT_RELEASE, s, s, O));
 }
 
 status_t write_direct_record(LUB* L) {

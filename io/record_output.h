@@ -81,6 +81,12 @@ bool resize_record_buffer(LUB* L, uint32_t capacity);
 // writes it out.
 void hold_record(LUB* L);
 
+// Writes out the record that unit O holds open for its file (registry
+// entry e): a held prompt now goes out as a line of its own. The entry
+// holds no record afterwards; O's record count moves on when the write
+// succeeded. Returns the write's status, unreported.
+status_t put_held_record(RegistryEntry* e, LUB* O);
+
 // Writes out the record that another unit sharing L's file holds open, when
 // L is formatted and kind is one whose statement writes or reads the file:
 // the unit table calls it (through core/io_hooks.h) for every statement
