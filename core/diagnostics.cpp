@@ -308,9 +308,9 @@ void reset_and_release(LUB* L) {
       !is_standard_handle(L->conn.handle)) {
     plat::close_file(L->conn.handle);
   }
-  zr_word* block = L->stmt_block;
+  zr_word* block = L->stmt.block;
   clear_held_lub(L);
-  L->stmt_block = block;
+  L->stmt.block = block;
   release_lub(L->id.unit);
 }
 
@@ -427,7 +427,7 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
 
   uint32_t result;
   bool message = false;
-  if (L->control.err_return || (L->control.quiet_conversion && m == kOutputConversion)) {
+  if (L->stmt.control.err_return || (L->stmt.control.quiet_conversion && m == kOutputConversion)) {
     L->conn.last_sys_error = 0;
     if (one_of(m, kEofStatuses)) {
       result = static_cast<uint32_t>(ZR_IOSTAT_END);
@@ -438,11 +438,11 @@ int32_t report_unit_failure(int action, status_t m, status_t r, LUB* L) {
     } else {
       result = r;
     }
-  } else if (L->control.end_return && one_of(m, kEndTakenStatuses)) {
+  } else if (L->stmt.control.end_return && one_of(m, kEndTakenStatuses)) {
     L->conn.last_sys_error = 0;
     set_eof_condition(L);
     result = static_cast<uint32_t>(ZR_IOSTAT_END);
-  } else if (L->control.eor_return && one_of(m, kEorStatuses)) {
+  } else if (L->stmt.control.eor_return && one_of(m, kEorStatuses)) {
     L->conn.last_sys_error = 0;
     set_eof_condition(L);
     result = static_cast<uint32_t>(ZR_IOSTAT_EOR);

@@ -42,7 +42,7 @@ LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind, i
     return nullptr;
   }
   LUB* L = reinterpret_cast<LUB*>(slot);
-  L->control = statement_returns(control);
+  L->stmt.control = statement_returns(control);
   if ((L->conn.flags & CN_CONNECTED) && reports_lost_writes(kind) &&
       plat::take_write_failure(L->conn.handle)) {
     L->conn.last_sys_error = plat::last_error();
@@ -53,9 +53,9 @@ LUB* begin_statement(zr_word* block, zr_word unit, uint32_t control, int kind, i
 }
 
 void record_formatted_sequential_bits(LUB* L, uint32_t control) {
-  L->control.bit22 = (control & CF_BIT22) != 0;
-  L->control.bit23 = (control & CF_BIT23) != 0;
-  L->control.reinterpret = (control & CF_REINTERPRET) != 0;
+  L->stmt.control.bit22 = (control & CF_BIT22) != 0;
+  L->stmt.control.bit23 = (control & CF_BIT23) != 0;
+  L->stmt.control.reinterpret = (control & CF_REINTERPRET) != 0;
 }
 
 void record_connection_options(LUB* L, uint32_t control, bool conversion) {

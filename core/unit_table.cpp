@@ -85,20 +85,20 @@ LUB* create_lub(int32_t u) {
       return nullptr;
     }
     L->format_block = fs;
-    L->format_state = fs;
+    L->stmt.format_state = fs;
   }
   return L;
 }
 
 void link_block(LUB* L, zr_word* block) {
-  L->stmt_block = block;
+  L->stmt.block = block;
   if (block != nullptr) block[1] = reinterpret_cast<zr_word>(L);
 }
 
 // Ends the statement-block link on both sides.
 void unlink_block(LUB* L) {
-  zr_word* block = L->stmt_block;
-  L->stmt_block = nullptr;
+  zr_word* block = L->stmt.block;
+  L->stmt.block = nullptr;
   if (block != nullptr) block[1] = 0;
 }
 
@@ -168,7 +168,7 @@ int32_t cursor_of(const LUB* L) {
 void drop_hold(TableEntry& t, LUB* L) {
   unlock_entry_for(L);
   unlink_block(L);
-  L->control = StatementControl{};
+  L->stmt.control = StatementControl{};
   if (L->id.holder != nullptr) --g_units_held;
   L->id.holder = nullptr;
   wake_waiters(t);
@@ -203,7 +203,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
     L->id.holder = current_thread();
     L->id.next = g_anonymous;
     g_anonymous = L;
-    L->stmt_kind = static_cast<uint8_t>(kind);
+    L->stmt.kind = static_cast<uint8_t>(kind);
     link_block(L, block);
     *slot = reinterpret_cast<zr_word>(L);
     return kOk;
@@ -266,7 +266,7 @@ status_t acquire(int32_t u, zr_word* slot, zr_word* block, int kind, bool waitin
 
   *slot = reinterpret_cast<zr_word>(L);
   link_block(L, block);
-  L->stmt_kind = static_cast<uint8_t>(kind);
+  L->stmt.kind = static_cast<uint8_t>(kind);
   if (!take_entry_lock(L, waiting)) {
     release_lub(u);
     *slot = 0;
@@ -302,8 +302,8 @@ void release_lub(int32_t u) {
     LUB* L = g_anonymous;
     if (L == nullptr) return;
     g_anonymous = L->id.next;
-    zr_word* block = L->stmt_block;
-    L->stmt_block = nullptr;
+    zr_word* block = L->stmt.block;
+    L->stmt.block = nullptr;
     std::free(L->format_block);
     std::free(L);
     if (block != nullptr) block[1] = 0;
@@ -448,7 +448,7 @@ status_t acquire_new_unit(int32_t* u, zr_word* slot, zr_word* block, int kind) {
     held.unlock();
     *slot = reinterpret_cast<zr_word>(c);
     link_block(c, block);
-    c->stmt_kind = static_cast<uint8_t>(kind);
+    c->stmt.kind = static_cast<uint8_t>(kind);
     *u = n;
     return kOk;
   }

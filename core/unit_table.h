@@ -10,7 +10,7 @@
 // with its own format state, and every release pops and frees the newest.
 //
 // A held LUB is linked with the statement block that holds it: word 1 of
-// the block points to the LUB and the LUB's stmt_block to the block.
+// the block points to the LUB and the LUB's stmt.block to the block.
 //
 // Threads: a LUB is held by one thread at a time, from the start of a
 // statement to its end (across its continuation calls), and the holder's

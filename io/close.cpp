@@ -109,13 +109,13 @@ status_t decode_close_keywords(const char* desc, zr_word* values, int* dispositi
 // Leaves L reset for a new connection: only the fields that tie it to the
 // unit table and to the running statement stay.
 void reset_lub(LUB* L) {
-  zr_word* const block = L->stmt_block;
-  const uint8_t kind = L->stmt_kind;
-  const StatementControl control = L->control;
+  zr_word* const block = L->stmt.block;
+  const uint8_t kind = L->stmt.kind;
+  const StatementControl control = L->stmt.control;
   clear_held_lub(L);
-  L->stmt_block = block;
-  L->stmt_kind = kind;
-  L->control = control;
+  L->stmt.block = block;
+  L->stmt.kind = kind;
+  L->stmt.control = control;
 }
 
 }  // namespace
@@ -238,7 +238,7 @@ void release_connection(LUB* L, bool named, bool lost_write) {
   L->pos.read_ahead = nullptr;
   L->pos.read_ahead_count = 0;
   if (L->format_block) std::free(L->format_block);
-  L->format_block = L->format_state = nullptr;
+  L->format_block = L->stmt.format_state = nullptr;
 
   if (L->id.flags & ID_TO_BE_FREED) {
     L->conn.flags &= ~CN_CONNECTED;

@@ -359,7 +359,7 @@ status_t file_name_prompt(const LUB* L, char* out, size_t* len) {
   status_t s = kOk;
   // The hold writes out a record held open on the console first, as the
   // statement being served would.
-  const int kind = L->stmt_kind ? int(L->stmt_kind) : int(SK_OPEN);
+  const int kind = L->stmt.kind ? int(L->stmt.kind) : int(SK_OPEN);
   if (L->id.unit != 6) {
     s = acquire_lub(6, &slot6, nullptr, kind);
     if (s) return s;
@@ -449,7 +449,7 @@ void undo_connection(LUB* L, bool opened, bool scratch_named) {
   L->buf.clear();
   if (L->format_block) {
     std::free(L->format_block);
-    L->format_block = L->format_state = nullptr;
+    L->format_block = L->stmt.format_state = nullptr;
   }
 }
 
@@ -807,7 +807,7 @@ status_t allocate_buffers(const Connecting& c) {
   if (L->conn.flags & CN_FORMATTED) {
     FormatState* fs = new_format_state(std::malloc(sizeof(FormatState)), L);
     if (!fs) return kNoMemory;
-    L->format_block = L->format_state = fs;
+    L->format_block = L->stmt.format_state = fs;
   }
   // One byte more than the capacity so that a full record can always be
   // ended with a NUL by readers that want one.

@@ -528,7 +528,7 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
       // statement's options; unit 0 reads no special-unit variable.
       LUB T{};
       T.id.unit = 0;
-      T.stmt_kind = SK_INQUIRE;
+      T.stmt.kind = SK_INQUIRE;
       record_connection_options(&T, flags, false);
       bool must_open = true;
       s = resolve_file_name(&T, 0, q.file, q.file_len, q.defaultfile, q.defaultfile_len, resolved,
@@ -541,14 +541,14 @@ int32_t inquire_statement(zr_word* block, zr_word unit, uint32_t flags, const ch
         given[n] = '\0';
         T.id.unit = u;
         T.id.file_name = given;
-        if (flags & CF_ERR_RETURN) T.control.err_return = true;
+        if (flags & CF_ERR_RETURN) T.stmt.control.err_return = true;
         return report_unit_failure(ACT_NONE, s, s, &T);
       }
       c.resolved = resolved;
       if (q.beyond_existence) L = find_connected(resolved);
       if (L) {
-        L->stmt_kind = SK_INQUIRE;
-        if (flags & CF_ERR_RETURN) L->control.err_return = true;
+        L->stmt.kind = SK_INQUIRE;
+        if (flags & CF_ERR_RETURN) L->stmt.control.err_return = true;
         c.where = Where::Connected;
         c.exist = true;
       } else {

@@ -415,9 +415,9 @@ int32_t open_unit(zr_word* block, zr_word unit, uint32_t flags, const char* desc
     // Another file: the close has reset the unit; it is connected afresh
     // with this statement's options.
     L->id.unit = static_cast<int32_t>(unit);
-    L->stmt_block = block;
-    L->stmt_kind = SK_OPEN;
-    L->control = statement_returns(flags);
+    L->stmt.block = block;
+    L->stmt.kind = SK_OPEN;
+    L->stmt.control = statement_returns(flags);
     record_connection_options(L, flags, true);
   }
 
@@ -443,7 +443,7 @@ int32_t open_new_unit(zr_word* block, uint32_t flags, const char* desc, zr_word*
     return static_cast<int32_t>(error_number(s));
   }
   LUB* L = reinterpret_cast<LUB*>(slot);
-  L->control.err_return = (flags & CF_ERR_RETURN) != 0;
+  L->stmt.control.err_return = (flags & CF_ERR_RETURN) != 0;
   record_connection_options(L, flags, true);
   s = connect_unit(&req, L);
   if (s) {

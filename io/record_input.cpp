@@ -65,13 +65,14 @@ void end_of_file_mark(LUB* L) {
 // An unformatted FIXED record that exactly fills the statement's single
 // item is read into the item's storage without passing through the buffer.
 bool straight_to_item(const LUB* L) {
-  return !is_formatted(L) && L->item_direct && L->pos.read_ahead_count == 0 && L->item_address &&
-         L->item_size == L->conn.record_length && L->item_size == L->buf.capacity;
+  return !is_formatted(L) && L->stmt.item_direct && L->pos.read_ahead_count == 0 &&
+         L->stmt.item_address && L->stmt.item_size == L->conn.record_length &&
+         L->stmt.item_size == L->buf.capacity;
 }
 
 status_t read_straight(LUB* L) {
-  char* dest = static_cast<char*>(L->item_address);
-  uint32_t n = L->item_size, have = 0;
+  char* dest = static_cast<char*>(L->stmt.item_address);
+  uint32_t n = L->stmt.item_size, have = 0;
   while (have < n) {
     uint32_t got;
     status_t st = read_some(L, dest + have, n - have, &got);
@@ -81,7 +82,7 @@ status_t read_straight(LUB* L) {
   }
   if (have == 0) return kEndOfFile;
   if (have < n) return kReadError;
-  L->item_direct_done = 1;
+  L->stmt.item_direct_done = 1;
   L->pos.read_ahead = L->buf.start;
   L->pos.read_ahead_count = 0;
   L->buf.discard();
@@ -112,8 +113,8 @@ status_t check_within_file(LUB* L, uint64_t n) {
 // The statement's first item takes enough of the VARIABLE record of data
 // bytes (beyond those read ahead) to receive them straight from the file.
 bool first_item_straight(const LUB* L, uint32_t data) {
-  if (!L->item_direct || !L->item_address) return false;
-  const uint32_t want = data < L->item_size ? data : L->item_size;
+  if (!L->stmt.item_direct || !L->stmt.item_address) return false;
+  const uint32_t want = data < L->stmt.item_size ? data : L->stmt.item_size;
   const uint32_t have = L->pos.read_ahead_count - 4;
   return have < want && want - have >= kStraightMinimum;
 }
@@ -370,7 +371,7 @@ status_t finish_record_parts(LUB* L) {
 }
 
 status_t read_record(LUB* L) {
-  L->item_direct_done = 0;
+  L->stmt.item_direct_done = 0;
   L->pos.record_rest = 0;
   if (L->conn.file_kind == 7 && (L->pos.flags & PS_BLOCKED_RECORD)) {
     status_t st = finish_blocked_output(L);
@@ -410,7 +411,7 @@ status_t read_record(LUB* L) {
 
   L->pos.record_excess = 0;
   // What the item received is no record of its own.
-  if (L->item_direct_done) return kOk;
+  if (L->stmt.item_direct_done) return kOk;
   if (L->conn.record_type == RT_STREAM_LF && L->buf.end > L->buf.current && L->buf.end[-1] == kCR)
     L->buf.trim_end(1);  // a line ended by CR LF
   if (L->conn.record_type == RT_FIXED && (L->conn.options & OPT_COMPAT_RECORDS) &&

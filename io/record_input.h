@@ -32,13 +32,13 @@ constexpr uint8_t kEofMarkByte = 26;
 // as-opened); kReadError, kRecordTooLong, or kWriteError when the line feed
 // owed by a FORTRAN carriage-control record could not be written first.
 // An unformatted FIXED record goes straight into the item's storage when
-// L->item_direct asks for it and the sizes match; L->item_direct_done then
+// L->stmt.item_direct asks for it and the sizes match; L->stmt.item_direct_done then
 // says so.
 //
 // A VARIABLE record whose length word passes the end of a disk file is
 // damaged (kReadError) before any memory is taken for it. An unformatted
 // VARIABLE record too long to hold whole (more than kWholeRecordLimit, or
-// one whose first item, L->item_direct with L->item_size, takes enough of
+// one whose first item, L->stmt.item_direct with L->stmt.item_size, takes enough of
 // it to receive those bytes straight from the file) is delivered in parts:
 // the held part is the data read so far, L->pos.record_rest counts the bytes
 // still in the file, and next_record_part and finish_record_parts move on.

@@ -45,7 +45,7 @@ status_t not_allowed(const Field& f, uint32_t use) {
   return kInvalidArgument;
 }
 
-void save_connection_modes(LUB* L) { L->saved_modes = L->modes; }
+void save_connection_modes(LUB* L) { L->stmt.saved_modes = L->modes; }
 
 }  // namespace
 
@@ -71,8 +71,8 @@ status_t take_statement_modes(LUB* L, uint32_t control, uint32_t use, const char
   }
   if (given == 0) return kOk;
 
-  if (L->stmt_specifiers == 0) save_connection_modes(L);
-  L->stmt_specifiers |= given;
+  if (L->stmt.specifiers == 0) save_connection_modes(L);
+  L->stmt.specifiers |= given;
   if (given & SM_BLANK) {
     if (code_at(word, ZR_SPEC_BLANK) == BLANK_NULL) L->modes.flags |= MD_BLANK_NULL;
     else L->modes.flags &= ~MD_BLANK_NULL;

@@ -19,7 +19,7 @@ enum StatementUse : uint32_t {
   SU_UNFORMATTED = 1u << 5,
 };
 
-// The specifiers a statement gave (LUB stmt_specifiers).
+// The specifiers a statement gave (StatementHold::specifiers).
 constexpr uint8_t SM_BLANK = 1u << 0;
 constexpr uint8_t SM_PAD = 1u << 1;
 constexpr uint8_t SM_DELIM = 1u << 2;

@@ -194,7 +194,7 @@ struct Refusal {
     case NamesRecord: return {(call.control & CF_DELETE_CURRENT) != 0, kDeleteError, kDeleteError};
     case Relative: return {L->conn.organization != ORG_RELATIVE, kDeleteError, kDeleteError};
     case Formatted:
-      return {!(f1 & CN_FORMATTED) || L->format_state == nullptr, kFormattedToUnformatted,
+      return {!(f1 & CN_FORMATTED) || L->stmt.format_state == nullptr, kFormattedToUnformatted,
               kMixedAccess};
     case Unformatted: return {(f1 & CN_FORMATTED) != 0, kUnformattedToFormatted, kMixedAccess};
     case RecordInRange: {
@@ -266,7 +266,7 @@ LUB* start(const StatementCall& call, int32_t* result) {
                            r.kind, result);
   if (L == nullptr) return nullptr;
   if constexpr ((r.traits & kFormatControl) != 0) record_formatted_sequential_bits(L, call.control);
-  if constexpr ((r.traits & kUnformattedTransfer) == kUnformattedTransfer) L->unf_flags = 0;
+  if constexpr ((r.traits & kUnformattedTransfer) == kUnformattedTransfer) L->stmt.unf_flags = 0;
   if constexpr (r.internal != nullptr) {
     // The internal unit lives for this statement only: the statement's
     // options are its connection.

@@ -59,11 +59,11 @@ status_t write_stop_record(LUB* L, const char* prefix, size_t np, const char* te
   if (sync_position(L, 0) != kOk) return kWriteError;
   start_unformatted_record(L);
   if (is_blocked_form(L)) start_blocked_record(L);
-  L->unf_flags = 0;
+  L->stmt.unf_flags = 0;
   status_t s = put_record_bytes(L, prefix, static_cast<uint32_t>(np), nt == 0);
   if (s == kOk && nt > 0) s = put_record_bytes(L, text, static_cast<uint32_t>(nt), true);
   if (s == kOk) s = end_output_record(L);
-  L->unf_flags = 0;
+  L->stmt.unf_flags = 0;
   if (s != kOk) return s;
   ++L->pos.record_number;
   L->pos.flags &= ~PS_BLOCKED_START;

@@ -55,11 +55,11 @@ status_t write_bytes(LUB* L, const void* p, uint32_t n) {
 // A VARIABLE record whose data are the item's own storage: the length words
 // and the data go out in one gathered write, without a copy into the buffer.
 status_t write_gathered(LUB* L) {
-  const uint32_t n = L->item_size;
+  const uint32_t n = L->stmt.item_size;
   char head[4], tail[4];
   store_length_word(head, n, big_endian(L));
   std::memcpy(tail, head, 4);
-  const plat::WritePiece pieces[3] = {{head, 4}, {L->item_address, n}, {tail, 4}};
+  const plat::WritePiece pieces[3] = {{head, 4}, {L->stmt.item_address, n}, {tail, 4}};
   uint64_t put;
   if (!plat::write_gather(L->conn.handle, pieces, 3, &put)) return write_failed(L);
   return after_write(L);
@@ -88,8 +88,8 @@ status_t span_write(LUB* L, const char* p, uint32_t n, bool last) {
   char* b = L->buf.start;
   uint32_t held = static_cast<uint32_t>(L->buf.current - b);
   uint64_t data = held;
-  if (!(L->unf_flags & UF_SPANNED)) {
-    L->unf_flags |= UF_SPANNED;
+  if (!(L->stmt.unf_flags & UF_SPANNED)) {
+    L->stmt.unf_flags |= UF_SPANNED;
     L->pos.span_length = 0;
     if (variable) {
       data -= 4;
@@ -97,7 +97,7 @@ status_t span_write(LUB* L, const char* p, uint32_t n, bool last) {
         // The whole length is known now: the leading word goes out final.
         if (data + n > kMaxLengthWord) return kRecordOverflow;
         store_length_word(b, static_cast<uint32_t>(data + n), big_endian(L));
-        L->unf_flags |= UF_HEADER_WRITTEN;
+        L->stmt.unf_flags |= UF_HEADER_WRITTEN;
       } else {
         L->pos.span_start = plat::seek_file(L->conn.handle, 0, 1);
         if (L->pos.span_start < 0) return write_failed(L);
@@ -130,7 +130,7 @@ status_t end_spanned_record(LUB* L) {
     n += 4;
   }
   status_t st = write_bytes(L, b, n);
-  if (st != kOk || !variable || (L->unf_flags & UF_HEADER_WRITTEN)) return st;
+  if (st != kOk || !variable || (L->stmt.unf_flags & UF_HEADER_WRITTEN)) return st;
   // The leading length word: back to the record's start and forward again.
   char word[4];
   store_length_word(word, total, big_endian(L));
@@ -148,12 +148,12 @@ status_t end_spanned_record(LUB* L) {
 // on known by its file position.
 status_t blocked_flush(LUB* L) {
   const uint32_t held = static_cast<uint32_t>(L->buf.offset());
-  if (L->unf_flags & UF_OPEN_IN_BUFFER) {
+  if (L->stmt.unf_flags & UF_OPEN_IN_BUFFER) {
     const int64_t at = plat::seek_file(L->conn.handle, 0, 1);
     // A file that cannot tell its position gets -1: the final length byte
     // of that block can then not be put back, which fails at the record end.
     L->pos.block_open_pos = at < 0 ? -1 : at + L->pos.block_open_pos;
-    L->unf_flags &= ~UF_OPEN_IN_BUFFER;
+    L->stmt.unf_flags &= ~UF_OPEN_IN_BUFFER;
   }
   status_t st = write_bytes(L, L->buf.start, held);
   L->buf.to_start();
@@ -171,7 +171,7 @@ uint32_t blocked_room(const LUB* L) {
 void open_block(LUB* L) {
   // 129 stands until the block turns out to be the record's last.
   L->pos.block_open_pos = L->buf.offset();
-  L->unf_flags |= UF_OPEN_IN_BUFFER;
+  L->stmt.unf_flags |= UF_OPEN_IN_BUFFER;
   L->buf.put(static_cast<char>(kBlockContinued));
   L->pos.block_left = kBlockData;
 }
@@ -218,9 +218,9 @@ status_t blocked_close_record(LUB* L) {
   const char b = static_cast<char>(kBlockData - L->pos.block_left);
   L->buf.put(b);
   L->pos.block_left = kNewBlock;
-  if (L->unf_flags & UF_OPEN_IN_BUFFER) {
+  if (L->stmt.unf_flags & UF_OPEN_IN_BUFFER) {
     L->buf.start[L->pos.block_open_pos] = b;
-    L->unf_flags &= ~UF_OPEN_IN_BUFFER;
+    L->stmt.unf_flags &= ~UF_OPEN_IN_BUFFER;
     return kOk;
   }
   const int64_t here = plat::seek_file(L->conn.handle, 0, 1);
@@ -258,7 +258,7 @@ status_t block_reader(LUB* L, char* dest, uint32_t n, bool skip, uint32_t* got) 
         if (closing != L->pos.block_byte) return kBadStructure;
         if (L->pos.block_byte != kBlockContinued) {
           L->pos.block_byte = kNoBlockOpen;
-          L->unf_flags |= UF_RECORD_DONE;
+          L->stmt.unf_flags |= UF_RECORD_DONE;
           return skip ? kOk : kTooManyBytes;
         }
       }
@@ -369,11 +369,11 @@ status_t put_unformatted_record(LUB* L) {
 void start_blocked_record(LUB* L) {
   if (L->pos.flags & PS_BLOCKED_START) L->buf.put(static_cast<char>(kBlockedLead));
   L->pos.block_left = kNewBlock;
-  L->unf_flags &= ~UF_OPEN_IN_BUFFER;
+  L->stmt.unf_flags &= ~UF_OPEN_IN_BUFFER;
 }
 
 char* reserve_record_bytes(LUB* L, uint32_t n) {
-  if (is_blocked_form(L) || L->conn.record_type == RT_SEGMENTED || (L->unf_flags & UF_SPANNED))
+  if (is_blocked_form(L) || L->conn.record_type == RT_SEGMENTED || (L->stmt.unf_flags & UF_SPANNED))
     return nullptr;
   if (static_cast<uint64_t>(L->buf.room()) < n) {
     if (grow_record_buffer(L, std::max<uint32_t>(n, 512)) != kOk) return nullptr;
@@ -381,12 +381,12 @@ char* reserve_record_bytes(LUB* L, uint32_t n) {
   }
   char* p = L->buf.current;
   L->buf.skip(n);
-  L->unf_flags |= UF_BYTES_PLACED;
+  L->stmt.unf_flags |= UF_BYTES_PLACED;
   return p;
 }
 
 status_t put_record_bytes(LUB* L, const char* p, uint32_t n, bool last) {
-  if (n > 0) L->unf_flags |= UF_BYTES_PLACED;
+  if (n > 0) L->stmt.unf_flags |= UF_BYTES_PLACED;
   if (is_blocked_form(L)) return blocked_put(L, p, n);
   for (;;) {
     const uint32_t room = static_cast<uint32_t>(L->buf.room());
@@ -408,7 +408,7 @@ status_t put_record_bytes(LUB* L, const char* p, uint32_t n, bool last) {
       store_le16(L->buf.start + 2, SEG_MIDDLE);
       continue;
     }
-    if (!(L->unf_flags & UF_SPANNED)) {
+    if (!(L->stmt.unf_flags & UF_SPANNED)) {
       if (grow_record_buffer(L, std::max<uint32_t>(n, 512)) == kOk) continue;
       if (!(L->conn.flags & CN_RECL_DEFAULTED) || L->conn.record_type == RT_FIXED)
         return kRecordOverflow;
@@ -426,9 +426,10 @@ status_t end_output_record(LUB* L) {
     L->pos.flags |= PS_BLOCKED_RECORD;
     return st;
   }
-  if (L->unf_flags & UF_SPANNED) return end_spanned_record(L);
-  if (L->unf_flags & UF_DIRECT) return write_bytes(L, L->item_address, L->conn.record_length);
-  if (L->unf_flags & UF_GATHER) return write_gathered(L);
+  if (L->stmt.unf_flags & UF_SPANNED) return end_spanned_record(L);
+  if (L->stmt.unf_flags & UF_DIRECT)
+    return write_bytes(L, L->stmt.item_address, L->conn.record_length);
+  if (L->stmt.unf_flags & UF_GATHER) return write_gathered(L);
   if (L->conn.record_type == RT_SEGMENTED) {
     char* control = L->buf.start + 2;
     store_le16(control, load_le16(control) + SEG_LAST);
@@ -511,7 +512,7 @@ status_t blocked_get(LUB* L, char* dest, uint32_t n, uint32_t* got) {
 }
 
 status_t blocked_skip_rest(LUB* L) {
-  if (L->unf_flags & UF_RECORD_DONE) return kOk;
+  if (L->stmt.unf_flags & UF_RECORD_DONE) return kOk;
   uint32_t got;
   return block_reader(L, nullptr, 0, true, &got);
 }

@@ -13,7 +13,7 @@
 
 namespace zr {
 
-// Transfer bits of LUB::unf_flags, cleared at the start of each statement.
+// Transfer bits of StatementHold::unf_flags, cleared at the start of each statement.
 constexpr uint32_t UF_SPANNED = 1u << 0;         // the record is written through to the file
 constexpr uint32_t UF_HEADER_WRITTEN = 1u << 1;  // its leading length word is final already
 constexpr uint32_t UF_DIRECT = 1u << 2;          // FIXED record written from the item's storage
@@ -67,8 +67,8 @@ status_t put_record_bytes(LUB* L, const char* p, uint32_t n, bool last);
 
 // Completes and writes the record being written: the blocked form's last
 // block, the SEGMENTED last-segment mark, a spanned record's end, a direct
-// FIXED record from L->item_address, a gathered VARIABLE record of the
-// L->item_size bytes at L->item_address, or the buffer's record.
+// FIXED record from L->stmt.item_address, a gathered VARIABLE record of the
+// L->stmt.item_size bytes at L->stmt.item_address, or the buffer's record.
 status_t end_output_record(LUB* L);
 
 // ---- Reading.

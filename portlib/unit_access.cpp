@@ -82,7 +82,7 @@ bool ready(LUB* L, bool output) {
   if (s == kOk) return true;
   // The unit goes back to its unconnected state; these routines report
   // through their result, so the failure is returned, not shown.
-  L->control.err_return = true;
+  L->stmt.control.err_return = true;
   report_unit_failure(ACT_RESET, s, s, L);
   failed(static_cast<int32_t>(s));
   return false;

@@ -35,7 +35,7 @@ bool nothing_placed(const LUB* L) {
 }
 
 int32_t end_write(LUB* L) {
-  FormattedStatement& st = formatted_statement(L->format_state);
+  FormattedStatement& st = formatted_statement(L->stmt.format_state);
   // "$" has no meaning for a record of fixed length.
   L->pos.flags &= ~PS_PENDING_PROMPT;
   if (!(st.last_item_empty && (st.strict || st.record_from_slash) && nothing_placed(L))) {
@@ -45,7 +45,7 @@ int32_t end_write(LUB* L) {
   L->pos.flags &= ~PS_AS_OPENED;
   release_format(L);
   if (status_t s = update_associated_variable(L, L->pos.record_number)) return fail_statement(L, s);
-  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
+  if (L->stmt.control.deferred != kOk) return fail_statement(L, L->stmt.control.deferred);
   end_statement(L);
   return 0;
 }
@@ -89,7 +89,7 @@ int32_t start_write(LUB* L, uint32_t flags, const void* format, const zr_word* v
     return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
-  FormattedStatement& st = formatted_statement(L->format_state);
+  FormattedStatement& st = formatted_statement(L->stmt.format_state);
   st.strict = L->conn.options & OPT_STD_SEMANTICS;
   st.record_move = next_output_record;
   start_direct_output(L);
@@ -128,7 +128,7 @@ ZR_API int32_t for_read_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, co
     return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   FormattedStatement& st = formatted_statement(fs);
   st.strict = L->conn.options & OPT_STD_SEMANTICS;
   st.pad = L->modes.flags & MD_PAD;

@@ -21,7 +21,7 @@ namespace zr {
 namespace {
 
 int32_t fail(LUB* L, status_t m, status_t r) {
-  L->unf_flags = 0;
+  L->stmt.unf_flags = 0;
   return report_unit_failure(ACT_RELEASE, m, r, L);
 }
 int32_t fail(LUB* L, status_t s) { return fail(L, s, s); }
@@ -37,7 +37,7 @@ void count_record(LUB* L) {
 int32_t end_direct_statement(LUB* L) {
   L->pos.flags &= ~PS_AS_OPENED;
   if (status_t s = update_associated_variable(L, L->pos.record_number)) return fail(L, s);
-  L->unf_flags = 0;
+  L->stmt.unf_flags = 0;
   end_statement(L);
   return 0;
 }
@@ -49,7 +49,7 @@ bool last_in_list(const char* desc) { return static_cast<signed char>(desc[0]) =
 // Moves n bytes into the record being built. A record that fills up is
 // written; a BINARY unit goes on in the next record, any other unit fails.
 status_t put_bytes(LUB* L, const char* p, zr_word n) {
-  if (n > 0) L->unf_flags |= UF_BYTES_PLACED;
+  if (n > 0) L->stmt.unf_flags |= UF_BYTES_PLACED;
   for (;;) {
     const zr_word room = static_cast<zr_word>(L->buf.room());
     if (n <= room) {
@@ -72,7 +72,7 @@ status_t put_converted(LUB* L, const ItemConversion& c, const char* p, zr_word b
   if (bytes <= static_cast<zr_word>(L->buf.room())) {
     convert_run_output(c, p, L->buf.current, count, piece);
     L->buf.skip(bytes);
-    if (bytes > 0) L->unf_flags |= UF_BYTES_PLACED;
+    if (bytes > 0) L->stmt.unf_flags |= UF_BYTES_PLACED;
     return kOk;
   }
   for (zr_word i = 0; i < count; ++i) {
@@ -86,14 +86,14 @@ status_t put_converted(LUB* L, const ItemConversion& c, const char* p, zr_word b
 status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_item) {
   const ItemConversion c = unit_conversion(L, item, ConvertDirection::Output);
   const bool convert = changes_item(c);
-  if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
-    L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
+  if (L->stmt.unf_flags & UF_FIRST_ITEM_PENDING) {
+    L->stmt.unf_flags &= ~UF_FIRST_ITEM_PENDING;
     // A record that is exactly the statement's only item is written from
     // the item's own storage.
     if (last_item && !convert && !has_leading_blank(L) && contiguous_item(item, arr) &&
         item.length > 0 && static_cast<uint64_t>(item.length) == L->conn.record_length) {
-      L->unf_flags |= UF_DIRECT | UF_BYTES_PLACED;
-      L->item_address = item.data;
+      L->stmt.unf_flags |= UF_DIRECT | UF_BYTES_PLACED;
+      L->stmt.item_address = item.data;
       return kOk;
     }
   }
@@ -106,12 +106,12 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
 int32_t finish_write(LUB* L) {
   // Under the standard-semantics option a statement whose only item was an
   // empty array writes no record.
-  const bool no_record = (L->unf_flags & UF_LAST_ITEM_EMPTY) &&
+  const bool no_record = (L->stmt.unf_flags & UF_LAST_ITEM_EMPTY) &&
                          (L->conn.options & OPT_STD_SEMANTICS) &&
-                         !(L->unf_flags & UF_BYTES_PLACED) && !has_leading_blank(L);
+                         !(L->stmt.unf_flags & UF_BYTES_PLACED) && !has_leading_blank(L);
   if (!no_record) {
-    status_t s = (L->unf_flags & UF_DIRECT) ? put_record_image(L, L->item_address)
-                                            : put_direct_record(L);
+    status_t s = (L->stmt.unf_flags & UF_DIRECT) ? put_record_image(L, L->stmt.item_address)
+                                                 : put_direct_record(L);
     if (s != kOk) return fail(L, s);
     count_record(L);
   }
@@ -132,15 +132,15 @@ int32_t write_items(LUB* L, const char* desc, zr_word* addr) {
       case TypeClass::StructEnd: continue;
       default: break;
     }
-    if (is_array_form(arr.form) && item.length == 0) L->unf_flags |= UF_LAST_ITEM_EMPTY;
-    else L->unf_flags &= ~UF_LAST_ITEM_EMPTY;
+    if (is_array_form(arr.form) && item.length == 0) L->stmt.unf_flags |= UF_LAST_ITEM_EMPTY;
+    else L->stmt.unf_flags &= ~UF_LAST_ITEM_EMPTY;
     if (status_t s = put_item(L, item, arr, last_in_list(desc))) return fail(L, s);
   }
 }
 
 void begin_output(LUB* L) {
   start_direct_output(L);
-  L->unf_flags = UF_FIRST_ITEM_PENDING;
+  L->stmt.unf_flags = UF_FIRST_ITEM_PENDING;
 }
 
 // ---- READ
@@ -183,18 +183,18 @@ status_t get_item(LUB* L, const Item& item, const ArrayRecord& arr) {
 // The record read that waited for the first item: a lone contiguous item
 // of the record's size receives it straight from the file.
 status_t read_pending_record(LUB* L, const Item& item, const ArrayRecord& arr, bool only) {
-  L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
+  L->stmt.unf_flags &= ~UF_FIRST_ITEM_PENDING;
   const bool straight = only && item.length > 0 && contiguous_item(item, arr) &&
                         static_cast<uint64_t>(item.length) == L->conn.record_length;
   if (status_t s = read_direct_record(L, straight ? item.data : nullptr)) return s;
   count_record(L);
-  if (straight) L->unf_flags |= UF_READ_STRAIGHT;
+  if (straight) L->stmt.unf_flags |= UF_READ_STRAIGHT;
   return kOk;
 }
 
 int32_t finish_read(LUB* L) {
   // Every READ reads its record, also one without items.
-  if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
+  if (L->stmt.unf_flags & UF_FIRST_ITEM_PENDING) {
     if (status_t s = read_direct_record(L, nullptr)) return fail(L, s);
     count_record(L);
   }
@@ -215,9 +215,9 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
       case TypeClass::StructEnd: continue;
       default: break;
     }
-    if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
+    if (L->stmt.unf_flags & UF_FIRST_ITEM_PENDING) {
       if (status_t s = read_pending_record(L, item, arr, last_in_list(desc))) return fail(L, s);
-      if (L->unf_flags & UF_READ_STRAIGHT) {
+      if (L->stmt.unf_flags & UF_READ_STRAIGHT) {
         const ItemConversion c = unit_conversion(L, item, ConvertDirection::Input);
         if (changes_item(c)) {
           const uint32_t piece = type_info(item.type).part;
@@ -273,7 +273,7 @@ ZR_API int32_t for_read_dir(zr_word* block, zr_word unit, uint32_t flags, const 
     if (status_t s = read_direct_record(L, nullptr)) return fail(L, s);
     count_record(L);
   } else {
-    L->unf_flags = UF_FIRST_ITEM_PENDING;
+    L->stmt.unf_flags = UF_FIRST_ITEM_PENDING;
   }
   return read_items(L, desc, addr);
 }

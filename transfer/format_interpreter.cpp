@@ -98,7 +98,7 @@ char* data_end(const LUB* L) { return L->buf.end; }
 }  // namespace
 
 void begin_format(LUB* L, const uint8_t* compiled) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   *fs = FormatState{};
   fs->lub = L;
   fs->format_start = compiled;
@@ -122,7 +122,7 @@ status_t grow_output_record(LUB* L, int64_t k) {
 }
 
 status_t move_forward(LUB* L, int64_t n) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   if (n <= 0) return kOk;
   if (fs->excess_mode) {
     // Past the data end the position stays there and the rest is counted.
@@ -145,7 +145,7 @@ status_t move_forward(LUB* L, int64_t n) {
 }
 
 status_t move_to_column(LUB* L, int64_t column) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   L->buf.note_high_water();
   int64_t offset = column > 0 ? column - 1 : 0;
   if (fs->excess_mode) {
@@ -164,7 +164,7 @@ status_t move_to_column(LUB* L, int64_t column) {
 }
 
 void move_back(LUB* L, int64_t n) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   L->buf.note_high_water();
   if (fs->excess_mode && L->pos.record_excess) {
     uint32_t k = n < int64_t(L->pos.record_excess) ? uint32_t(n) : L->pos.record_excess;
@@ -200,7 +200,7 @@ bool revert_to_only_descriptor(FormatState* fs, const uint8_t* entry, int32_t* r
 }
 
 status_t next_descriptor(LUB* L, EditDescriptor* ed) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   // The transfer has tested the data-reached flag at the format end it was
   // given; counting starts again from the reversion point.
   if (fs->last_code == EC_FORMAT_END) fs->flags &= ~FS_DATA_REACHED;

@@ -13,7 +13,7 @@ namespace zr::fmt {
 namespace {
 
 int32_t end_read(LUB* L) {
-  FormattedStatement& st = formatted_statement(L->format_state);
+  FormattedStatement& st = formatted_statement(L->stmt.format_state);
   release_format(L);
   store_size(L);
   // A non-advancing READ keeps the rest of its record for the next one,
@@ -45,7 +45,7 @@ ZR_API int32_t for_read_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, co
   L->pos.partial_input = 0;
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   FormattedStatement& st = formatted_statement(fs);
   st.strict = L->conn.options & OPT_STD_SEMANTICS;
   st.pad = L->modes.flags & MD_PAD;

@@ -154,7 +154,7 @@ status_t make_room(LUB* L, int32_t n) {
   }
   if (scratch != small) std::free(scratch);
   if (s == kOutputConversion) {
-    defer_failure(L->control, s);
+    defer_failure(L->stmt.control, s);
     return kOk;
   }
   return s;
@@ -172,7 +172,7 @@ status_t make_room(LUB* L, int32_t n) {
   if (s == kOutputConversion) {
     // The field holds what the conversion left; the statement goes on and
     // reports the error at its end.
-    defer_failure(L->control, s);
+    defer_failure(L->stmt.control, s);
     return kOk;
   }
   return s;
@@ -410,7 +410,7 @@ bool reverts_to_kept(FormatState* fs, FormattedStatement& st, Call c) {
 // interpreter whether it may evaluate variable expressions now (not when
 // the call has no further item) and whether their range errors count.
 status_t fetch_descriptor(LUB* L, FormattedStatement& st, Call c, EditDescriptor* ed) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   Peek p = peek_items(st, c);
   fs->flags &= ~FS_TERMINAL_SCAN;
   if (p.next == Next::CallEnd) fs->flags |= FS_TERMINAL_SCAN;
@@ -434,7 +434,7 @@ Flow stop_at(FormattedStatement& st, const Peek& p) {
 // 3a. The format end: the statement ends, or the format reverts with a new
 // record.
 status_t format_end(LUB* L, FormattedStatement& st, Call c, Flow* flow) {
-  const FormatState* fs = L->format_state;
+  const FormatState* fs = L->stmt.format_state;
   Peek p = peek_items(st, c);
   // Whether the statement ends or the format reverts is known only when
   // the next call shows its items.
@@ -511,7 +511,7 @@ status_t edit_data(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
       L->buf.skip(w);
       raise_high_water(L);
       if (s == kOutputConversion) {
-        defer_failure(L->control, s);
+        defer_failure(L->stmt.control, s);
       } else if (s != kOk) {
         return s;
       }
@@ -559,7 +559,7 @@ status_t carry_out(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
 // the call's items or the statement end. Out of line, so that the short
 // paths in front of it stay short.
 [[gnu::noinline]] status_t walk_format(LUB* L, FormattedStatement& st, Call c, bool* ended) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   // The descriptor in hand: the one the last call pushed back, if any.
   bool pushed_back;
   EditDescriptor& ed = in_hand(fs, &pushed_back);
@@ -592,7 +592,7 @@ status_t carry_out(LUB* L, FormattedStatement& st, Call& c, EditDescriptor& ed, 
 
 status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word* vars,
                          bool input) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   if (fs == nullptr) return kInternalError;
   begin_format(L, nullptr);
   fs->flags |= L->modes.edit_modes & FS_EDIT_MODES;
@@ -614,7 +614,7 @@ status_t begin_formatted(LUB* L, const void* format, bool runtime, const zr_word
 }
 
 void release_format(LUB* L) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   if (fs == nullptr || !(fs->flags & FS_RUNTIME_FORMAT)) return;
   free_compiled_format(formatted_statement(fs).compiled);
   formatted_statement(fs).compiled = nullptr;
@@ -622,7 +622,7 @@ void release_format(LUB* L) {
 }
 
 status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word** addr) {
-  FormattedStatement& st = formatted_statement(L->format_state);
+  FormattedStatement& st = formatted_statement(L->stmt.format_state);
   Item it;
   ArrayRecord a;
   if (flags & CF_ADVANCE) {
@@ -646,7 +646,7 @@ status_t take_statement_items(LUB* L, uint32_t flags, const char** desc, zr_word
 }
 
 status_t transfer_items(LUB* L, const char* desc, zr_word* addr, bool* ended) {
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   FormattedStatement& st = formatted_statement(fs);
   Call c{desc, addr};
   *ended = false;
@@ -688,13 +688,13 @@ status_t read_input_record(LUB* L) {
 }
 
 void store_size(LUB* L) {
-  FormattedStatement& st = formatted_statement(L->format_state);
+  FormattedStatement& st = formatted_statement(L->stmt.format_state);
   if (st.size_var) store_integer(st.size_var, st.size_type, st.size_count);
 }
 
 int32_t fail_statement(LUB* L, status_t m, status_t r) {
-  if (L->format_state == nullptr) return report_unit_failure(ACT_RELEASE, m, r, L);
-  FormattedStatement& st = formatted_statement(L->format_state);
+  if (L->stmt.format_state == nullptr) return report_unit_failure(ACT_RELEASE, m, r, L);
+  FormattedStatement& st = formatted_statement(L->stmt.format_state);
   release_format(L);
   if (st.input) store_size(L);
   if (st.internal) finish_internal_file(L);

@@ -27,7 +27,7 @@ bool nothing_placed(const LUB* L) {
 }
 
 int32_t end_write(LUB* L) {
-  FormattedStatement& st = formatted_statement(L->format_state);
+  FormattedStatement& st = formatted_statement(L->stmt.format_state);
   status_t s = kOk;
   if (st.nonadvancing || st.dollar) {
     L->pos.flags |= PS_PENDING_PROMPT;
@@ -40,7 +40,7 @@ int32_t end_write(LUB* L) {
   }
   if (s != kOk) return fail_statement(L, s);
   release_format(L);
-  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
+  if (L->stmt.control.deferred != kOk) return fail_statement(L, L->stmt.control.deferred);
   end_statement(L);
   return 0;
 }
@@ -64,7 +64,7 @@ ZR_API int32_t for_write_seq_fmt(zr_word* block, zr_word unit, uint32_t flags, c
   if (L == nullptr) return result;
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
-  FormattedStatement& st = formatted_statement(L->format_state);
+  FormattedStatement& st = formatted_statement(L->stmt.format_state);
   st.strict = L->conn.options & OPT_STD_SEMANTICS;
   L->pos.partial_input = 0;
   // A record held open by this unit's last statement continues; otherwise

@@ -16,7 +16,7 @@
 namespace zr::fmt {
 namespace {
 
-FormattedStatement& state(LUB* L) { return formatted_statement(L->format_state); }
+FormattedStatement& state(LUB* L) { return formatted_statement(L->stmt.format_state); }
 
 void start_record(LUB* L, zr_word i) {
   FormattedStatement& st = state(L);
@@ -131,7 +131,7 @@ status_t open_internal_file(LUB* L, const char** desc, zr_word** addr, bool* enc
 int32_t end_internal(LUB* L) {
   release_format(L);
   finish_internal_file(L);
-  if (L->control.deferred != kOk) return fail_statement(L, L->control.deferred);
+  if (L->stmt.control.deferred != kOk) return fail_statement(L, L->stmt.control.deferred);
   end_statement(L);
   return 0;
 }
@@ -158,7 +158,7 @@ int32_t internal_statement(zr_word* block, uint32_t flags, const void* format, c
     return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, input))
     return fail_statement(L, s);
-  FormatState* fs = L->format_state;
+  FormatState* fs = L->stmt.format_state;
   FormattedStatement& st = formatted_statement(fs);
   st.internal = true;
   st.strict = flags & CF_STD_SEMANTICS;

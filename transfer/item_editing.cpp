@@ -495,7 +495,7 @@ status_t prepare_descriptor(LUB* L, EditDescriptor& ed, EditItem& it, bool input
   int t = it.type;
   // Under the reinterpretation option a mismatched numeric item is taken as
   // the type of the same size the descriptor wants.
-  if (L->control.reinterpret) {
+  if (L->stmt.control.reinterpret) {
     if (real_code(c) && !g_code(c)) {
       if (t == TC_INT4 || t == TC_UINT4 || t == TC_LOG4) t = TC_REAL4;
       else if (t == TC_INT8 || t == TC_UINT8 || t == TC_LOG8) t = TC_REAL8;

@@ -32,14 +32,15 @@ using list::Target;
 // The statement's input state is the unit's format state's statement
 // state while the statement runs.
 ListInput* input_of(LUB* L) {
-  const auto* st = L->format_state ? std::get_if<ListInputStatement>(&L->format_state->statement)
-                                   : nullptr;
+  const auto* st = L->stmt.format_state
+                       ? std::get_if<ListInputStatement>(&L->stmt.format_state->statement)
+                       : nullptr;
   return st ? st->in : nullptr;
 }
 
 void set_input_of(LUB* L, ListInput* in) {
-  if (in) L->format_state->statement.emplace<ListInputStatement>(in);
-  else L->format_state->statement.emplace<std::monostate>();
+  if (in) L->stmt.format_state->statement.emplace<ListInputStatement>(in);
+  else L->stmt.format_state->statement.emplace<std::monostate>();
 }
 
 // Converts text[0..n) into item under edit code `code`; the list-directed

@@ -46,7 +46,7 @@ constexpr int kComplexScratch = 64;
 // in the unit's format state until its end.
 using ListOutput = ListOutputStatement;
 
-ListOutput* state_of(LUB* L) { return std::get_if<ListOutput>(&L->format_state->statement); }
+ListOutput* state_of(LUB* L) { return std::get_if<ListOutput>(&L->stmt.format_state->statement); }
 
 int32_t remaining_columns(const LUB* L, const ListOutput* st) {
   return st->width - static_cast<int32_t>(L->buf.offset()) - (st->fortran ? 1 : 0);
@@ -89,7 +89,7 @@ status_t new_line(LUB* L, ListOutput* st) {
     if (s != kOk) {
       // The line is lost; the (first) failure is reported when the
       // statement ends and the following values go to a fresh line.
-      defer_failure(L->control, s);
+      defer_failure(L->stmt.control, s);
       L->buf.erase_record();
     } else {
       L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
@@ -149,7 +149,7 @@ EditDescriptor descriptor(LUB* L, const ListEdit* e, int32_t w, uint32_t modes) 
 // editing failure ends the transfer.
 status_t note_editing(LUB* L, status_t s) {
   if (s == kOutputConversion) {
-    defer_failure(L->control, s);
+    defer_failure(L->stmt.control, s);
     return kOk;
   }
   return s;
@@ -369,7 +369,7 @@ int32_t finish(LUB* L, ListOutput* st) {
     }
   }
   release_state(st);
-  if (status_t d = L->control.deferred) return report_unit_failure(ACT_RELEASE, d, d, L);
+  if (status_t d = L->stmt.control.deferred) return report_unit_failure(ACT_RELEASE, d, d, L);
   L->pos.flags &= ~PS_EOF_CONDITION;
   end_statement(L);
   return 0;
@@ -423,7 +423,7 @@ int32_t transfer(LUB* L, const char* desc, zr_word* addr) {
 
 // Clears the statement's state; the line starts with blank due.
 ListOutput* begin_state(LUB* L) {
-  ListOutput* st = &L->format_state->statement.emplace<ListOutput>();
+  ListOutput* st = &L->stmt.format_state->statement.emplace<ListOutput>();
   st->flags = LO_BLANK_DUE;
   st->fortran = L->conn.carriage_control == CC_FORTRAN;
   st->second_table = fmt::uses_second_list_table(L);

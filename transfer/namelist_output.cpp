@@ -162,7 +162,7 @@ EditDescriptor descriptor(const ListEdit* e, int32_t w, uint32_t modes, bool int
 // editing failure ends it.
 status_t note_editing(NamelistOutput* o, status_t s) {
   if (s == kOutputConversion) {
-    defer_failure(o->L->control, s);
+    defer_failure(o->L->stmt.control, s);
     return kOk;
   }
   return s;
@@ -529,7 +529,7 @@ int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
   L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
   L->pos.flags &= ~PS_AS_OPENED;
 
-  if (status_t d = L->control.deferred) return report_unit_failure(ACT_RELEASE, d, d, L);
+  if (status_t d = L->stmt.control.deferred) return report_unit_failure(ACT_RELEASE, d, d, L);
   L->pos.flags &= ~PS_EOF_CONDITION;
   end_statement(L);
   return 0;
@@ -572,7 +572,7 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
   // No OPEN gives an internal file a DELIM=: unless the statement gives
   // one, its character values are delimited, so that a namelist READ of
   // the file takes them back.
-  o.delimiter = (L->stmt_specifiers & SM_DELIM) ? static_cast<char>(L->modes.delimiter) : '\'';
+  o.delimiter = (L->stmt.specifiers & SM_DELIM) ? static_cast<char>(L->modes.delimiter) : '\'';
   return write_group(&o, control, Cursor{desc, addr});
 }
 
@@ -581,7 +581,7 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
   int32_t result = 0;
   LUB* L = start_statement(Stmt::WriteSeqNml, {block, unit, control, &desc, &addr}, &result);
   if (L == nullptr) return result;
-  L->format_state->flags = 0;
+  L->stmt.format_state->flags = 0;
 
   NamelistOutput o{};
   o.L = L;

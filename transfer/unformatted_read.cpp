@@ -21,8 +21,8 @@ namespace {
 constexpr zr_word kChunk = zr_word{1} << 30;
 
 int32_t fail(LUB* L, status_t m, status_t r) {
-  L->unf_flags = 0;
-  L->item_direct = 0;
+  L->stmt.unf_flags = 0;
+  L->stmt.item_direct = 0;
   // A record read in parts is passed over all the same, so that the next
   // READ starts at the next record as after any other failure.
   const uint32_t sys = L->conn.last_sys_error;
@@ -36,14 +36,14 @@ int32_t fail(LUB* L, status_t s) { return fail(L, s, s); }
 // blocked-form file read for the first time, a SEGMENTED record's first
 // control word, a VARIABLE record's two length words. Counts the record.
 status_t begin_input_record(LUB* L) {
-  L->item_direct_done = 0;
+  L->stmt.item_direct_done = 0;
   status_t s = read_record(L);
   if (s != kOk) return s;
   if (is_blocked_form(L) && (L->pos.flags & PS_BLOCKED_START)) {
     L->pos.flags &= ~PS_BLOCKED_START;
     if (static_cast<uint8_t>(L->buf.get()) != kBlockedLead) return kBadStructure;
   }
-  if (!L->item_direct_done) {
+  if (!L->stmt.item_direct_done) {
     if (L->conn.record_type == RT_SEGMENTED) s = take_segment_control(L, true);
     // A record in parts has its trailing word compared when it ends.
     else if (is_variable(L->conn.record_type) && L->pos.record_rest == 0) s = check_length_words(L);
@@ -87,35 +87,35 @@ status_t get_item(LUB* L, const Item& item, const ArrayRecord& arr) {
 // VARIABLE record is read in parts, so that what a contiguous first item
 // takes of it goes straight there.
 status_t read_pending_record(LUB* L, const Item& item, const ArrayRecord& arr, bool only) {
-  L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
+  L->stmt.unf_flags &= ~UF_FIRST_ITEM_PENDING;
   if ((only || L->conn.record_type != RT_FIXED) && item.length > 0 &&
       static_cast<uint64_t>(item.length) <= UINT32_MAX && contiguous_item(item, arr)) {
-    L->item_direct = 1;
-    L->item_address = item.data;
-    L->item_size = static_cast<uint32_t>(item.length);
+    L->stmt.item_direct = 1;
+    L->stmt.item_address = item.data;
+    L->stmt.item_size = static_cast<uint32_t>(item.length);
   }
   status_t s = begin_input_record(L);
-  L->item_direct = 0;
-  if (s == kOk && L->item_direct_done) {
-    L->item_direct_done = 0;
-    L->unf_flags |= UF_READ_STRAIGHT;
+  L->stmt.item_direct = 0;
+  if (s == kOk && L->stmt.item_direct_done) {
+    L->stmt.item_direct_done = 0;
+    L->stmt.unf_flags |= UF_READ_STRAIGHT;
   }
   return s;
 }
 
 int32_t finish_read(LUB* L) {
   status_t s = kOk;
-  if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
+  if (L->stmt.unf_flags & UF_FIRST_ITEM_PENDING) {
     // Every READ consumes a record, also one without items.
     s = begin_input_record(L);
   } else if (L->conn.record_type == RT_SEGMENTED && !is_blocked_form(L)) {
     s = skip_segments(L);
-  } else if (is_blocked_form(L) && !(L->unf_flags & UF_READ_STRAIGHT)) {
+  } else if (is_blocked_form(L) && !(L->stmt.unf_flags & UF_READ_STRAIGHT)) {
     s = blocked_skip_rest(L);
   }
   if (s == kOk) s = finish_record_parts(L);
   if (s != kOk) return fail(L, s);
-  L->unf_flags = 0;
+  L->stmt.unf_flags = 0;
   end_statement(L);
   return 0;
 }
@@ -131,8 +131,8 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
         if (item.type == TC_END_CALL) {
           // Items follow in later calls: a VARIABLE record is read now, so
           // that its failures still belong to this call.
-          if ((L->unf_flags & UF_FIRST_ITEM_PENDING) && L->conn.record_type != RT_FIXED) {
-            L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
+          if ((L->stmt.unf_flags & UF_FIRST_ITEM_PENDING) && L->conn.record_type != RT_FIXED) {
+            L->stmt.unf_flags &= ~UF_FIRST_ITEM_PENDING;
             s = begin_input_record(L);
             if (s != kOk) return fail(L, s);
           }
@@ -144,14 +144,14 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
       case TypeClass::StructEnd: continue;
       default: break;
     }
-    if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
+    if (L->stmt.unf_flags & UF_FIRST_ITEM_PENDING) {
       const bool only = static_cast<signed char>(desc[0]) == TC_END;
       s = read_pending_record(L, item, arr, only);
       if (s != kOk) return fail(L, s);
-      if (L->unf_flags & UF_READ_STRAIGHT) {
+      if (L->stmt.unf_flags & UF_READ_STRAIGHT) {
         // The bytes of the FIXED record are in place; what CONVERT asks is
         // done to them there.
-        const zr_word placed = L->item_size;
+        const zr_word placed = L->stmt.item_size;
         const ItemConversion c = unit_conversion(L, item, ConvertDirection::Input);
         if (changes_item(c)) {
           const uint32_t piece = type_info(item.type).part;
@@ -187,7 +187,7 @@ ZR_API int32_t for_read_seq(zr_word* block, zr_word unit, uint32_t flags, const 
   if (deferred && !is_blocked_form(L)) {
     // The first item reads the record, so that it can receive its bytes
     // straight from the file.
-    L->unf_flags = UF_FIRST_ITEM_PENDING;
+    L->stmt.unf_flags = UF_FIRST_ITEM_PENDING;
   } else {
     s = begin_input_record(L);
     if (s != kOk) return fail(L, s);

@@ -25,7 +25,7 @@ namespace {
 constexpr zr_word kChunk = zr_word{1} << 30;
 
 int32_t fail(LUB* L, status_t m, status_t r) {
-  L->unf_flags = 0;
+  L->stmt.unf_flags = 0;
   return report_unit_failure(ACT_RELEASE, m, r, L);
 }
 int32_t fail(LUB* L, status_t s) { return fail(L, s, s); }
@@ -72,7 +72,7 @@ bool gathered_record(const LUB* L, const Item& item, const ArrayRecord& arr, boo
   if (!last_item || convert || !is_variable(L->conn.record_type) || is_blocked_form(L))
     return false;
   if ((L->conn.flags & CN_CONVERT) || !(L->conn.flags & CN_DISK_FILE)) return false;
-  if (L->unf_flags & UF_SPANNED || L->buf.current != L->buf.record_start) return false;
+  if (L->stmt.unf_flags & UF_SPANNED || L->buf.current != L->buf.record_start) return false;
   if (type_info(item.type).cls != TypeClass::Data || !contiguous_item(item, arr)) return false;
   if (item.length < kGatherMinimum || static_cast<uint64_t>(item.length) > UINT32_MAX) return false;
   // A record longer than RECL fails on the normal path.
@@ -84,22 +84,22 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
   const bool convert = changes_item(c);
   const uint32_t piece = type_info(item.type).part;
 
-  if (L->unf_flags & UF_FIRST_ITEM_PENDING) {
-    L->unf_flags &= ~UF_FIRST_ITEM_PENDING;
+  if (L->stmt.unf_flags & UF_FIRST_ITEM_PENDING) {
+    L->stmt.unf_flags &= ~UF_FIRST_ITEM_PENDING;
     // A FIXED record that is exactly the statement's only item is written
     // from the item's own storage.
     if (L->conn.record_type == RT_FIXED && last_item && !convert && contiguous_item(item, arr) &&
         item.length > 0 && static_cast<uint64_t>(item.length) == L->conn.record_length) {
-      L->unf_flags |= UF_DIRECT | UF_BYTES_PLACED;
-      L->item_address = item.data;
+      L->stmt.unf_flags |= UF_DIRECT | UF_BYTES_PLACED;
+      L->stmt.item_address = item.data;
       return kOk;
     }
     // So is a large VARIABLE record of one numeric item on a disk file: its
     // length words and its bytes go out together, without the copy.
     if (gathered_record(L, item, arr, last_item, convert)) {
-      L->unf_flags |= UF_GATHER | UF_BYTES_PLACED;
-      L->item_address = item.data;
-      L->item_size = static_cast<uint32_t>(item.length);
+      L->stmt.unf_flags |= UF_GATHER | UF_BYTES_PLACED;
+      L->stmt.item_address = item.data;
+      L->stmt.item_size = static_cast<uint32_t>(item.length);
       return kOk;
     }
   }
@@ -113,15 +113,16 @@ status_t put_item(LUB* L, const Item& item, const ArrayRecord& arr, bool last_it
 int32_t finish_write(LUB* L) {
   // A statement whose last item was an empty array and that transferred
   // nothing writes no record under the standard-semantics option.
-  const bool no_record = (L->unf_flags & UF_LAST_ITEM_EMPTY) &&
-                         (L->conn.options & OPT_STD_SEMANTICS) && !(L->unf_flags & UF_BYTES_PLACED);
+  const bool no_record = (L->stmt.unf_flags & UF_LAST_ITEM_EMPTY) &&
+                         (L->conn.options & OPT_STD_SEMANTICS) &&
+                         !(L->stmt.unf_flags & UF_BYTES_PLACED);
   if (!no_record) {
     status_t s = end_output_record(L);
     if (s != kOk) return fail(L, s);
     L->pos.record_number = static_cast<int32_t>(static_cast<uint32_t>(L->pos.record_number) + 1);
     L->pos.flags &= ~PS_BLOCKED_START;
   }
-  L->unf_flags = 0;
+  L->stmt.unf_flags = 0;
   end_statement(L);
   return 0;
 }
@@ -143,8 +144,8 @@ int32_t write_items(LUB* L, const char* desc, zr_word* addr) {
       case TypeClass::StructEnd: continue;
       default: break;
     }
-    if (is_array_form(arr.form) && item.length == 0) L->unf_flags |= UF_LAST_ITEM_EMPTY;
-    else L->unf_flags &= ~UF_LAST_ITEM_EMPTY;
+    if (is_array_form(arr.form) && item.length == 0) L->stmt.unf_flags |= UF_LAST_ITEM_EMPTY;
+    else L->stmt.unf_flags &= ~UF_LAST_ITEM_EMPTY;
     const bool last_item = static_cast<signed char>(desc[0]) == TC_END;
     s = put_item(L, item, arr, last_item);
     if (s != kOk) return fail(L, s);
@@ -166,7 +167,7 @@ ZR_API int32_t for_write_seq(zr_word* block, zr_word unit, uint32_t flags, const
   if (sync_position(L, 0) != kOk) return fail(L, kWriteError);
   start_unformatted_record(L);
   if (is_blocked_form(L)) start_blocked_record(L);
-  L->unf_flags = UF_FIRST_ITEM_PENDING;
+  L->stmt.unf_flags = UF_FIRST_ITEM_PENDING;
   return write_items(L, desc, addr);
 }
 

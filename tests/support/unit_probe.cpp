@@ -115,7 +115,7 @@ Flags flags(const zr::LUB* L) {
   for (const FlagBit& b : kFlagBits)
     if (word_of(L, b.word) & b.bit) f |= b.flag;
   for (const ControlSwitch& c : kControlSwitches)
-    if (L->control.*c.field) f |= c.flag;
+    if (L->stmt.control.*c.field) f |= c.flag;
   for (Word w : kWords)
     if (word_of(L, w) & ~named_bits(w)) f |= other;
   return f;
@@ -127,14 +127,14 @@ void set(zr::LUB* L, Flags f) {
   for (const FlagBit& b : kFlagBits)
     if (f & b.flag) word_of(L, b.word) |= b.bit;
   for (const ControlSwitch& c : kControlSwitches)
-    if (f & c.flag) L->control.*c.field = true;
+    if (f & c.flag) L->stmt.control.*c.field = true;
 }
 
 void clear(zr::LUB* L, Flags f) {
   for (const FlagBit& b : kFlagBits)
     if (f & b.flag) word_of(L, b.word) &= ~b.bit;
   for (const ControlSwitch& c : kControlSwitches)
-    if (f & c.flag) L->control.*c.field = false;
+    if (f & c.flag) L->stmt.control.*c.field = false;
 }
 
 LooseUnit::LooseUnit() : L_(new LUB{}) {}
@@ -159,13 +159,13 @@ void set_device(zr::LUB* L, int32_t device) { L->conn.device = device; }
 uint32_t file_kind(const zr::LUB* L) { return L->conn.file_kind; }
 void set_file_kind(zr::LUB* L, uint32_t kind) { L->conn.file_kind = kind; }
 void set_registry(zr::LUB* L, zr::RegistryEntry* entry) { L->id.registry = entry; }
-const zr_word* statement_block(const zr::LUB* L) { return L->stmt_block; }
-uint8_t statement_kind(const zr::LUB* L) { return L->stmt_kind; }
+const zr_word* statement_block(const zr::LUB* L) { return L->stmt.block; }
+uint8_t statement_kind(const zr::LUB* L) { return L->stmt.kind; }
 zr::FormatState* format_block(const zr::LUB* L) { return L->format_block; }
-zr::FormatState* format_state(const zr::LUB* L) { return L->format_state; }
+zr::FormatState* format_state(const zr::LUB* L) { return L->stmt.format_state; }
 void give_format_state(zr::LUB* L) {
   L->format_block = static_cast<zr::FormatState*>(std::calloc(1, sizeof(zr::FormatState)));
-  L->format_state = L->format_block;
+  L->stmt.format_state = L->format_block;
 }
 
 uint8_t record_type(const zr::LUB* L) { return L->conn.record_type; }
@@ -244,11 +244,11 @@ void set_read_ahead(zr::LUB* L, long at, uint32_t count) {
 uint32_t record_excess(const zr::LUB* L) { return L->pos.record_excess; }
 
 void ask_direct_item(zr::LUB* L, void* address, uint32_t size) {
-  L->item_direct = 1;
-  L->item_address = address;
-  L->item_size = size;
-  L->item_direct_done = 0;
+  L->stmt.item_direct = 1;
+  L->stmt.item_address = address;
+  L->stmt.item_size = size;
+  L->stmt.item_direct_done = 0;
 }
-int direct_item_done(const zr::LUB* L) { return L->item_direct_done; }
+int direct_item_done(const zr::LUB* L) { return L->stmt.item_direct_done; }
 
 }  // namespace zt::probe

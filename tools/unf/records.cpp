@@ -216,19 +216,19 @@ Next next_variable(Reader* r, LUB* L) {
   // its length words compared by the reader.
   const bool into = r->into && n == r->into_size;
   if (into) {
-    L->item_direct = 1;
-    L->item_address = r->into;
-    L->item_size = n;
+    L->stmt.item_direct = 1;
+    L->stmt.item_address = r->into;
+    L->stmt.item_size = n;
   }
   zr::status_t s = zr::read_record(L);
-  L->item_direct = 0;
+  L->stmt.item_direct = 0;
   if (s == zr::kEndOfFile && n == 1) {
     r->ended_by_mark = true;
     return end_at(r, r->offset + 9);
   }
   if (s != zr::kOk) return damaged(r, status_text(s));
-  if (into && L->item_direct_done) {
-    L->item_direct_done = 0;
+  if (into && L->stmt.item_direct_done) {
+    L->stmt.item_direct_done = 0;
     L->buf.to_end();
     r->record = {r->into, n};
     r->offset += uint64_t(n) + 8;
@@ -398,7 +398,7 @@ Next next_blocked(Reader* r, LUB* L) {
   }
   L->pos.block_byte = zr::kNoBlockOpen;
   L->pos.block_left = 0;
-  L->unf_flags = 0;
+  L->stmt.unf_flags = 0;
   r->assembled.clear();
   constexpr uint32_t kChunk = 1u << 16;
   for (;;) {
