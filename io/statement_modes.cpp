@@ -24,16 +24,18 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {ZR_SPEC_BLANK, BLANK_NULL, SU_READ | kEdited, SM_BLANK, kIllegalBlank},
-    {ZR_SPEC_PAD, PAD_YES, SU_READ | kEdited, SM_PAD, kIllegalPad},
-    {ZR_SPEC_DELIM, DELIM_QUOTE, SU_WRITE | SU_LIST | SU_NAMELIST, SM_DELIM, kIllegalDelim},
-    {ZR_SPEC_SIGN, SIGN_PROCESSOR, SU_WRITE | kEdited, SM_SIGN, kInvalidArgument},
-    {ZR_SPEC_DECIMAL, DECIMAL_COMMA, SU_READ | SU_WRITE | kEdited, SM_DECIMAL, kInvalidArgument},
-    {ZR_SPEC_ROUND, ROUND_PROCESSOR_MODE, SU_READ | SU_WRITE | kEdited, SM_ROUND, kInvalidArgument},
+    {ZR_SPECIFIER_BLANK, BLANK_NULL, SU_READ | kEdited, SM_BLANK, kIllegalBlank},
+    {ZR_SPECIFIER_PAD, PAD_YES, SU_READ | kEdited, SM_PAD, kIllegalPad},
+    {ZR_SPECIFIER_DELIM, DELIM_QUOTE, SU_WRITE | SU_LIST | SU_NAMELIST, SM_DELIM, kIllegalDelim},
+    {ZR_SPECIFIER_SIGN, SIGN_PROCESSOR, SU_WRITE | kEdited, SM_SIGN, kInvalidArgument},
+    {ZR_SPECIFIER_DECIMAL, DECIMAL_COMMA, SU_READ | SU_WRITE | kEdited, SM_DECIMAL,
+     kInvalidArgument},
+    {ZR_SPECIFIER_ROUND, ROUND_PROCESSOR_MODE, SU_READ | SU_WRITE | kEdited, SM_ROUND,
+     kInvalidArgument},
 };
 
 inline int32_t code_at(uint32_t word, unsigned shift) {
-  return static_cast<int32_t>((word >> shift) & ZR_SPEC_FIELD_MASK);
+  return static_cast<int32_t>((word >> shift) & ZR_SPECIFIER_FIELD_MASK);
 }
 
 // The refusal of a field the statement may not have.
@@ -74,24 +76,25 @@ status_t take_statement_modes(LUB* L, uint32_t control, uint32_t use, const char
   if (L->stmt.specifiers == 0) save_connection_modes(L);
   L->stmt.specifiers |= given;
   if (given & SM_BLANK) {
-    if (code_at(word, ZR_SPEC_BLANK) == BLANK_NULL) L->modes.flags |= MD_BLANK_NULL;
+    if (code_at(word, ZR_SPECIFIER_BLANK) == BLANK_NULL) L->modes.flags |= MD_BLANK_NULL;
     else L->modes.flags &= ~MD_BLANK_NULL;
   }
   if (given & SM_PAD) {
     // PAD='YES' is what OPEN's PAD='YES' is: padding under the
     // standard-semantics option.
-    if (code_at(word, ZR_SPEC_PAD) == PAD_YES && (L->conn.options & OPT_STD_SEMANTICS))
+    if (code_at(word, ZR_SPECIFIER_PAD) == PAD_YES && (L->conn.options & OPT_STD_SEMANTICS))
       L->modes.flags |= MD_PAD;
     else L->modes.flags &= ~MD_PAD;
   }
   if (given & SM_DELIM) {
-    const int32_t d = code_at(word, ZR_SPEC_DELIM);
+    const int32_t d = code_at(word, ZR_SPECIFIER_DELIM);
     L->modes.delimiter = d == DELIM_APOSTROPHE ? '\'' : d == DELIM_QUOTE ? '"' : 0;
   }
-  if (given & SM_SIGN) L->modes.sign_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_SIGN));
+  if (given & SM_SIGN) L->modes.sign_mode = static_cast<uint8_t>(code_at(word, ZR_SPECIFIER_SIGN));
   if (given & SM_DECIMAL)
-    L->modes.decimal_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_DECIMAL));
-  if (given & SM_ROUND) L->modes.round_mode = static_cast<uint8_t>(code_at(word, ZR_SPEC_ROUND));
+    L->modes.decimal_mode = static_cast<uint8_t>(code_at(word, ZR_SPECIFIER_DECIMAL));
+  if (given & SM_ROUND)
+    L->modes.round_mode = static_cast<uint8_t>(code_at(word, ZR_SPECIFIER_ROUND));
   if (given & (SM_SIGN | SM_DECIMAL | SM_ROUND)) settle_edit_modes(L);
   return kOk;
 }

@@ -28,7 +28,7 @@ constexpr uint8_t SM_DECIMAL = 1u << 4;
 constexpr uint8_t SM_ROUND = 1u << 5;
 
 // Under CF_SPECIFIERS: takes the statement's first item, an integer of
-// packed ZR_OPEN_ codes (ZR_SPEC_ fields, 0 for a specifier not given),
+// packed ZR_OPEN_ codes (ZR_SPECIFIER_ fields, 0 for a specifier not given),
 // and sets the unit's modes from it until the unit is released; the lists
 // are advanced past the item. Without the flag nothing happens. L is the
 // connected unit (or the anonymous unit of an internal file, its defaults

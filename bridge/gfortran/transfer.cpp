@@ -48,10 +48,10 @@ template <size_t N>
 uint32_t mode_field(CharRef value, const ModeWord (&words)[N], int shift) {
   const std::string_view t = value_text(value.ptr, value.len);
   for (const ModeWord& w : words) {
-    if (equals_upper(t, w.text)) return ZR_SPEC(shift, w.code);
+    if (equals_upper(t, w.text)) return ZR_SPECIFIER(shift, w.code);
   }
   // zetrun refuses a value that is none of the words.
-  return ZR_SPEC(shift, ZR_SPEC_BAD_VALUE);
+  return ZR_SPECIFIER(shift, ZR_SPECIFIER_BAD_VALUE);
 }
 
 // The statement's specifiers packed as zetrun's first item takes them
@@ -60,12 +60,12 @@ uint32_t mode_field(CharRef value, const ModeWord (&words)[N], int shift) {
 uint32_t packed_modes(const DtBlock* dt) {
   const uint32_t g = dt->common.flags;
   uint32_t w = 0;
-  if (g & dt::kBlank) w |= mode_field(ref(dt->blank), kBlankWords, ZR_SPEC_BLANK);
-  if (g & dt::kPad) w |= mode_field(ref(dt->pad), kPadWords, ZR_SPEC_PAD);
-  if (g & dt::kDelim) w |= mode_field(ref(dt->delim), kDelimWords, ZR_SPEC_DELIM);
-  if (g & dt::kSign) w |= mode_field(ref(dt->sign), kSignWords, ZR_SPEC_SIGN);
-  if (g & dt::kDecimal) w |= mode_field(ref(dt->decimal), kDecimalWords, ZR_SPEC_DECIMAL);
-  if (g & dt::kRound) w |= mode_field(ref(dt->round), kRoundWords, ZR_SPEC_ROUND);
+  if (g & dt::kBlank) w |= mode_field(ref(dt->blank), kBlankWords, ZR_SPECIFIER_BLANK);
+  if (g & dt::kPad) w |= mode_field(ref(dt->pad), kPadWords, ZR_SPECIFIER_PAD);
+  if (g & dt::kDelim) w |= mode_field(ref(dt->delim), kDelimWords, ZR_SPECIFIER_DELIM);
+  if (g & dt::kSign) w |= mode_field(ref(dt->sign), kSignWords, ZR_SPECIFIER_SIGN);
+  if (g & dt::kDecimal) w |= mode_field(ref(dt->decimal), kDecimalWords, ZR_SPECIFIER_DECIMAL);
+  if (g & dt::kRound) w |= mode_field(ref(dt->round), kRoundWords, ZR_SPECIFIER_ROUND);
   return w;
 }
 

@@ -144,26 +144,26 @@ enum zr_address_form {
 #define ZR_CF_SPECIFIERS \
   0x80000000u /* formatted, list-directed and namelist READ and WRITE: the
                  statement's BLANK=, PAD=, DELIM=, SIGN=, DECIMAL= and ROUND=
-                 are one INTEGER(4) item (ZR_SPEC_ below), the very first item
+                 are one INTEGER(4) item (ZR_SPECIFIER_ below), the very first item
                  of the statement: before the POS= value and the internal file */
 
 /* The item of ZR_CF_SPECIFIERS: a 4-bit field per specifier holding its
  * ZR_OPEN_ code (ZR_OPEN_BLANK_NULL, ZR_OPEN_DECIMAL_COMMA, ...), 0 when the
  * statement does not give it. The values given override the unit's
- * connection for this statement only. A field of ZR_SPEC_BAD_VALUE (or any
+ * connection for this statement only. A field of ZR_SPECIFIER_BAD_VALUE (or any
  * code outside its table) stands for a value the compiled code could not
  * look up, and fails the statement. */
 enum zr_spec_field {
-  ZR_SPEC_BLANK = 0, /* shift of each field */
-  ZR_SPEC_PAD = 4,
-  ZR_SPEC_DELIM = 8,
-  ZR_SPEC_SIGN = 12,
-  ZR_SPEC_DECIMAL = 16,
-  ZR_SPEC_ROUND = 20,
-  ZR_SPEC_FIELD_MASK = 15,
-  ZR_SPEC_BAD_VALUE = 15
+  ZR_SPECIFIER_BLANK = 0, /* shift of each field */
+  ZR_SPECIFIER_PAD = 4,
+  ZR_SPECIFIER_DELIM = 8,
+  ZR_SPECIFIER_SIGN = 12,
+  ZR_SPECIFIER_DECIMAL = 16,
+  ZR_SPECIFIER_ROUND = 20,
+  ZR_SPECIFIER_FIELD_MASK = 15,
+  ZR_SPECIFIER_BAD_VALUE = 15
 };
-#define ZR_SPEC(field, code) (((uint32_t)(code)&ZR_SPEC_FIELD_MASK) << (field))
+#define ZR_SPECIFIER(field, code) (((uint32_t)(code)&ZR_SPECIFIER_FIELD_MASK) << (field))
 
 /* Conversion kinds of ZR_CF_CONVERT_KIND (0 or 255 with ZR_CF_BIG_ENDIAN
  * clear: no conversion). */

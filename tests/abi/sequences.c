@@ -175,7 +175,7 @@ int32_t seq_write_specifiers(char line[40], double x) {
       ZR_TYPE_END, 0,
   };
   static const uint32_t specifiers =
-      ZR_SPEC(ZR_SPEC_DECIMAL, ZR_OPEN_DECIMAL_COMMA) | ZR_SPEC(ZR_SPEC_DELIM, ZR_OPEN_DELIM_QUOTE);
+      ZR_SPECIFIER(ZR_SPECIFIER_DECIMAL, ZR_OPEN_DECIMAL_COMMA) | ZR_SPECIFIER(ZR_SPECIFIER_DELIM, ZR_OPEN_DELIM_QUOTE);
   zr_word block[ZR_BLOCK_WORDS] = {0, 0};
   zr_word addr[6];
 

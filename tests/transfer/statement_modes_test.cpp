@@ -26,18 +26,20 @@ constexpr uint32_t kSpec = ZR_CF_SPECIFIERS;
 constexpr uint32_t kIostat = ctl::IOSTAT;
 constexpr uint32_t kStd = ctl::STD;
 
-constexpr int32_t spec(int field, int code) { return static_cast<int32_t>(ZR_SPEC(field, code)); }
-constexpr int32_t kComma = spec(ZR_SPEC_DECIMAL, ZR_OPEN_DECIMAL_COMMA);
-constexpr int32_t kPoint = spec(ZR_SPEC_DECIMAL, ZR_OPEN_DECIMAL_POINT);
-constexpr int32_t kPlus = spec(ZR_SPEC_SIGN, ZR_OPEN_SIGN_PLUS);
-constexpr int32_t kSignDefault = spec(ZR_SPEC_SIGN, ZR_OPEN_SIGN_PROCESSOR_DEFINED);
-constexpr int32_t kUp = spec(ZR_SPEC_ROUND, ZR_OPEN_ROUND_UP);
-constexpr int32_t kDown = spec(ZR_SPEC_ROUND, ZR_OPEN_ROUND_DOWN);
-constexpr int32_t kQuote = spec(ZR_SPEC_DELIM, ZR_OPEN_DELIM_QUOTE);
-constexpr int32_t kApostrophe = spec(ZR_SPEC_DELIM, ZR_OPEN_DELIM_APOSTROPHE);
-constexpr int32_t kZero = spec(ZR_SPEC_BLANK, ZR_OPEN_BLANK_ZERO);
-constexpr int32_t kNull = spec(ZR_SPEC_BLANK, ZR_OPEN_BLANK_NULL);
-constexpr int32_t kPadNo = spec(ZR_SPEC_PAD, ZR_OPEN_PAD_NO);
+constexpr int32_t specifier(int field, int code) {
+  return static_cast<int32_t>(ZR_SPECIFIER(field, code));
+}
+constexpr int32_t kComma = specifier(ZR_SPECIFIER_DECIMAL, ZR_OPEN_DECIMAL_COMMA);
+constexpr int32_t kPoint = specifier(ZR_SPECIFIER_DECIMAL, ZR_OPEN_DECIMAL_POINT);
+constexpr int32_t kPlus = specifier(ZR_SPECIFIER_SIGN, ZR_OPEN_SIGN_PLUS);
+constexpr int32_t kSignDefault = specifier(ZR_SPECIFIER_SIGN, ZR_OPEN_SIGN_PROCESSOR_DEFINED);
+constexpr int32_t kUp = specifier(ZR_SPECIFIER_ROUND, ZR_OPEN_ROUND_UP);
+constexpr int32_t kDown = specifier(ZR_SPECIFIER_ROUND, ZR_OPEN_ROUND_DOWN);
+constexpr int32_t kQuote = specifier(ZR_SPECIFIER_DELIM, ZR_OPEN_DELIM_QUOTE);
+constexpr int32_t kApostrophe = specifier(ZR_SPECIFIER_DELIM, ZR_OPEN_DELIM_APOSTROPHE);
+constexpr int32_t kZero = specifier(ZR_SPECIFIER_BLANK, ZR_OPEN_BLANK_ZERO);
+constexpr int32_t kNull = specifier(ZR_SPECIFIER_BLANK, ZR_OPEN_BLANK_NULL);
+constexpr int32_t kPadNo = specifier(ZR_SPECIFIER_PAD, ZR_OPEN_PAD_NO);
 
 const double kX = 1.21;
 const int32_t kI = 5;
@@ -397,7 +399,7 @@ TEST_F(StatementModes, InternalFilesTakeThemToo) {
        {1.5},
        {2}},
       {"namelist WRITE, DELIM='NONE'", false, Kind::Namelist, nullptr,
-       spec(ZR_SPEC_DELIM, ZR_OPEN_DELIM_NONE), " &G  S       =a'b  /             ",
+       specifier(ZR_SPECIFIER_DELIM, ZR_OPEN_DELIM_NONE), " &G  S       =a'b  /             ",
        [](Items& it, double*, int32_t*) {
          nt::group(it, "g");
          nt::name(it, "s").chars(kS, 3);
@@ -473,13 +475,14 @@ TEST_F(StatementModes, RefusedSpecifiersAndValues) {
       {"DELIM= on an unformatted WRITE", UnfWrite, kQuote, 750},
       {"PAD= on an unformatted READ", UnfRead, kPadNo, 752},
       {"a DECIMAL= value the compiled code could not look up", FmtWrite,
-       spec(ZR_SPEC_DECIMAL, ZR_SPEC_BAD_VALUE), 48},
-      {"ROUND= past its table", FmtWrite, spec(ZR_SPEC_ROUND, 7), 48},
-      {"SIGN= past its table", FmtWrite, spec(ZR_SPEC_SIGN, 4), 48},
-      {"BLANK= past its table", FmtRead, spec(ZR_SPEC_BLANK, 3), 573},
-      {"DELIM= past its table", ListRead, spec(ZR_SPEC_DELIM, 4) | kComma, 48},
-      {"PAD= past its table", FmtRead, spec(ZR_SPEC_PAD, 3), 753},
-      {"a good field does not excuse a bad one", FmtWrite, kComma | spec(ZR_SPEC_SIGN, 9), 48},
+       specifier(ZR_SPECIFIER_DECIMAL, ZR_SPECIFIER_BAD_VALUE), 48},
+      {"ROUND= past its table", FmtWrite, specifier(ZR_SPECIFIER_ROUND, 7), 48},
+      {"SIGN= past its table", FmtWrite, specifier(ZR_SPECIFIER_SIGN, 4), 48},
+      {"BLANK= past its table", FmtRead, specifier(ZR_SPECIFIER_BLANK, 3), 573},
+      {"DELIM= past its table", ListRead, specifier(ZR_SPECIFIER_DELIM, 4) | kComma, 48},
+      {"PAD= past its table", FmtRead, specifier(ZR_SPECIFIER_PAD, 3), 753},
+      {"a good field does not excuse a bad one", FmtWrite, kComma | specifier(ZR_SPECIFIER_SIGN, 9),
+       48},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -569,7 +572,7 @@ TEST_F(StatementModes, ModesEndWithAFailedStatement) {
 TEST_F(StatementModes, ABadValueWithoutIostatEndsTheProgram) {
   zt::ChildResult r = zt::run_in_child([&] {
     open("out.txt");
-    const int32_t word = spec(ZR_SPEC_DECIMAL, ZR_SPEC_BAD_VALUE);
+    const int32_t word = specifier(ZR_SPECIFIER_DECIMAL, ZR_SPECIFIER_BAD_VALUE);
     Items it;
     it.ref(T_INT4, &word).ref(T_REAL8, &kX).end();
     write_fmt(kUnit, "(F5.2)", it, kSpec);
