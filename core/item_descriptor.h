@@ -21,6 +21,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include "core/status.h"
 #include "zetrun/abi.h"
 #include "zetrun/types.h"
@@ -220,6 +221,48 @@ constexpr const TypeInfo& type_info(int code) { return kTypeTable.row[code]; }
 // The category of a type code; None outside the table.
 constexpr TypeCategory type_category(int code) {
   return unsigned(code) < 64 ? kTypeTable.row[code].category : TypeCategory::None;
+}
+
+namespace detail {
+template <class Signed, class Unsigned>
+inline int64_t widen(const void* p, bool is_signed) {
+  if (is_signed) {
+    Signed v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  Unsigned v;
+  std::memcpy(&v, p, sizeof v);
+  return static_cast<int64_t>(v);
+}
+template <class T>
+inline void narrow(void* p, int64_t v) {
+  const T x = static_cast<T>(v);
+  std::memcpy(p, &x, sizeof x);
+}
+}  // namespace detail
+
+// The integer or logical value of type t at p, widened by the type's size
+// and signedness; no more than the type's own bytes are read.
+inline int64_t load_integer(const void* p, int t) {
+  const TypeInfo& ti = type_info(t);
+  switch (ti.size) {
+    case 1: return detail::widen<int8_t, uint8_t>(p, ti.is_signed);
+    case 2: return detail::widen<int16_t, uint16_t>(p, ti.is_signed);
+    case 4: return detail::widen<int32_t, uint32_t>(p, ti.is_signed);
+    default: return detail::widen<int64_t, uint64_t>(p, true);
+  }
+}
+
+// Stores v at p in type t's size (1, 2, 4 or 8 bytes), cut to it.
+inline void store_integer(void* p, int t, int64_t v) {
+  switch (type_info(t).size) {
+    case 1: detail::narrow<int8_t>(p, v); break;
+    case 2: detail::narrow<int16_t>(p, v); break;
+    case 4: detail::narrow<int32_t>(p, v); break;
+    case 8: detail::narrow<int64_t>(p, v); break;
+    default: break;
+  }
 }
 
 // Address-list words of an immediate (form 1) value of the given size.

@@ -128,30 +128,7 @@ status_t update_associated_variable(LUB* L, int64_t v) {
   if (L->conn.assoc_var == nullptr) return kOk;
   const int type = L->conn.assoc_type;
   if (type < TC_INT1 || type > TC_LOG8) return kInvalidArgument;
-  switch (type) {
-    case TC_INT1:
-    case TC_UINT1:
-    case TC_LOG1: {
-      int8_t x = int8_t(v);
-      std::memcpy(L->conn.assoc_var, &x, 1);
-      break;
-    }
-    case TC_INT2:
-    case TC_UINT2:
-    case TC_LOG2: {
-      int16_t x = int16_t(v);
-      std::memcpy(L->conn.assoc_var, &x, 2);
-      break;
-    }
-    case TC_INT8:
-    case TC_UINT8:
-    case TC_LOG8: std::memcpy(L->conn.assoc_var, &v, 8); break;
-    default: {
-      int32_t x = int32_t(v);
-      std::memcpy(L->conn.assoc_var, &x, 4);
-      break;
-    }
-  }
+  store_integer(L->conn.assoc_var, type, v);
   return kOk;
 }
 

@@ -421,30 +421,6 @@ void store_text(const Item& it, const char* text) {
   std::memset(dest + n, ' ', len - n);
 }
 
-// A number into an integer or logical variable of its item type's size
-// (8 bytes sign-extended).
-void store_number(const Item& it, int64_t v) {
-  switch (type_info(it.type).size) {
-    case 1: {
-      int8_t x = static_cast<int8_t>(v);
-      std::memcpy(it.data, &x, 1);
-      break;
-    }
-    case 2: {
-      int16_t x = static_cast<int16_t>(v);
-      std::memcpy(it.data, &x, 2);
-      break;
-    }
-    case 4: {
-      int32_t x = static_cast<int32_t>(v);
-      std::memcpy(it.data, &x, 4);
-      break;
-    }
-    case 8: std::memcpy(it.data, &v, 8); break;
-    default: break;
-  }
-}
-
 status_t answer(int code, const Item& it, const Context& c) {
   const Kind kind = kKinds.k[code];
   if (kind == Kind::Text || kind == Kind::Given) return kOk;
@@ -464,7 +440,7 @@ status_t answer(int code, const Item& it, const Context& c) {
                                   : (c.control & CF_TRUE_IS_ONE) != 0;
     v = one ? 1 : -1;
   }
-  store_number(it, v);
+  store_integer(it.data, it.type, v);
   return kOk;
 }
 

@@ -151,27 +151,6 @@ void find_result_variables(const char* desc, zr_word* addr, OpenResults* out) {
   }
 }
 
-void store_integer(const Item& it, int64_t v) {
-  switch (type_info(it.type).size) {
-    case 1: {
-      int8_t x = static_cast<int8_t>(v);
-      std::memcpy(it.data, &x, 1);
-      break;
-    }
-    case 2: {
-      int16_t x = static_cast<int16_t>(v);
-      std::memcpy(it.data, &x, 2);
-      break;
-    }
-    case 8: std::memcpy(it.data, &v, 8); break;
-    default: {
-      int32_t x = static_cast<int32_t>(v);
-      std::memcpy(it.data, &x, 4);
-      break;
-    }
-  }
-}
-
 status_t decode_keyword_list(const char* desc, zr_word* addr, OpenRequest* r) {
   for (;;) {
     Item it{};
@@ -452,7 +431,7 @@ int32_t open_new_unit(zr_word* block, uint32_t flags, const char* desc, zr_word*
     remove_lub(u);
     return r;
   }
-  store_integer(res.newunit, u);
+  store_integer(res.newunit.data, res.newunit.type, u);
   end_open(L);
   return 0;
 }

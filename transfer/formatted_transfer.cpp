@@ -308,28 +308,6 @@ void input_literal(LUB* L, FormattedStatement& st, const EditDescriptor& ed) {
   if (st.pad) L->pos.record_excess += uint32_t(n - take);
 }
 
-void store_integer(void* p, int type, int64_t v) {
-  switch (type_info(type).size) {
-    case 1: {
-      int8_t x = int8_t(v);
-      std::memcpy(p, &x, 1);
-      break;
-    }
-    case 2: {
-      int16_t x = int16_t(v);
-      std::memcpy(p, &x, 2);
-      break;
-    }
-    case 4: {
-      int32_t x = int32_t(v);
-      std::memcpy(p, &x, 4);
-      break;
-    }
-    case 8: std::memcpy(p, &v, 8); break;
-    default: break;
-  }
-}
-
 // Q on input: the characters left in the record go into the item.
 status_t input_q(LUB* L, const EditItem& it) {
   if (!is_integer_type(it.type) && !is_logical_type(it.type)) return kTypeMismatch;

@@ -51,47 +51,6 @@ void copy_file(const Item& it, const ArrayRecord& arr, char* work, size_t bytes,
   }
 }
 
-int64_t integer_value(const Item& it) {
-  const void* p = it.data;
-  switch (it.type) {
-    case TC_INT1: {
-      int8_t v;
-      std::memcpy(&v, p, 1);
-      return v;
-    }
-    case TC_UINT1: {
-      uint8_t v;
-      std::memcpy(&v, p, 1);
-      return v;
-    }
-    case TC_INT2: {
-      int16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case TC_UINT2: {
-      uint16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case TC_INT4: {
-      int32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-    case TC_UINT4: {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-    default: {
-      int64_t v;
-      std::memcpy(&v, p, 8);
-      return v;
-    }
-  }
-}
-
 // Decodes the internal file from the front of the first call's items and
 // takes the work copy of it.
 status_t open_internal_file(LUB* L, const char** desc, zr_word** addr, bool* encode) {
@@ -104,7 +63,7 @@ status_t open_internal_file(LUB* L, const char** desc, zr_word** addr, bool* enc
   if (status_t s = decode_item(desc, addr, &f, &a)) return s;
   if (*encode) {
     // ENCODE and DECODE: the byte count, then the storage of the records.
-    int64_t count = integer_value(f);
+    int64_t count = load_integer(f.data, f.type);
     int u = static_cast<signed char>((*desc)[0]);
     if (count < 1 || count > INT32_MAX || u == TC_END || u == TC_END_CALL || u == TC_END63)
       return kInvalidArgument;

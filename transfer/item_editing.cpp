@@ -112,69 +112,6 @@ int32_t radix_width(uint8_t code, int t, int32_t length, bool input) {
   return octhex ? ti.width_oz : ti.width_b;
 }
 
-// An integer or logical value, widened by its size and signedness.
-int64_t load_integer(const void* p, int t) {
-  const TypeInfo& ti = type_info(t);
-  switch (ti.size) {
-    case 1: {
-      if (ti.is_signed) {
-        int8_t v;
-        std::memcpy(&v, p, 1);
-        return v;
-      }
-      uint8_t v;
-      std::memcpy(&v, p, 1);
-      return v;
-    }
-    case 2: {
-      if (ti.is_signed) {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-      }
-      uint16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    case 4: {
-      if (ti.is_signed) {
-        int32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-      }
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-    default: {
-      int64_t v;
-      std::memcpy(&v, p, 8);
-      return v;
-    }
-  }
-}
-
-void store_integer(void* p, int t, int64_t v) {
-  switch (type_info(t).size) {
-    case 1: {
-      int8_t x = int8_t(v);
-      std::memcpy(p, &x, 1);
-      break;
-    }
-    case 2: {
-      int16_t x = int16_t(v);
-      std::memcpy(p, &x, 2);
-      break;
-    }
-    case 4: {
-      int32_t x = int32_t(v);
-      std::memcpy(p, &x, 4);
-      break;
-    }
-    default: std::memcpy(p, &v, 8); break;
-  }
-}
-
 // NaN and Infinity leave their words in the field and are no error; a
 // value out of range is an input error even where an output routine says so.
 bool conversion_ok(int32_t r) { return r == CVT_OK || r == RO_NAN || r == RO_INFINITY; }
