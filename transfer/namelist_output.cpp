@@ -480,6 +480,19 @@ void set_modes(NamelistOutput* o, const LUB* L) {
   o->separator = (o->modes & FS_DECIMAL_COMMA) ? ';' : ',';
 }
 
+// The writer of one statement on L: the connection's and the control-flag
+// word's options, the statement's modes.
+NamelistOutput new_output(LUB* L, uint32_t control) {
+  NamelistOutput o{};
+  o.L = L;
+  o.f90 = (L->conn.options & OPT_STD_SEMANTICS) != 0;
+  o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
+  o.names_only = (control & CF_NAMES_ONLY) != 0;
+  o.second_table = fmt::uses_second_list_table(L);
+  set_modes(&o, L);
+  return o;
+}
+
 int32_t write_group(NamelistOutput* o, uint32_t control, Cursor c) {
   LUB* L = o->L;
   const char* group;
@@ -561,14 +574,8 @@ ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* d
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   L->pos.record_number = 1;
 
-  NamelistOutput o{};
-  o.L = L;
+  NamelistOutput o = new_output(L, control);
   o.internal = f;
-  o.f90 = (L->conn.options & OPT_STD_SEMANTICS) != 0;
-  o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
-  o.names_only = (control & CF_NAMES_ONLY) != 0;
-  o.second_table = fmt::uses_second_list_table(L);
-  set_modes(&o, L);
   // No OPEN gives an internal file a DELIM=: unless the statement gives
   // one, its character values are delimited, so that a namelist READ of
   // the file takes them back.
@@ -583,13 +590,7 @@ ZR_API int32_t for_write_seq_nml(zr_word* block, zr_word unit, uint32_t control,
   if (L == nullptr) return result;
   L->stmt.format_state->flags = 0;
 
-  NamelistOutput o{};
-  o.L = L;
-  o.f90 = (L->conn.options & OPT_STD_SEMANTICS) != 0;
-  o.as_spelled = (control & CF_NAMES_AS_SPELLED) != 0;
-  o.names_only = (control & CF_NAMES_ONLY) != 0;
-  o.second_table = fmt::uses_second_list_table(L);
-  set_modes(&o, L);
+  NamelistOutput o = new_output(L, control);
   o.delimiter = o.f90 ? static_cast<char>(L->modes.delimiter) : '\'';
   return write_group(&o, control, Cursor{desc, addr});
 }
