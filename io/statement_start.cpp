@@ -77,8 +77,10 @@ struct Rule {
   Step steps[8];
 };
 
-// What a sequential transfer is to its own specifiers (BLANK=, PAD=, ...),
-// which io/statement_modes checks against it.
+// What a transfer is to its own specifiers (BLANK=, PAD=, ...), which
+// io/statement_modes checks against it. Internal formatted statements and
+// REWRITE take theirs in their entry points, after the unit's defaults and
+// the record are settled.
 constexpr uint32_t statement_use(Stmt k) {
   switch (k) {
     case Stmt::ReadSeqFmt: return SU_READ | SU_FORMATTED;
@@ -89,6 +91,14 @@ constexpr uint32_t statement_use(Stmt k) {
     case Stmt::WriteSeqNml: return SU_WRITE | SU_NAMELIST;
     case Stmt::ReadSeqUnf: return SU_READ | SU_UNFORMATTED;
     case Stmt::WriteSeqUnf: return SU_WRITE | SU_UNFORMATTED;
+    case Stmt::ReadDirFmt: return SU_READ | SU_FORMATTED;
+    case Stmt::WriteDirFmt: return SU_WRITE | SU_FORMATTED;
+    case Stmt::ReadDirUnf: return SU_READ | SU_UNFORMATTED;
+    case Stmt::WriteDirUnf: return SU_WRITE | SU_UNFORMATTED;
+    case Stmt::ReadIntList: return SU_READ | SU_LIST;
+    case Stmt::WriteIntList: return SU_WRITE | SU_LIST;
+    case Stmt::ReadIntNml: return SU_READ | SU_NAMELIST;
+    case Stmt::WriteIntNml: return SU_WRITE | SU_NAMELIST;
     default: return 0;
   }
 }
@@ -120,13 +130,13 @@ constexpr Rule kRules[] = {
    {Connect, Writable, SequentialOrCompat, Unformatted, Specifiers, LeadingItems}},
   // Direct-access transfers.
   {Stmt::ReadDirFmt,   SK_READ,      kIn,  kDir, kFmt, nullptr,
-   {Connect, SetRecord, KeyedRefused, Direct, Formatted, RecordInRange}},
+   {Connect, SetRecord, KeyedRefused, Direct, Formatted, RecordInRange, Specifiers}},
   {Stmt::WriteDirFmt,  SK_WRITE,     kOut, kDir, kFmt, nullptr,
-   {Connect, SetRecord, Writable, KeyedRefused, Direct, Formatted, RecordInRange}},
+   {Connect, SetRecord, Writable, KeyedRefused, Direct, Formatted, RecordInRange, Specifiers}},
   {Stmt::ReadDirUnf,   SK_READ,      kIn,  kDir, kUnf, nullptr,
-   {Connect, SetRecord, KeyedRefused, Direct, Unformatted, RecordInRange}},
+   {Connect, SetRecord, KeyedRefused, Direct, Unformatted, RecordInRange, Specifiers}},
   {Stmt::WriteDirUnf,  SK_WRITE,     kOut, kDir, kUnf, nullptr,
-   {Connect, SetRecord, Writable, KeyedRefused, Direct, Unformatted, RecordInRange}},
+   {Connect, SetRecord, Writable, KeyedRefused, Direct, Unformatted, RecordInRange, Specifiers}},
   // REWRITE of the current record; keyed files have no record layer here,
   // so that their records cannot be reached.
   {Stmt::RewriteFmt,   SK_REWRITE,   kOut, kNo,  kFmt, nullptr,
@@ -136,10 +146,10 @@ constexpr Rule kRules[] = {
   // Internal files.
   {Stmt::ReadIntFmt,   SK_READ,      kIn,  kNo,  kFmt, "Internal Formatted Read or DECODE",  {}},
   {Stmt::WriteIntFmt,  SK_WRITE,     kOut, kNo,  kFmt, "Internal Formatted Write or ENCODE", {}},
-  {Stmt::ReadIntList,  SK_READ,      kIn,  kNo,  0,    "Internal List-Directed Read",        {}},
-  {Stmt::WriteIntList, SK_WRITE,     kOut, kNo,  0,    "Internal List-Directed Write",       {}},
-  {Stmt::ReadIntNml,   SK_READ,      kIn,  kNo,  0,    "Internal Namelist Read",             {}},
-  {Stmt::WriteIntNml,  SK_WRITE,     kOut, kNo,  0,    "Internal Namelist Write",            {}},
+  {Stmt::ReadIntList,  SK_READ,      kIn,  kNo,  0,    "Internal List-Directed Read",        {Specifiers}},
+  {Stmt::WriteIntList, SK_WRITE,     kOut, kNo,  0,    "Internal List-Directed Write",       {Specifiers}},
+  {Stmt::ReadIntNml,   SK_READ,      kIn,  kNo,  0,    "Internal Namelist Read",             {Specifiers}},
+  {Stmt::WriteIntNml,  SK_WRITE,     kOut, kNo,  0,    "Internal Namelist Write",            {Specifiers}},
   // OPEN, CLOSE and INQUIRE settle the connection themselves.
   {Stmt::Open,         SK_OPEN,      kNone, kNo, 0,    nullptr, {}},
   {Stmt::Close,        SK_CLOSE,     kNone, kNo, 0,    nullptr, {}},

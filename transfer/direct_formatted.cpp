@@ -73,10 +73,10 @@ int32_t run_read(LUB* L, const char* desc, zr_word* addr) {
 
 // The start shared by READ and WRITE: the unit connected for formatted
 // direct transfers, checked, at the record.
-LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
-                  int32_t* result) {
+LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, const char** desc, zr_word** addr,
+                  int32_t rec, bool output, int32_t* result) {
   LUB* L = start_statement(output ? Stmt::WriteDirFmt : Stmt::ReadDirFmt,
-                           {block, unit, flags, nullptr, nullptr, rec}, result);
+                           {block, unit, flags, desc, addr, rec}, result);
   if (L != nullptr) L->pos.partial_input = 0;
   return L;
 }
@@ -85,8 +85,6 @@ LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, boo
 // first items.
 int32_t start_write(LUB* L, uint32_t flags, const void* format, const zr_word* vars,
                     const char* desc, zr_word* addr) {
-  if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_FORMATTED, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, false))
     return fail_statement(L, s);
   FormattedStatement& st = formatted_statement(L->stmt.format_state);
@@ -107,7 +105,7 @@ ZR_API int32_t for_write_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, c
                                  zr_word* addr, int32_t rec, const void* format,
                                  const zr_word* vars) {
   int32_t result = 0;
-  LUB* L = begin_direct(block, unit, flags, rec, true, &result);
+  LUB* L = begin_direct(block, unit, flags, &desc, &addr, rec, true, &result);
   if (L == nullptr) return result;
   return start_write(L, flags, format, vars, desc, addr);
 }
@@ -122,10 +120,8 @@ ZR_API int32_t for_read_dir_fmt(zr_word* block, zr_word unit, uint32_t flags, co
                                 zr_word* addr, int32_t rec, const void* format,
                                 const zr_word* vars) {
   int32_t result = 0;
-  LUB* L = begin_direct(block, unit, flags, rec, false, &result);
+  LUB* L = begin_direct(block, unit, flags, &desc, &addr, rec, false, &result);
   if (L == nullptr) return result;
-  if (status_t s = take_statement_modes(L, flags, SU_READ | SU_FORMATTED, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
   if (status_t s = begin_formatted(L, format, flags & CF_RUNTIME_FORMAT, vars, true))
     return fail_statement(L, s);
   FormatState* fs = L->stmt.format_state;
@@ -156,6 +152,8 @@ ZR_API int32_t for_rewrite_fmt(zr_word* block, zr_word unit, uint32_t flags, con
   else if (L->pos.record_number < 1)
     return report_unit_failure(ACT_RELEASE, kRecordOutOfRange, kRecordOutOfRange, L);
   L->pos.partial_input = 0;
+  if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_FORMATTED, &desc, &addr))
+    return report_unit_failure(ACT_RELEASE, s, s, L);
   return start_write(L, flags, format, vars, desc, addr);
 }
 

@@ -232,10 +232,10 @@ int32_t read_items(LUB* L, const char* desc, zr_word* addr) {
 
 // The start shared by READ and WRITE: the unit connected for direct
 // unformatted transfers, checked, at the record.
-LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, int32_t rec, bool output,
-                  int32_t* result) {
+LUB* begin_direct(zr_word* block, zr_word unit, uint32_t flags, const char** desc, zr_word** addr,
+                  int32_t rec, bool output, int32_t* result) {
   return start_statement(output ? Stmt::WriteDirUnf : Stmt::ReadDirUnf,
-                         {block, unit, flags, nullptr, nullptr, rec}, result);
+                         {block, unit, flags, desc, addr, rec}, result);
 }
 
 }  // namespace
@@ -246,10 +246,8 @@ using namespace zr;
 ZR_API int32_t for_write_dir(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                              zr_word* addr, int32_t rec) {
   int32_t result = 0;
-  LUB* L = begin_direct(block, unit, flags, rec, true, &result);
+  LUB* L = begin_direct(block, unit, flags, &desc, &addr, rec, true, &result);
   if (!L) return result;
-  if (status_t s = take_statement_modes(L, flags, SU_WRITE | SU_UNFORMATTED, &desc, &addr))
-    return fail(L, s);
   begin_output(L);
   return write_items(L, desc, addr);
 }
@@ -264,10 +262,8 @@ ZR_API int32_t for_write_dir_xmit(zr_word* block, const char* desc, zr_word* add
 ZR_API int32_t for_read_dir(zr_word* block, zr_word unit, uint32_t flags, const char* desc,
                             zr_word* addr, int32_t rec) {
   int32_t result = 0;
-  LUB* L = begin_direct(block, unit, flags, rec, false, &result);
+  LUB* L = begin_direct(block, unit, flags, &desc, &addr, rec, false, &result);
   if (!L) return result;
-  if (status_t s = take_statement_modes(L, flags, SU_READ | SU_UNFORMATTED, &desc, &addr))
-    return fail(L, s);
   if (has_leading_blank(L)) {
     // The record's first byte says whether it exists: read it at once.
     if (status_t s = read_direct_record(L, nullptr)) return fail(L, s);

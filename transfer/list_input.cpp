@@ -12,7 +12,6 @@
 #include "core/unit_table.h"
 #include "io/open.h"
 #include "io/open_request.h"
-#include "io/statement_modes.h"
 #include "io/statement_start.h"
 #include "io/stream_position.h"
 #include "transfer/item_editing.h"
@@ -205,10 +204,9 @@ ZR_API int32_t for_read_seq_lis_xmit(zr_word* block, const char* desc, zr_word* 
 
 ZR_API int32_t for_read_int_lis(zr_word* block, uint32_t control, const char* desc, zr_word* addr) {
   int32_t result = 0;
-  LUB* L = start_statement(Stmt::ReadIntList, {block, kAnonymousUnit, control}, &result);
+  LUB* L = start_statement(Stmt::ReadIntList, {block, kAnonymousUnit, control, &desc, &addr},
+                           &result);
   if (L == nullptr) return result;
-  if (status_t s = take_statement_modes(L, control, SU_READ | SU_LIST, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
 
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);

@@ -14,7 +14,6 @@
 #include "core/statement.h"
 #include "core/unit_table.h"
 #include "io/record_output.h"
-#include "io/statement_modes.h"
 #include "io/statement_start.h"
 #include "io/stream_position.h"
 #include "transfer/item_editing.h"
@@ -460,10 +459,9 @@ ZR_API int32_t for_write_seq_lis_xmit(zr_word* block, const char* desc, zr_word*
 ZR_API int32_t for_write_int_lis(zr_word* block, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = start_statement(Stmt::WriteIntList, {block, kAnonymousUnit, control}, &result);
+  LUB* L = start_statement(Stmt::WriteIntList, {block, kAnonymousUnit, control, &desc, &addr},
+                           &result);
   if (L == nullptr) return result;
-  if (status_t s = take_statement_modes(L, control, SU_WRITE | SU_LIST, &desc, &addr))
-    return report_unit_failure(ACT_RELEASE, s, s, L);
 
   list::InternalFile* f = nullptr;
   status_t s = list::open_internal_file(&desc, &addr, &f);

@@ -15,7 +15,6 @@
 #include "core/statement.h"
 #include "core/unit_table.h"
 #include "io/record_input.h"
-#include "io/statement_modes.h"
 #include "io/statement_start.h"
 #include "transfer/item_editing.h"
 #include "transfer/list_edit_table.h"
@@ -954,11 +953,11 @@ ZR_API int32_t for_read_seq_nml(zr_word* block, zr_word unit, uint32_t control, 
 // before the group's end is the end-of-file condition.
 ZR_API int32_t for_read_int_nml(zr_word* block, uint32_t control, const char* desc, zr_word* addr) {
   int32_t result = 0;
-  LUB* L = start_statement(Stmt::ReadIntNml, {block, kAnonymousUnit, control}, &result);
+  LUB* L = start_statement(Stmt::ReadIntNml, {block, kAnonymousUnit, control, &desc, &addr},
+                           &result);
   if (L == nullptr) return result;
   list::InternalFile* f = nullptr;
-  status_t s = take_statement_modes(L, control, SU_READ | SU_NAMELIST, &desc, &addr);
-  if (s == kOk) s = list::open_internal_file(&desc, &addr, &f);
+  status_t s = list::open_internal_file(&desc, &addr, &f);
   if (s != kOk) return report_unit_failure(ACT_RELEASE, s, s, L);
   const int32_t r = read_namelist(L, f, control, desc, addr);
   list::close_internal_file(f, false);

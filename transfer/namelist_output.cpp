@@ -562,11 +562,11 @@ using namespace zr;
 ZR_API int32_t for_write_int_nml(zr_word* block, uint32_t control, const char* desc,
                                  zr_word* addr) {
   int32_t result = 0;
-  LUB* L = start_statement(Stmt::WriteIntNml, {block, kAnonymousUnit, control}, &result);
+  LUB* L = start_statement(Stmt::WriteIntNml, {block, kAnonymousUnit, control, &desc, &addr},
+                           &result);
   if (L == nullptr) return result;
   list::InternalFile* f = nullptr;
-  status_t s = take_statement_modes(L, control, SU_WRITE | SU_NAMELIST, &desc, &addr);
-  if (s == kOk) s = list::open_internal_file(&desc, &addr, &f);
+  status_t s = list::open_internal_file(&desc, &addr, &f);
   if (s == kOk && f->records == 0) {
     list::close_internal_file(f, false);
     s = kRecordOverflow;
