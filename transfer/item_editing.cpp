@@ -415,7 +415,8 @@ bool real_field_plain(const EditDescriptor& ed, const char* field, const EditIte
   if (!real_input_fast(field, ed.w, ed.scale, ed.d, real_input_options(ed) | kRealAlwaysOptions,
                        single ? kRealSingle : kRealDouble, bits))
     return false;
-  // As store_real_bits stores the two IEEE forms.
+  // As store_real_bits stores the two IEEE forms, without its dispatch on
+  // the type again (about 20 instructions a field on this path).
   if (single) {
     const uint32_t b32 = uint32_t(bits);
     std::memcpy(it.addr, &b32, 4);
